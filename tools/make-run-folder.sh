@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Lays out a run folder from a build tree: the programs, the shipped files, and, only when
+# absent, the settings file and the installed store. An existing store or settings file is
+# never touched: it holds the user's data.
+set -euo pipefail
+build=$1
+run=$2
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+mkdir -p "$run/yzlib"
+[ -x "$build/notebook/yzbox" ] && install -m 755 "$build/notebook/yzbox" "$run/yzbox"
+[ -x "$build/calculator/yzcounter" ] && install -m 755 "$build/calculator/yzcounter" "$run/yzlib/yzcounter"
+
+# Shipped files: copied over on each run (they are ours, not the user's).
+if [ -d "$top/tools/runfolder" ]; then
+  cp -r --no-preserve=ownership "$top/tools/runfolder/." "$run/"
+fi
+
+# Settings of the implementation: made once, owner-only.
+if [ ! -e "$run/yzlib/yzbox.ini" ] && [ -x "$build/tools/yzinstall" ]; then
+  "$build/tools/yzinstall" settings "$run"
+fi
+# The installed store: made once.
+if [ ! -e "$run/yzlib/msdb32.dll" ] && [ ! -e "$run/yzlib/msdb32.edt" ] && [ -x "$build/tools/yzinstall" ]; then
+  "$build/tools/yzinstall" store "$run"
+fi
+exit 0

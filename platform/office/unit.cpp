@@ -321,7 +321,10 @@ QMimeData *OfficeUnit::mimeForSelection() const {
         for (const QString &n : referencedPictures(&tmp))
             if (store_->contains(n)) img.resources.insert(n, store_->bytes(n));
         mime->setData(QLatin1String(kFragmentMime), serializeImage(img));
-        mime->setHtml(img.bodyHtml);
+        // Other programs get the text without pictures: our resource names
+        // mean nothing to them and must not be looked up as files.
+        dropForeignPictures(&tmp, ResourceStore{});
+        mime->setHtml(tmp.toHtml());
     }
     mime->setText(text);
     return mime;
@@ -353,15 +356,6 @@ void OfficeUnit::insertMime(const QMimeData *source) {
             return;
         }
     }
-    if (source->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
-        const QString name = store_->addImage(image);
-        if (!name.isEmpty()) {
-            QByteArray png = store_->bytes(name);
-            insertPictureBytes(png, pictureBound());
-        }
-        return;
-    }
     if (source->hasUrls()) {
         bool any = false;
         for (const QUrl &u : source->urls()) {
@@ -371,6 +365,15 @@ void OfficeUnit::insertMime(const QMimeData *source) {
             if (!bytes.isEmpty() && insertPictureBytes(bytes, pictureBound())) any = true;
         }
         if (any || !source->hasText()) return;
+    }
+    if (source->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        const QString name = store_->addImage(image);
+        if (!name.isEmpty()) {
+            QByteArray png = store_->bytes(name);
+            insertPictureBytes(png, pictureBound());
+        }
+        return;
     }
     if (source->hasHtml()) {
         OfficeTextDocument tmp(store_);

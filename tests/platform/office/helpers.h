@@ -37,6 +37,8 @@ public:
 // Writes a small picture file of one colour; returns its path.
 QString writePicture(const QString &dir, const QString &name, QColor color, QSize size = {40, 30},
                      const char *format = "png");
+// A picture that does not compress (realistic sizes).
+QByteArray noisyPictureBytes(quint32 seed, QSize size);
 QByteArray pictureBytes(QColor color, QSize size = {40, 30}, const char *format = "png");
 // Header/footer HTML holding text and a page-number field.
 QString bandWithPageNumber(const QString &text);

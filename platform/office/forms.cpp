@@ -331,10 +331,7 @@ public:
         button(QStringLiteral("页码"), "pageNumber", [=] {
             QTextCursor c = edit->textCursor();
             QTextCharFormat plain = c.charFormat();
-            QTextCharFormat field = plain;
-            field.setAnchor(true);
-            field.setAnchorHref(QLatin1String(kPageFieldHref));
-            c.insertText(QStringLiteral("1"), field);
+            c.insertText(QStringLiteral("1"), pageFieldFormat(plain));
             plain.setAnchor(false);
             plain.setAnchorHref(QString());
             c.setCharFormat(plain);

@@ -93,6 +93,15 @@ void dropForeignPictures(QTextDocument *doc, const ResourceStore &store) {
     }
 }
 
+QTextCharFormat pageFieldFormat(const QTextCharFormat &base) {
+    QTextCharFormat f = base;
+    f.setAnchor(true);
+    f.setAnchorHref(QLatin1String(kPageFieldHref));
+    f.setFontUnderline(base.fontUnderline());
+    if (!base.hasProperty(QTextFormat::ForegroundBrush)) f.setForeground(QColor(Qt::black));
+    return f;
+}
+
 void fillPageFields(QTextDocument *doc, int pageNumber) {
     QList<QPair<int, int>> spans;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())

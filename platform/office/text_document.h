@@ -6,6 +6,7 @@
 #include "office/model.h"
 
 #include <QSet>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
 namespace yz::office {
@@ -38,6 +39,9 @@ QSet<QString> referencedPictures(const QTextDocument *doc);
 bool allPicturesKnown(const QTextDocument *doc, const ResourceStore &store);
 // Drops every picture whose name is not a resource of the store (pasted HTML).
 void dropForeignPictures(QTextDocument *doc, const ResourceStore &store);
+// Format of a page-number field typed with `base`: looks like the text
+// around it, not like a link.
+QTextCharFormat pageFieldFormat(const QTextCharFormat &base);
 // Replaces the text of page-number fields with the given number.
 void fillPageFields(QTextDocument *doc, int pageNumber);
 

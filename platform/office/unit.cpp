@@ -224,8 +224,11 @@ void OfficeUnit::setTextCursor(const QTextCursor &c) {
 }
 
 void OfficeUnit::undo() {
-    if (has_) body_->undo(nullptr);
-    if (has_ && !view_) cursor_ = QTextCursor(body_.get());
+    if (!has_) return;
+    if (view_)
+        view_->undo();
+    else
+        body_->undo(&cursor_);
 }
 
 void OfficeUnit::insertText(const QString &text) {
@@ -249,10 +252,7 @@ void OfficeUnit::insertPageNumber() {
     QTextCursor c = textCursor();
     const QTextCharFormat plain = c.charFormat();
     const int page = PageRenderer(parts()).pageOfPosition(c.position()) + 1;
-    QTextCharFormat field = plain;
-    field.setAnchor(true);
-    field.setAnchorHref(QLatin1String(kPageFieldHref));
-    c.insertText(QString::number(page), field);
+    c.insertText(QString::number(page), pageFieldFormat(plain));
     QTextCharFormat after = plain;
     after.setAnchor(false);
     after.setAnchorHref(QString());
@@ -445,7 +445,7 @@ bool OfficeUnit::savePagesAsPicture(const QString &path, int pages, int scalePer
     const PageRenderer r(parts());
     const int n = std::min(pages, r.pageCount());
     const qreal scale = std::clamp(scalePercent, 10, 400) / 100.0;
-    const QSize one = r.renderPage(0, scale).size();  // exact rounding of the scaled page
+    const QSize one = r.scaledPageSize(scale);
     const int gap = gaps ? 16 : 0;
     const int pageH = one.height() + gap;
     auto page = [&](int i) {

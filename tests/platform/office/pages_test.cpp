@@ -130,6 +130,20 @@ TEST(PageExport, FormatsAndFailuresAreClean) {
     EXPECT_FALSE(closed.savePagesAsPicture(tmp.path() + "/x.bmp", 1, 100, false));
 }
 
+TEST(PageExport, AnExportTooLargeForTheFormatFailsWithoutWriting) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    PageSetup huge = u.pageSetup();
+    huge.paper = Paper::Custom;
+    huge.width = huge.height = 200000;  // 2 m square
+    u.setPageSetup(huge);
+    ASSERT_EQ(u.pageSetup(), huge);
+    for (const char *name : {"/big.bmp", "/big.png"}) {
+        EXPECT_FALSE(u.savePagesAsPicture(tmp.path() + name, 1, 400, false)) << name;
+        EXPECT_FALSE(QFile::exists(tmp.path() + name)) << name;
+    }
+}
+
 TEST(PageExport, HalfScaleAndGapsChangeTheSize) {
     QTemporaryDir tmp;
     OfficeUnit u(false);

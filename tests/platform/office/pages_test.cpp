@@ -91,6 +91,27 @@ TEST_P(Pages, KPageBreaksGiveKPlusOnePagesEverywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Breaks, Pages, ::testing::Values(0, 1, 3));
 
+TEST(Printing, CancelledDialogPrintsNothingAndChosenRangeIsHonoured) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    addPageBreaks(u, 4);
+    auto print = std::make_shared<FakePrint>();
+    print->output = tmp.path() + "/p.pdf";
+    print->accept = false;
+    setPrintService(print);
+    officePrint(&u, true);
+    EXPECT_EQ(print->asked, 1);
+    EXPECT_FALSE(QFile::exists(print->output));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(print->output);
+    printer.setFromTo(2, 3);
+    EXPECT_TRUE(u.printTo(printer));
+    EXPECT_EQ(pdfPages(print->output), 2);
+    setPrintService(nullptr);
+}
+
 TEST(PageExport, FormatsAndFailuresAreClean) {
     QTemporaryDir tmp;
     OfficeUnit u(false);

@@ -354,7 +354,8 @@ void bindBand(Window &w) {
         OfficeUnit *u = editor();
         if (u) {
             OfficeTextDocument *doc = u->body();
-            dropForeignPictures(doc, *u->store());
+            // Header and footer carry text and page numbers only.
+            dropForeignPictures(doc, ResourceStore{});
             exchange().textOut = doc->toPlainText().trimmed().isEmpty() ? QString() : doc->toHtml();
         }
         destroyWindow(w);

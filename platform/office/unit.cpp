@@ -65,16 +65,11 @@ QString settledHtml(const QString &html, const ResourceStorePtr &store) {
 }
 
 // Header or footer HTML is accepted only when it names no outside picture.
-bool bandAcceptable(const QString &html, const ResourceStorePtr &store, QString *settled = nullptr) {
-    if (html.isEmpty()) {
-        if (settled) settled->clear();
-        return true;
-    }
+bool bandAcceptable(const QString &html, const ResourceStorePtr &store) {
+    if (html.isEmpty()) return true;
     OfficeTextDocument probe(store);
     probe.setHtml(html);
-    if (!allPicturesKnown(&probe, *store)) return false;
-    if (settled) *settled = settledHtml(probe.toHtml(), store);
-    return true;
+    return allPicturesKnown(&probe, *store);
 }
 
 }  // namespace
@@ -487,17 +482,30 @@ void OfficeUnit::setPageSetup(const PageSetup &page) {
     applyViewState();
 }
 
+// A header or footer as given by its dialog: pictures that are not the
+// document's own are dropped; empty text means none.
+static QString cleanBand(const QString &html, const ResourceStorePtr &store) {
+    if (html.isEmpty()) return {};
+    OfficeTextDocument probe(store);
+    probe.setHtml(html);
+    dropForeignPictures(&probe, *store);
+    if (probe.toPlainText().trimmed().isEmpty() && referencedPictures(&probe).isEmpty()) return {};
+    return settledHtml(probe.toHtml(), store);
+}
+
 void OfficeUnit::setHeaderHtml(const QString &html) {
-    QString settled;
-    if (!has_ || !bandAcceptable(html, store_, &settled) || settled == header_) return;
-    header_ = settled;
+    if (!has_) return;
+    const QString clean = cleanBand(html, store_);
+    if (clean == header_) return;
+    header_ = clean;
     touch();
 }
 
 void OfficeUnit::setFooterHtml(const QString &html) {
-    QString settled;
-    if (!has_ || !bandAcceptable(html, store_, &settled) || settled == footer_) return;
-    footer_ = settled;
+    if (!has_) return;
+    const QString clean = cleanBand(html, store_);
+    if (clean == footer_) return;
+    footer_ = clean;
     touch();
 }
 

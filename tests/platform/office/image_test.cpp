@@ -363,10 +363,11 @@ TEST_F(OutsideFiles, DroppedHtmlThroughTheEditorIsCleanedToo) {
     expectNothingRead(u);
 }
 
-TEST_F(OutsideFiles, AHeaderNamingAFileIsRefused) {
+TEST_F(OutsideFiles, AHeaderNamingAFileKeepsItsTextButNotThePicture) {
     OfficeUnit u(false);
-    u.setHeaderHtml(QStringLiteral("<p><img src=\"%1\" /></p>").arg(red));
-    EXPECT_TRUE(u.headerHtml().isEmpty());
+    u.setHeaderHtml(QStringLiteral("<p>页眉<img src=\"%1\" /></p>").arg(red));
+    EXPECT_TRUE(u.headerHtml().contains(QStringLiteral("页眉")));
+    EXPECT_FALSE(u.headerHtml().contains(QStringLiteral("secret")));
     expectNothingRead(u);
 }
 

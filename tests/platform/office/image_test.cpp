@@ -5,6 +5,7 @@
 #include "office/renderer.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <QApplication>
@@ -316,6 +317,36 @@ TEST(ByteImage, EveryTruncationOfAValidImageIsRejected) {
     for (int n = 1; n < good.size(); n += std::max<qsizetype>(1, good.size() / 97)) {
         OfficeUnit u(false);
         EXPECT_FALSE(u.loadDocumentBytes(good.left(n))) << n;
+    }
+}
+
+TEST(ByteImage, RandomDamageNeverCrashesAndWhatLoadsReadsBackUnchanged) {
+    QTemporaryDir tmp;
+    OfficeUnit a(false);
+    typeText(a, QStringLiteral("损坏测试"));
+    a.insertTable(TableSpec{2, 2, 1, 4, 100});
+    a.insertPictureFile(0, 0, 100, 100, writePicture(tmp.path(), "p.png", Qt::blue, {8, 8}));
+    a.setFooterHtml(bandWithPageNumber(QStringLiteral("页")));
+    const QByteArray good = a.documentBytes();
+    // The same document stored without compression, so damage reaches the chunks.
+    QByteArray payload(qFromLittleEndian<quint32>(good.constData() + 10), '\0');
+    uLongf len = uLongf(payload.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(payload.data()), &len,
+                         reinterpret_cast<const Bytef *>(good.constData() + 14), uLong(good.size() - 14)), Z_OK);
+    const QByteArray plain = plainImage(payload);
+    {
+        OfficeUnit u(false);
+        ASSERT_TRUE(u.loadDocumentBytes(plain));
+    }
+    QRandomGenerator rng(20261214);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray bad = plain;
+        const int hits = 1 + int(rng.bounded(4));
+        for (int k = 0; k < hits; ++k) bad[int(rng.bounded(bad.size()))] = char(rng.bounded(256));
+        OfficeUnit u(false);
+        u.loadDocumentBytes(bad);
+        EXPECT_EQ(u.documentBytes(), bad) << i;
+        EXPECT_GE(u.pageCount(), 1) << i;
     }
 }
 

@@ -69,7 +69,7 @@ bool bandAcceptable(const QString &html, const ResourceStorePtr &store) {
     if (html.isEmpty()) return true;
     OfficeTextDocument probe(store);
     probe.setHtml(html);
-    return allPicturesKnown(&probe, *store);
+    return allPicturesKnown(&probe, *store) && withinLayoutLimits(&probe);
 }
 
 }  // namespace
@@ -165,8 +165,8 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
     auto doc = std::make_unique<OfficeTextDocument>(store);
     if (ok && !bytes.isEmpty()) {
         doc->setHtml(img.bodyHtml);
-        ok = allPicturesKnown(doc.get(), *store) && bandAcceptable(img.headerHtml, store) &&
-             bandAcceptable(img.footerHtml, store);
+        ok = allPicturesKnown(doc.get(), *store) && withinLayoutLimits(doc.get()) &&
+             bandAcceptable(img.headerHtml, store) && bandAcceptable(img.footerHtml, store);
     }
     if (!ok || bytes.isEmpty()) {
         img = DocImage{};
@@ -342,7 +342,11 @@ void OfficeUnit::insertMime(const QMimeData *source) {
 
     auto insertDoc = [&](OfficeTextDocument &tmp) {
         dropForeignPictures(&tmp, *store_);
-        c.insertFragment(QTextDocumentFragment(&tmp));
+        // Too deep for the layout, counting where it lands: the text only.
+        if (withinLayoutLimits(&tmp) && tableDepth(c) + deepestTable(tmp.rootFrame()) <= kMaxTableDepth)
+            c.insertFragment(QTextDocumentFragment(&tmp));
+        else
+            c.insertText(tmp.toPlainText());
         setTextCursor(c);
     };
 
@@ -489,6 +493,11 @@ static QString cleanBand(const QString &html, const ResourceStorePtr &store) {
     OfficeTextDocument probe(store);
     probe.setHtml(html);
     dropForeignPictures(&probe, *store);
+    if (!withinLayoutLimits(&probe)) {
+        const QString text = probe.toPlainText();
+        probe.clear();
+        QTextCursor(&probe).insertText(text);
+    }
     if (probe.toPlainText().trimmed().isEmpty() && referencedPictures(&probe).isEmpty()) return {};
     return settledHtml(probe.toHtml(), store);
 }
@@ -609,6 +618,7 @@ bool OfficeUnit::insertPictureFile(int left, int top, int right, int bottom, con
 bool OfficeUnit::insertTable(const TableSpec &spec) {
     if (!has_ || readOnly_) return false;
     if (spec.rows < 1 || spec.rows > 100 || spec.columns < 1 || spec.columns > 63) return false;
+    if (tableDepth(textCursor()) >= kMaxTableDepth) return false;
     QTextTableFormat fmt;
     fmt.setBorder(std::clamp(spec.border, 0, 10));
     fmt.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);

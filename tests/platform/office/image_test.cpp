@@ -254,6 +254,24 @@ QByteArray bodyNamingAFile() {
     return plainImage(p);
 }
 
+QByteArray bodyImage(const QString &html, const QByteArray &pic = {}) {
+    DocImage d;
+    d.bodyHtml = html;
+    if (!pic.isEmpty()) d.resources.insert(ResourceStore::nameFor(pic, "png"), pic);
+    return serializeImage(d);
+}
+
+QByteArray tablesTooDeep() {
+    return bodyImage(QStringLiteral("<table><tr><td>").repeated(kMaxTableDepth + 1) + QStringLiteral("深"));
+}
+
+QByteArray pictureDeclaredHuge() {
+    const QByteArray pic = pictureBytes(Qt::red, {4, 4});
+    return bodyImage(QStringLiteral("<p><img src=\"%1\" width=\"2000000\" height=\"2000000\" /></p>")
+                         .arg(ResourceStore::nameFor(pic, "png")),
+                     pic);
+}
+
 struct BadCase {
     const char *name;
     std::function<QByteArray()> bytes;
@@ -281,6 +299,8 @@ const BadCase kBad[] = {
     {"corrupt_picture", corruptPicture},
     {"picture_hash_mismatch", pictureWithWrongHash},
     {"body_names_outside_file", bodyNamingAFile},
+    {"tables_nested_too_deep", tablesTooDeep},
+    {"picture_declared_huge", pictureDeclaredHuge},
 };
 
 class BadImage : public ::testing::TestWithParam<BadCase> {};

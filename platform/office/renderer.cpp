@@ -77,6 +77,7 @@ void PageRenderer::paintBand(QPainter *p, const QString &html, int pageNumber, b
     if (html.isEmpty()) return;
     OfficeTextDocument band(parts_.store);
     band.setHtml(html);
+    clampLayoutValues(&band);
     fillPageFields(&band, pageNumber);
     band.documentLayout()->setPaintDevice(const_cast<QImage *>(&device_));
     band.setDocumentMargin(0);

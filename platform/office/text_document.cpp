@@ -8,6 +8,7 @@
 #include <QTextImageFormat>
 #include <QTextTable>
 #include <QUrl>
+#include <cmath>
 
 namespace yz::office {
 
@@ -120,6 +121,93 @@ bool withinLayoutLimits(const QTextDocument *doc) {
         if (im.width() > kMaxPictureSide || im.height() > kMaxPictureSide) ok = false;
     });
     return ok;
+}
+
+namespace {
+
+constexpr qreal kMaxSpacing = 200;   // padding, spacing, border, in pixels
+constexpr qreal kMaxMargin = 2000;
+constexpr qreal kMaxLength = 20000;
+
+bool clampReal(QTextFormat &f, int property, qreal max) {
+    if (!f.hasProperty(property)) return false;
+    const qreal v = f.doubleProperty(property);
+    if (v >= 0 && v <= max) return false;
+    f.setProperty(property, std::clamp<qreal>(std::isfinite(v) ? v : 0, 0, max));
+    return true;
+}
+
+bool clampLength(QTextFormat &f, int property) {
+    if (!f.hasProperty(property)) return false;
+    const QTextLength l = f.lengthProperty(property);
+    if (l.type() != QTextLength::FixedLength || (l.rawValue() >= 0 && l.rawValue() <= kMaxLength)) return false;
+    f.setProperty(property, QTextLength(QTextLength::FixedLength, std::clamp<qreal>(l.rawValue(), 0, kMaxLength)));
+    return true;
+}
+
+bool clampFrameFormat(QTextFormat &f) {
+    bool changed = false;
+    for (int p : {int(QTextFormat::FrameBorder), int(QTextFormat::TableCellPadding), int(QTextFormat::TableCellSpacing),
+                  int(QTextFormat::FramePadding), int(QTextFormat::TableCellTopPadding),
+                  int(QTextFormat::TableCellBottomPadding), int(QTextFormat::TableCellLeftPadding),
+                  int(QTextFormat::TableCellRightPadding), int(QTextFormat::TableCellTopBorder),
+                  int(QTextFormat::TableCellBottomBorder), int(QTextFormat::TableCellLeftBorder),
+                  int(QTextFormat::TableCellRightBorder)})
+        changed |= clampReal(f, p, kMaxSpacing);
+    for (int p : {int(QTextFormat::FrameMargin), int(QTextFormat::FrameTopMargin), int(QTextFormat::FrameBottomMargin),
+                  int(QTextFormat::FrameLeftMargin), int(QTextFormat::FrameRightMargin)})
+        changed |= clampReal(f, p, kMaxMargin);
+    changed |= clampLength(f, QTextFormat::FrameWidth);
+    changed |= clampLength(f, QTextFormat::FrameHeight);
+    return changed;
+}
+
+bool clampFrames(QTextFrame *frame) {
+    bool changed = false;
+    for (QTextFrame *child : frame->childFrames()) {
+        QTextFrameFormat ff = child->frameFormat();
+        if (clampFrameFormat(ff)) {
+            child->setFrameFormat(ff);
+            changed = true;
+        }
+        if (auto *t = qobject_cast<QTextTable *>(child)) {
+            for (int r = 0; r < t->rows(); ++r)
+                for (int c = 0; c < t->columns(); ++c) {
+                    QTextTableCell cell = t->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c) continue;
+                    QTextCharFormat cf = cell.format();
+                    if (clampFrameFormat(cf)) {
+                        cell.setFormat(cf);
+                        changed = true;
+                    }
+                }
+        }
+        changed |= clampFrames(child);
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool clampLayoutValues(QTextDocument *doc) {
+    bool changed = clampFrames(doc->rootFrame());
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextFormat bf = b.blockFormat();
+        bool c = false;
+        for (int p : {int(QTextFormat::BlockTopMargin), int(QTextFormat::BlockBottomMargin),
+                      int(QTextFormat::BlockLeftMargin), int(QTextFormat::BlockRightMargin),
+                      int(QTextFormat::TextIndent)})
+            c |= clampReal(bf, p, kMaxMargin);
+        if (bf.hasProperty(QTextFormat::BlockIndent) && bf.intProperty(QTextFormat::BlockIndent) > 50) {
+            bf.setProperty(QTextFormat::BlockIndent, 50);
+            c = true;
+        }
+        if (c) {
+            QTextCursor(b).setBlockFormat(bf.toBlockFormat());
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void dropForeignPictures(QTextDocument *doc, const ResourceStore &store) {

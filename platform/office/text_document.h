@@ -54,6 +54,9 @@ int tableDepth(const QTextCursor &c);
 // Deepest nesting of tables below a frame.
 int deepestTable(const QTextFrame *frame);
 bool withinLayoutLimits(const QTextDocument *doc);
+// Brings table, cell and frame spacings into a range Qt's layout can handle
+// (some huge values make it loop forever); true when something changed.
+bool clampLayoutValues(QTextDocument *doc);
 
 // Drops every picture whose name is not a resource of the store (pasted HTML).
 void dropForeignPictures(QTextDocument *doc, const ResourceStore &store);

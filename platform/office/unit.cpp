@@ -64,6 +64,15 @@ QString settledHtml(const QString &html, const ResourceStorePtr &store) {
     return scratch.toHtml();
 }
 
+// A loaded header or footer in the form the renderer can lay out safely.
+QString settledBand(const QString &html, const ResourceStorePtr &store) {
+    if (html.isEmpty()) return html;
+    OfficeTextDocument probe(store);
+    probe.setHtml(html);
+    if (!clampLayoutValues(&probe)) return html;
+    return settledHtml(probe.toHtml(), store);
+}
+
 // Header or footer HTML is accepted only when it names no outside picture.
 bool bandAcceptable(const QString &html, const ResourceStorePtr &store) {
     if (html.isEmpty()) return true;
@@ -165,6 +174,9 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
     auto doc = std::make_unique<OfficeTextDocument>(store);
     if (ok && !bytes.isEmpty()) {
         doc->setHtml(img.bodyHtml);
+        clampLayoutValues(doc.get());
+        img.headerHtml = settledBand(img.headerHtml, store);
+        img.footerHtml = settledBand(img.footerHtml, store);
         ok = allPicturesKnown(doc.get(), *store) && withinLayoutLimits(doc.get()) &&
              bandAcceptable(img.headerHtml, store) && bandAcceptable(img.footerHtml, store);
     }
@@ -342,6 +354,7 @@ void OfficeUnit::insertMime(const QMimeData *source) {
 
     auto insertDoc = [&](OfficeTextDocument &tmp) {
         dropForeignPictures(&tmp, *store_);
+        clampLayoutValues(&tmp);
         // Too deep for the layout, counting where it lands: the text only.
         if (withinLayoutLimits(&tmp) && tableDepth(c) + deepestTable(tmp.rootFrame()) <= kMaxTableDepth)
             c.insertFragment(QTextDocumentFragment(&tmp));
@@ -493,6 +506,7 @@ static QString cleanBand(const QString &html, const ResourceStorePtr &store) {
     OfficeTextDocument probe(store);
     probe.setHtml(html);
     dropForeignPictures(&probe, *store);
+    clampLayoutValues(&probe);
     if (!withinLayoutLimits(&probe)) {
         const QString text = probe.toPlainText();
         probe.clear();

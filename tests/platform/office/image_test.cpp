@@ -370,6 +370,33 @@ TEST(ByteImage, RandomDamageNeverCrashesAndWhatLoadsReadsBackUnchanged) {
     }
 }
 
+// Values that once made Qt's layout loop forever; they are brought into range
+// on load, so the document opens, counts its pages and prints.
+class HostileSpacing : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(HostileSpacing, DocumentStillLaysOut) {
+    DocImage d;
+    d.bodyHtml = QString::fromUtf8(GetParam());
+    d.footerHtml = QString::fromUtf8(GetParam());
+    OfficeUnit u(true);
+    const QByteArray bytes = serializeImage(d);
+    EXPECT_TRUE(u.loadDocumentBytes(bytes));
+    EXPECT_EQ(u.documentBytes(), bytes);
+    EXPECT_GE(u.pageCount(), 1);
+    EXPECT_FALSE(PageRenderer(u.parts()).renderPage(0).isNull());
+    u.insertText(QStringLiteral("x"));
+    OfficeUnit v(false);
+    EXPECT_TRUE(v.loadDocumentBytes(u.documentBytes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HostileSpacing,
+    ::testing::Values("<table cellpadding=\"999999999\"><tr><td>x</td></tr></table>",
+                      "<table cellspacing=\"999999999\"><tr><td>x</td></tr></table>",
+                      "<table style=\"margin-top:999999999px\"><tr><td>x</td></tr></table>",
+                      "<table><tr><td style=\"padding:999999999px\">x</td></tr></table>",
+                      "<p style=\"margin-left:999999999px; text-indent:-999999999px\">x</p>"));
+
 // ---- nothing read from outside the document ----------------------------------
 
 class OutsideFiles : public ::testing::Test {

@@ -365,7 +365,13 @@ enum Trig { kSine, kCosine, kTangent, kCotangent };
 
 BigNumber BigNumber::trig(int which, long places) const {
     if (!valid_ || places < 0 || places > kMaxTrigPlaces) return failed();
-    const long intDigits = std::max<long>(0, static_cast<long>(digitsOf(mantissa_)) - scale_);
+    long intDigits = std::max<long>(0, static_cast<long>(digitsOf(mantissa_)) - scale_);
+    if (intDigits == static_cast<long>(kMaxTrigIntDigits) + 1) {
+        // The digit estimate may be one too high; decide the border exactly.
+        const std::size_t d = digitsOf(mantissa_);
+        const mpz_class border = pow10(static_cast<unsigned long>(d - 1));
+        if (mpz_cmpabs(mantissa_.get_mpz_t(), border.get_mpz_t()) < 0) --intDigits;
+    }
     if (intDigits > static_cast<long>(kMaxTrigIntDigits)) return failed();
     if (which == kCotangent && mantissa_ == 0) return failed();
 
@@ -399,6 +405,17 @@ BigNumber BigNumber::trig(int which, long places) const {
                 (which == kTangent || which == kCotangent) ? std::max(0.0, 2 * ly) + 1 : 0.0;
             const double logErr = static_cast<double>(places) * log2of10 +
                                   std::max({lx + dlog, ly, 0.0}) - static_cast<double>(bits) + 6;
+            // A large result (tangent near a pole, cotangent of a tiny
+            // argument) needs more bits than the argument suggested; such
+            // results are bounded like arguments are.
+            if (ly * std::log10(2.0) > static_cast<double>(kMaxTrigIntDigits) + 1) return failed();
+            if (logErr > -32) {
+                const auto needed = static_cast<mpfr_prec_t>(static_cast<double>(bits) + logErr + 40);
+                if (needed > bits && attempt == 0) {
+                    bits = needed;
+                    continue;
+                }
+            }
 
             if (places > 0) {
                 mpfr_ui_pow_ui(p.v, 10, static_cast<unsigned long>(places), MPFR_RNDN);

@@ -241,6 +241,9 @@ TEST(BigNumberTrig, CorrectlyRoundedToThePlacesGiven) {
         {"sin", "0.5", 50, "0.4794255386042030002732879352155713880818033679406"},
         {"cot", "-0.001", 8, "-999.99966667"},
         {"tan", "-1.25", 12, "-3.009569673863"},
+        // Near a pole the result has more digits than the argument.
+        {"tan", "1.5707963267948966192313216916397514420985846996875529", 20,
+         "95351860940479624454237472316426160574754458699643842.56510772702413981189"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fn) + "(" + c.x + ")");
@@ -270,6 +273,12 @@ TEST(BigNumberTrig, PolesAndBoundsFail) {
     const BigNumber r = num("0." + std::string(99, '0') + "1").cotangent(2);
     ASSERT_TRUE(r.isValid());
     EXPECT_EQ(r.toText(), "1" + std::string(100, '0'));
+    // Results are bounded like arguments: 10^9999 passes, 10^10010 fails.
+    EXPECT_EQ(num("0." + std::string(9998, '0') + "1").cotangent(2).toText(),
+              "1" + std::string(9999, '0'));
+    EXPECT_FALSE(num("0." + std::string(10009, '0') + "1").cotangent(2).isValid());
+    // An argument of exactly the largest accepted length.
+    EXPECT_TRUE(num(std::string(BigNumber::kMaxTrigIntDigits, '9')).sine(10).isValid());
 }
 
 TEST(BigNumberBase, DigitsBetweenBases) {

@@ -135,6 +135,11 @@ public:
 
     // --- base conversion primitives for the calculator (bases 2..36) ---
 
+    // The digit text as the base conversion reads it: full-width forms
+    // (U+FF01..U+FF5E) become their ASCII characters, the ideographic space
+    // U+3000 a blank, and ASCII letters upper case. Everything else, invalid
+    // UTF-8 included, is kept byte for byte.
+    static std::string normaliseDigitText(std::string_view text);
     // Position (0-based) of the first character of `digits` that is not one
     // of the first `base` characters of kDigitTable, or npos when all are.
     // Only upper-case letters count as digits: callers normalise first.

@@ -325,6 +325,18 @@ TEST(BigNumberBase, RefusedDigitsAndBases) {
     EXPECT_EQ(num("3.0").toDigits(2), "11");  // 3.0 is the whole number 3
 }
 
+TEST(BigNumberBase, NormalisedDigitText) {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
+        {"ff", "FF"},           {"１２３", "123"},        {"ａｂｃ", "ABC"},
+        {"Ｆｆ", "FF"},          {"-5.5", "-5.5"},         {"参数错误-１２不是", "参数错误-12不是"},
+        {"x！", "X!"},           {"　1", " 1"},            {"", ""},
+        {"\xEF\xBC", "\xEF\xBC"},  // cut-off sequence kept as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(BigNumber::normaliseDigitText(c.in), c.out) << c.in;
+}
+
 TEST(BigNumberBase, NumeralsOfBases) {
     struct Case {
         int base;

@@ -21,9 +21,13 @@ struct Array2D {
     bool empty() const { return rows == 0 || cols == 0; }
     double& at(std::size_t r, std::size_t c) { return values[r * cols + c]; }
     double at(std::size_t r, std::size_t c) const { return values[r * cols + c]; }
-    // True when the element count matches the shape; every operation checks
-    // this first, so an inconsistent array is a failure and never a bad read.
-    bool consistent() const { return values.size() == rows * cols; }
+    // True when the element count matches the shape (and the shape does not
+    // overflow); every operation checks this first, so an inconsistent array
+    // is a failure and never a bad read.
+    bool consistent() const {
+        if (rows != 0 && cols > values.max_size() / rows) return false;
+        return values.size() == rows * cols;
+    }
 
     friend bool operator==(const Array2D&, const Array2D&) = default;
 };

@@ -8,7 +8,7 @@
 // answers e^b - e^a and y0 e^(x - x0) make the results checkable.
 //
 // Failures of the two integrals are NaN (the caller writes its text); the
-// equation solver returns 0.
+// equation solver returns 0. An engine serves one thread at a time.
 
 #include <cstdint>
 #include <string_view>

@@ -22,6 +22,13 @@
 //     1-based indices are theirs to convert.
 //   - Angles are in radians everywhere.
 //   - Results never hold a negative zero.
+//   - Names: bigNumberFromText, bigNumberAdd, bigNumberSine, ... are the
+//     members BigNumber::fromText, add, sine, ...; create, release and copy
+//     are the value type's own construction, destruction and copying. The
+//     complex, matrix, statistics, equation, curve-fit and expression
+//     operations are free functions under their own names; the Fourier and
+//     calculus operations are members of FourierEngine and CalculusEngine,
+//     which a caller keeps for as long as it likes.
 
 #include "numeric/array2d.h"
 #include "numeric/bignumber.h"

@@ -40,6 +40,7 @@ TEST(ExpressionIntegrate, TextbookIntegrals) {
         {"x^2", 0, 1, -1.0 / 3},  // upper below lower: negated
         {"x^2", 3, 3, 0},
         {"pi + e*0", 1, 0, kPi},
+        {"2e3*x + 1.5E-1", 1, 0, 1000.15},  // exponent numbers beside the constant e
         // the help text's example; reference from mpmath quad at 30 digits
         {"3*exp(x)*tan(x)/(8+log(x))", 1.5, 1, 2.81991384351969459156431553032},
     };

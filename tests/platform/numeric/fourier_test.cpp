@@ -229,6 +229,12 @@ TEST(Fourier, BadInputFailsAndLeavesTheArrays) {
     Array2D broken(2, 2, 1.0), fine(2, 2);
     broken.values.resize(3);
     EXPECT_FALSE(engine.fourierTransform2d(broken, fine, true));
+    // A shape whose element count overflows is inconsistent, not huge.
+    Array2D overflowing, alsoOverflowing;
+    overflowing.rows = alsoOverflowing.rows = std::size_t{1} << 33;
+    overflowing.cols = alsoOverflowing.cols = std::size_t{1} << 31;
+    EXPECT_FALSE(overflowing.consistent());
+    EXPECT_FALSE(engine.fourierTransform2d(overflowing, alsoOverflowing, true));
 }
 
 TEST(Fourier, CopiedEnginesWorkOnTheirOwn) {

@@ -8,6 +8,11 @@
 #include <limits>
 #include <numbers>
 
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
+#include <gsl/gsl_matrix.h>
+#include <gsl/gsl_permutation.h>
+
 #include "numeric/complexnumber.h"
 #include "numeric/equations.h"
 #include "numeric/matrix.h"
@@ -150,6 +155,17 @@ TEST(Matrix, UnfitOrSingularOperandsGiveAnEmptyResult) {
     Array2D identity(kMaxInverseOrder + 1, kMaxInverseOrder + 1);
     for (std::size_t i = 0; i < identity.rows; ++i) identity.at(i, i) = 1;
     EXPECT_TRUE(matrixInverse(identity).empty());
+}
+
+TEST(Matrix, GslReportsInsteadOfAborting) {
+    // Once the library has been used, a GSL error is a status, not abort().
+    EXPECT_TRUE(matrixInverse(rows({{1, 2}, {2, 4}})).empty());
+    gsl_matrix* m = gsl_matrix_alloc(2, 3);
+    gsl_permutation* p = gsl_permutation_alloc(2);
+    int sign = 0;
+    EXPECT_EQ(gsl_linalg_LU_decomp(m, p, &sign), GSL_ENOTSQR);  // not square
+    gsl_permutation_free(p);
+    gsl_matrix_free(m);
 }
 
 // --- equations --------------------------------------------------------------

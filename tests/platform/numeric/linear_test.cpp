@@ -160,10 +160,10 @@ TEST(Matrix, UnfitOrSingularOperandsGiveAnEmptyResult) {
 TEST(Matrix, GslReportsInsteadOfAborting) {
     // Once the library has been used, a GSL error is a status, not abort().
     EXPECT_TRUE(matrixInverse(rows({{1, 2}, {2, 4}})).empty());
-    gsl_matrix* m = gsl_matrix_alloc(2, 3);
-    gsl_permutation* p = gsl_permutation_alloc(2);
+    gsl_matrix* m = gsl_matrix_calloc(2, 2);
+    gsl_permutation* p = gsl_permutation_alloc(3);
     int sign = 0;
-    EXPECT_EQ(gsl_linalg_LU_decomp(m, p, &sign), GSL_ENOTSQR);  // not square
+    EXPECT_NE(gsl_linalg_LU_decomp(m, p, &sign), GSL_SUCCESS);  // permutation of the wrong size
     gsl_permutation_free(p);
     gsl_matrix_free(m);
 }

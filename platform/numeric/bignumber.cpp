@@ -11,10 +11,28 @@ namespace yz::numeric {
 
 namespace {
 
-mpz_class pow10(unsigned long exponent) {
-    mpz_class p;
-    mpz_ui_pow_ui(p.get_mpz_t(), 10, exponent);
-    return p;
+// Powers of ten are needed again and again at the same few sizes (places of
+// a division, scales of operands), so the last few are kept per thread. The
+// reference is valid until the next call in the same thread.
+const mpz_class& pow10(unsigned long exponent) {
+    constexpr unsigned long kCachedUpTo = 100'000;
+    struct Entry {
+        unsigned long exponent = 0;
+        mpz_class value = 1;
+    };
+    thread_local Entry cache[4];
+    thread_local unsigned next = 0;
+    thread_local mpz_class uncached;
+    if (exponent > kCachedUpTo) {
+        mpz_ui_pow_ui(uncached.get_mpz_t(), 10, exponent);
+        return uncached;
+    }
+    for (const Entry& e : cache)
+        if (e.exponent == exponent) return e.value;
+    Entry& e = cache[next++ % 4];
+    mpz_ui_pow_ui(e.value.get_mpz_t(), 10, exponent);
+    e.exponent = exponent;
+    return e.value;
 }
 
 // Upper bound of the decimal digits of |m| (may exceed the truth by one).
@@ -305,7 +323,7 @@ BigNumber BigNumber::integerPart() const {
     try {
         mpz_class q;
         if (digitsOf(mantissa_) < static_cast<std::size_t>(scale_)) return BigNumber();
-        const mpz_class p = pow10(static_cast<unsigned long>(scale_));
+        const mpz_class& p = pow10(static_cast<unsigned long>(scale_));
         mpz_tdiv_q(q.get_mpz_t(), mantissa_.get_mpz_t(), p.get_mpz_t());
         return BigNumber(std::move(q), 0);
     } catch (const std::bad_alloc&) {
@@ -369,7 +387,7 @@ BigNumber BigNumber::trig(int which, long places) const {
     if (intDigits == static_cast<long>(kMaxTrigIntDigits) + 1) {
         // The digit estimate may be one too high; decide the border exactly.
         const std::size_t d = digitsOf(mantissa_);
-        const mpz_class border = pow10(static_cast<unsigned long>(d - 1));
+        const mpz_class& border = pow10(static_cast<unsigned long>(d - 1));
         if (mpz_cmpabs(mantissa_.get_mpz_t(), border.get_mpz_t()) < 0) --intDigits;
     }
     if (intDigits > static_cast<long>(kMaxTrigIntDigits)) return failed();

@@ -1,5 +1,5 @@
 // Backup, restore and start-up repair at file level, and the lock between instances.
-#include "StoreTestUtil.h"
+#include "store_test_util.h"
 
 #include <QFileInfo>
 

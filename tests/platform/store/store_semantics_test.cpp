@@ -1,6 +1,6 @@
 // Operation semantics of the store, one table: each row starts from the same store, runs a
 // few operations and checks the result, the current record and every record afterwards.
-#include "StoreTestUtil.h"
+#include "store_test_util.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "StoreDatabase.h"
+#include "store/storedatabase.h"
 
-#include "PasswordForm.h"
-#include "PrivateStore.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreFixtures.h"
+#include "store/storefixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "StoreFiles.h"
+#include "store/storefiles.h"
 
-#include "PasswordForm.h"
-#include "StoreDatabase.h"
+#include "store/passwordform.h"
+#include "store/storedatabase.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -706,7 +706,9 @@ bool StoreDatabase::writeOne(const QByteArray &uid, Field f, const QByteArray &v
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     Reset r{s};
     const QByteArray sealed = keys_.seal(value, valueAd(uid, f));
-    bindBytes(s, 1, sealed);
+    // Too big for SQLite: the write fails rather than storing nothing.
+    if (bindBytes(s, 1, sealed) != SQLITE_OK)
+        return fail(StoreStatus::InvalidArgument, QStringLiteral("value too large"));
     if (f == Field::word) {
         bindBytes(s, 2, uid);
     } else {

@@ -3,6 +3,8 @@
 
 #include "util.h"
 
+#include "core/runfolder.h"
+
 using namespace yz::gui;
 using namespace yz::gui::test;
 using namespace yz::gui::testutil;
@@ -112,16 +114,20 @@ TEST(Driver, ProgramStillRunningAfterTheScriptIsEndedWithANote)
     EXPECT_TRUE(h.failures().isEmpty());
 }
 
-TEST(Driver, RunFolderIsExportedForTheRunOnly)
+TEST(Driver, RunFolderHoldsForTheRunOnly)
 {
     registerWindowType(windowSpec("Host"), nullptr);
-    const QByteArray before = qgetenv("YZ_RUN_FOLDER");
-    QString during;
+    const QString before = yz::runFolder();
+    QString during, path;
     Harness h("/fixture/run");
-    h.afterStart([&](Harness&) { during = qEnvironmentVariable("YZ_RUN_FOLDER"); });
+    h.afterStart([&](Harness&) {
+        during = yz::runFolder();
+        path = yz::runPath("\\yzlib\\x.bmp");
+    });
     h.run("Host");
     EXPECT_EQ(during, "/fixture/run");
-    EXPECT_EQ(qgetenv("YZ_RUN_FOLDER"), before);
+    EXPECT_EQ(path, "/fixture/run/yzlib/x.bmp");
+    EXPECT_EQ(yz::runFolder(), before);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "util.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 using namespace yz::gui;
@@ -286,6 +287,28 @@ TEST(Loads, KeyPreviewSeesKeysBeforeTheUnitAndMaySwallowThem)
     h.run("Keys");
     EXPECT_EQ(codes, (std::vector<int>{'A', 'B', 13}));
     EXPECT_EQ(text, "a");
+}
+
+TEST(Loads, CallerWindowGetsFocusBackWhenAModalChildCloses)
+{
+    int focus = 0;
+    registerWindowType(windowSpec("Calc", {button("配置")}), [&](Window& w) {
+        w.on(Event::GotFocus, [&] { ++focus; });
+        w.on("配置", Event::Clicked, [] { loadWindow("Config", true); });
+    });
+    registerWindowType(windowSpec("Config"), nullptr);
+    int before = -1;
+    Harness h;
+    h.onWindow("Config", [](Win& w) { w.close(); });
+    h.afterStart([&](Harness& hh) {
+        window("Calc")->activate();
+        QCoreApplication::processEvents();
+        before = focus;
+        hh.win("Calc").unit("配置").click();
+        QCoreApplication::processEvents();
+    });
+    h.run("Calc");
+    EXPECT_GT(focus, before);
 }
 
 TEST(Loads, CloseBoxMayBeVetoed)

@@ -617,6 +617,8 @@ CommonDialogUnit::CommonDialogUnit(Window& w, const UnitSpec& s) : Unit(w, s)
 bool CommonDialogUnit::show()
 {
     names_.clear();
+    if (Runtime::current().exiting())
+        return false;
     auto r = services().fileDialog->show(props);
     if (!r || r->isEmpty())
         return false;

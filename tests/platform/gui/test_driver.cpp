@@ -131,3 +131,32 @@ TEST(Driver, RunFolderHoldsForTheRunOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Driver, RefusesActionsBehindAModalWindowAndUseOfClosedWindows)
+{
+    int mainClicks = 0;
+    registerWindowType(windowSpec("Main", {button("b")}), [&](Window& w) {
+        w.on("b", Event::Clicked, [&] { ++mainClicks; });
+    });
+    registerWindowType(windowSpec("Dlg", {button("ok")}), [](Window& w) {
+        w.on("ok", Event::Clicked, [&w] {
+            destroyWindow(w);
+            w.unit("ok").setCaption("x");   // a program fault: the window is gone
+        });
+    });
+    Harness h;
+    h.reportToGTest(false);
+    h.onWindow("Dlg", [&](Win& d) {
+        h.win("Main").unit("b").click();   // the modal window is in front
+        d.unit("ok").click();
+    });
+    h.afterStart([](Harness&) { loadWindow("Dlg", true); });
+    h.run("Main");
+    EXPECT_EQ(mainClicks, 0);
+    EXPECT_TRUE(anyContains(h.failures(), "cannot click unit b: a modal window is in front"));
+    EXPECT_TRUE(anyContains(h.failures(), "unit ok of the closed window Dlg used"));
+}
+
+} // namespace

@@ -47,8 +47,7 @@ struct NestedProgram {
                     log << "B: exit returned";
                 } else {
                     destroyWindow(w);
-                    log << "B: after destroy";
-                    w.unit("关闭").setCaption("gone");   // writing to a closed window does no harm
+                    log << QStringLiteral("B: after destroy, alive=%1").arg(w.alive());
                 }
             });
         });
@@ -66,7 +65,7 @@ TEST(Loads, ModalInsideModalReturnsIntoTheCallersHandler)
     h.afterStart([](Harness& hh) { hh.win("Main").unit("打开").click(); });
     EXPECT_EQ(h.run("Main"), 0);
     EXPECT_EQ(p.log, (QStringList{"main: load A", "A: created", "A: shown", "A: load B", "B: destroyed",
-                                  "B: after destroy", "A: back from B", "A: destroyed", "main: back, exiting=0"}));
+                                  "B: after destroy, alive=0", "A: back from B", "A: destroyed", "main: back, exiting=0"}));
     EXPECT_EQ(p.exitRuns, 1);
     EXPECT_EQ(p.destroyed["A"], 1);
     EXPECT_EQ(p.destroyed["B"], 1);

@@ -74,7 +74,7 @@ private:
     void finishDestroy(Window& w);
     void quitLoops();
     void destroyAll();
-    void schedulePurge();
+    void schedulePurge(int delayMs);
     void purge(bool all);
     RunOptions opts_;
     std::vector<std::unique_ptr<Window>> windows_;
@@ -84,6 +84,8 @@ private:
     Window* start_ = nullptr;
     bool exiting_ = false;
     bool exitRoutineRan_ = false;
+    bool purgeScheduled_ = false;
+    quint64 runToken_ = 0;
     int exitCode_ = 0;
     QStringList faults_;
 };

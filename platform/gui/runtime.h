@@ -64,6 +64,8 @@ public:
     void reportFault(const QString& what);
     const QStringList& faults() const { return faults_; }
     int loopDepth() const { return int(loops_.size()); }
+    // Windows still held in memory, closed ones not yet freed included.
+    std::size_t heldWindows() const { return windows_.size(); }
 
     // Internal
     void windowShownByProgram(Window& w);

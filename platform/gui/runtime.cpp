@@ -427,6 +427,33 @@ Answer messageBox(const QString& text, int flags, std::optional<QString> title)
     return messageBox(text, d.buttons, d.icon, std::move(title));
 }
 
+std::optional<QStringList> showFileDialog(const FileDialogRequest& r)
+{
+    if (Runtime::current().exiting())
+        return std::nullopt;
+    return services().fileDialog->show(r);
+}
+
+QStringList multiFileOpenDialog(const QString& title, const QString& filter, const QString& folder)
+{
+    FileDialogRequest r;
+    r.kind = DialogKind::MultiOpen;
+    r.title = title;
+    r.filter = filter;
+    r.folder = folder;
+    return showFileDialog(r).value_or(QStringList());
+}
+
+QString browseForFolder(const QString& title, const QString& folder)
+{
+    FileDialogRequest r;
+    r.kind = DialogKind::Folder;
+    r.title = title;
+    r.folder = folder;
+    const auto got = showFileDialog(r);
+    return got && !got->isEmpty() ? got->first() : QString();
+}
+
 void popupMenu(Window& w, const QString& menuPath, bool asTray)
 {
     if (MenuItem* m = w.menu(menuPath); m && m->isMenu())

@@ -106,6 +106,10 @@ Services& services();
 Answer messageBox(const QString& text, Buttons b = Buttons::Ok, Icon i = Icon::None,
                   std::optional<QString> title = std::nullopt);
 Answer messageBox(const QString& text, int flags, std::optional<QString> title = std::nullopt);
+// File dialogs outside a common-dialog unit. Cancelled: nullopt / empty list / "".
+std::optional<QStringList> showFileDialog(const FileDialogRequest& r);
+QStringList multiFileOpenDialog(const QString& title, const QString& filter, const QString& folder = QString());
+QString browseForFolder(const QString& title, const QString& folder = QString());
 void popupMenu(Window& w, const QString& menuPath, bool asTray = false);
 void setTrayIcon(Window& w, const QString& iconPath, const QString& tooltip);
 void setTrayIcon(Window& w, const QIcon& icon, const QString& tooltip);

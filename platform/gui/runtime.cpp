@@ -261,6 +261,9 @@ void Runtime::finishDestroy(Window& w)
         it->second->quit();
     if (opts_.services.tray)
         opts_.services.tray->remove(w);
+    for (const auto& u : w.units())   // a closed window's timers tick no more
+        if (auto* t = dynamic_cast<TimerUnit*>(u.get()))
+            t->setPeriod(0);
     if (QWidget* wid = w.widget()) {
         wid->hide();
         wid->setEnabled(false);

@@ -103,7 +103,7 @@ bool Unit::enabled() const
 {
     if (!widget_)
         return !spec_.props.value("disabled", false).toBool();
-    return widget_->isEnabledTo(widget_->window());
+    return !widget_->testAttribute(Qt::WA_ForceDisabled);   // the unit's own state, not its group's
 }
 
 void Unit::setEnabled(bool e)

@@ -504,3 +504,30 @@ TEST(Units, UnknownTypeIsAReportedFault)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Units, EnabledAndVisibleAreTheUnitsOwnState)
+{
+    registerWindowType(windowSpec("Own", {unitSpec("g", unit_types::GroupBox, 0, 0, 200, 100, "g"),
+                                          [] { auto u = button("b", 30); u.parent = "g"; return u; }()}),
+                       nullptr);
+    bool enabledInDisabledGroup = false, visibleInHiddenGroup = false, ownDisabled = true;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        Window& w = *window("Own");
+        w.unit("g").setEnabled(false);
+        w.unit("g").setVisible(false);
+        enabledInDisabledGroup = w.unit("b").enabled();
+        visibleInHiddenGroup = w.unit("b").visible();
+        w.unit("b").setEnabled(false);
+        w.unit("g").setEnabled(true);
+        ownDisabled = w.unit("b").enabled();
+    });
+    h.run("Own");
+    EXPECT_TRUE(enabledInDisabledGroup);
+    EXPECT_TRUE(visibleInHiddenGroup);
+    EXPECT_FALSE(ownDisabled);
+}
+
+} // namespace

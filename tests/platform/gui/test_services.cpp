@@ -184,6 +184,7 @@ TEST(Timers, ATickMayCloseItsOwnWindow)
     h.run("Host");
     EXPECT_FALSE(closedAt4999);
     EXPECT_TRUE(closedAt5000);
+    EXPECT_EQ(h.clock().activeTimers(), 0);
     EXPECT_TRUE(h.failures().isEmpty());
 }
 

@@ -108,10 +108,10 @@ private:
 
 void ensureTranslator()
 {
-    static bool done = false;
-    if (done)
+    static QPointer<QCoreApplication> doneFor;   // once per application object
+    if (doneFor == QCoreApplication::instance())
         return;
-    done = true;
+    doneFor = QCoreApplication::instance();
     auto* t = new QTranslator(qApp);
     if (t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

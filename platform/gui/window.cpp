@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -358,6 +359,16 @@ bool Window::setIcon(const QString& path)
     if (widget_)
         widget_->setWindowIcon(QIcon(p));
     return true;
+}
+
+QIcon Window::icon() const
+{
+    if (widget_ && !widget_->windowIcon().isNull())
+        return widget_->windowIcon();
+    if (!QApplication::windowIcon().isNull())
+        return QApplication::windowIcon();
+    // A window always has some icon (the tray takes it); without a program icon, the style's.
+    return QApplication::style()->standardIcon(QStyle::SP_DesktopIcon);
 }
 
 bool Window::setBackgroundPicture(const QString& path)

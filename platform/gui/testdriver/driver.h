@@ -56,6 +56,7 @@ public:
     // User actions; each refuses (and fails the test) when the user could not do it.
     bool click();
     bool pressLeft();
+    // Types text as keys: "\b" is Backspace, "\n"/"\r" Enter, "\t" Tab, "\x1b" Esc.
     bool type(const QString& text);
     bool key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
     bool select(int index);

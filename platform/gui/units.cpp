@@ -227,7 +227,8 @@ void EditUnit::setReadOnly(bool r)
 
 bool EditUnit::acceptTyped(const QString& typed)
 {
-    if (typed.isEmpty() || readOnly())
+    // Read-only boxes raise the event too (a calculator display takes its keys this way).
+    if (typed.isEmpty())
         return true;
     // The handler sees each byte of the character in the legacy encoding, one event per byte.
     for (QChar c : typed) {

@@ -208,6 +208,24 @@ TEST(UnitEvents, CharacterInputSeesEveryByteAndMayVeto)
     EXPECT_EQ(changes, 2);   // the vetoed character changed nothing
 }
 
+TEST(UnitEvents, ReadOnlyBoxStillRaisesCharacterInput)
+{
+    registerWindowType(windowSpec("DisplayWindow", {unitSpec("显示框", unit_types::EditBox, 10, 10, 150, 60, "0",
+                                                             {{"multiLine", true}, {"readOnly", true}})}),
+                       nullptr);
+    QString keys, text;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("DisplayWindow");
+        w.on("显示框", Event::CharInput, [&](EventArgs& a) { keys += QChar(a.code); });
+        hh.win("DisplayWindow").unit("显示框").type("12+");
+        text = w.unit("显示框").text();
+    });
+    h.run("DisplayWindow");
+    EXPECT_EQ(keys, "12+");
+    EXPECT_EQ(text, "0");
+}
+
 TEST(UnitEvents, HandlerMayRewriteTextAndMoveCaretToEnd)
 {
     registerWindowType(windowSpec("RewriteWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 80, {},

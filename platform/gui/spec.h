@@ -79,6 +79,7 @@ struct WindowSpec {
     bool disabled = false;
     bool fixedSize = false;
     bool alwaysOnTop = false;
+    bool centered = false;   // placed in the middle of the screen (left/top ignored)
     QString icon;            // picture path; empty = program icon
     QString background;      // picture path; empty = none
     QString backgroundColor; // "#rrggbb"; empty = platform default

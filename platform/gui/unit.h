@@ -91,7 +91,7 @@ public:
     bool inCodeWrite() const { return codeWrite_ > 0; }
 
 protected:
-    // Adopt the unit's widget: placed into the window (or its group box) at the spec's geometry.
+    // Adopt the unit's widget: placed into the window (or its group box) at its layout geometry.
     void setWidget(QWidget* w);
     // Escapes "&" for display; the caption itself stays verbatim.
     static QString displayText(const QString& caption);

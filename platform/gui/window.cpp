@@ -128,7 +128,13 @@ void Window::build()
         widget_->setFixedSize(spec_.width, spec_.height + menuH);
     else
         widget_->resize(spec_.width, spec_.height + menuH);
-    widget_->move(spec_.left, spec_.top);
+    if (spec_.centered && Runtime::active()) {
+        const Services& sv = rt_.services();
+        const QSize outer = widget_->size();
+        widget_->move((sv.screen->width() - outer.width()) / 2, (sv.screen->height() - outer.height()) / 2);
+    } else {
+        widget_->move(spec_.left, spec_.top);
+    }
     if (spec_.disabled)
         widget_->setEnabled(false);
 }

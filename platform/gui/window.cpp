@@ -76,10 +76,11 @@ Window::Window(Runtime& rt, const WindowSpec& spec) : rt_(rt), spec_(spec), capt
 
 Window::~Window()
 {
+    // Widgets first: signals they send while going down still find their units alive.
+    delete widget_.data();
     strays_.clear();
     menus_.clear();
     units_.clear();
-    delete widget_.data();
 }
 
 QWidget* Window::widget() const { return widget_; }

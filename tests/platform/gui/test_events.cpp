@@ -318,18 +318,18 @@ TEST(UnitEvents, GroupBoxChildrenArePlacedRelativeToIt)
 WindowSpec menuWindow()
 {
     WindowSpec s = windowSpec("MenuWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 100, 24)});
-    MenuSpec file{"文件", {}, false, false, false, false, {}, {}};
-    file.items.push_back({"保存", {}, false, false, false, false, "Ctrl+S", {}});
-    file.items.push_back({"新建z&n", {}, false, true, true, false, "Ctrl+N", {}});
-    file.items.push_back({{}, {}, true, false, false, false, {}, {}});
-    file.items.push_back({"灰", {}, false, false, true, false, "Ctrl+G", {}});
-    MenuSpec sub{"输出图片", {}, false, false, false, false, {}, {}};
-    sub.items.push_back({"输出文件", {}, false, false, false, false, {}, {}});
-    file.items.push_back(sub);
-    MenuSpec tray{"托盘", {}, false, true, false, false, {}, {}};
-    tray.items.push_back({"还原", {}, false, false, false, false, "Ctrl+R", {}});
-    tray.items.push_back({"关于", {}, false, true, false, false, {}, {}});
-    s.menus = {file, tray};
+    // layout tables read best with designated initialisers
+    s.menus = {
+        {.caption = "文件",
+         .items = {{.caption = "保存", .shortcut = "Ctrl+S"},
+                   {.caption = "新建z&n", .hidden = true, .disabled = true, .shortcut = "Ctrl+N"},
+                   {.separator = true},
+                   {.caption = "灰", .disabled = true, .shortcut = "Ctrl+G"},
+                   {.caption = "输出图片", .items = {{.caption = "输出文件"}}}}},
+        {.caption = "托盘",
+         .hidden = true,
+         .items = {{.caption = "还原", .shortcut = "Ctrl+R"}, {.caption = "关于", .hidden = true}}},
+    };
     return s;
 }
 

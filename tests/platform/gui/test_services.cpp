@@ -130,8 +130,8 @@ TEST(FileDialogs, MultiOpenAndFolderShorthands)
     QString folder = "x", cancelled = "x";
     Harness h;
     h.fileDialog(FileExpect{DialogKind::MultiOpen, "添加", "音乐|*.mp3", {}, {}, {}}, QStringList{"/m/a.mp3", "/m/b.mp3"});
-    h.fileDialog(FileExpect{DialogKind::Folder, "选择目录", {}, {}, {}, {}}, "/m");
-    h.fileDialogCancel(FileExpect{DialogKind::Folder, {}, {}, {}, {}, {}});
+    h.fileDialog(FileExpect{.kind = DialogKind::Folder, .title = "选择目录"}, "/m");
+    h.fileDialogCancel(FileExpect{.kind = DialogKind::Folder});
     h.afterStart([&](Harness&) {
         many = multiFileOpenDialog("添加", "音乐|*.mp3");
         folder = browseForFolder("选择目录");

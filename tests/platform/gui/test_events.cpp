@@ -2,6 +2,8 @@
 
 #include "util.h"
 
+#include "gui/fileboxes.h"
+
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
@@ -9,7 +11,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
 #include <QStyle>
+#include <QTemporaryDir>
 
 using namespace yz::gui;
 using namespace yz::gui::test;
@@ -405,6 +410,25 @@ namespace {
 
 // ------------------------------------------------------------------ unit kinds with their own state
 
+TEST(Units, ListSelectionHandlerReadsTheNewItem)
+{
+    registerWindowType(windowSpec("Sel", {unitSpec("l", unit_types::ListBox, 10, 10, 120, 120, {},
+                                                    {{"items", QStringList{"a", "b", "c"}}})}),
+                       nullptr);
+    QStringList seen;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("Sel");
+        w.on("l", Event::SelectionChanged, [&] { seen << w.unit("l").text(); });
+        w.on("l", Event::DoubleClicked, [&](EventArgs& a) { seen << QStringLiteral("double %1").arg(a.index); });
+        hh.win("Sel").unit("l").select(1);
+        hh.win("Sel").unit("l").doubleClick(2);
+        hh.win("Sel").unit("l").key(Qt::Key_Up);
+    });
+    h.run("Sel");
+    EXPECT_EQ(seen, (QStringList{"b", "c", "double 2", "b"}));
+}
+
 TEST(Units, ListBoxRemovalAndSelectionRules)
 {
     registerWindowType(windowSpec("ListWindow", {unitSpec("l", unit_types::ListBox, 10, 10, 120, 120, {},
@@ -546,6 +570,49 @@ TEST(Units, EnabledAndVisibleAreTheUnitsOwnState)
     EXPECT_TRUE(enabledInDisabledGroup);
     EXPECT_TRUE(visibleInHiddenGroup);
     EXPECT_FALSE(ownDisabled);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Units, DirectoryAndFileBoxesFollowTheUser)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("pics/sub");
+    for (const char* f : {"pics/a.jpg", "pics/B.PNG", "pics/c.txt", "pics/d.gif"}) {
+        QFile file(root.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    WindowSpec s = windowSpec("Pick", {unitSpec("驱动器框1", unit_types::DriveBox, 0, 0, 216, 20),
+                                       unitSpec("目录框1", unit_types::DirectoryBox, 0, 23, 216, 329, {}, {{"path", root.path()}}),
+                                       unitSpec("文件框1", unit_types::FileBox, 216, 24, 144, 328, {},
+                                                {{"folder", root.path()}, {"pattern", "*.jpg;*.gif;*.png;"}})},
+                           707, 398);
+    QStringList log;
+    registerWindowType(s, [&log](Window& w) {
+        w.on("目录框1", Event::SelectionChanged, [&log, &w] {
+            log << "dir " + QDir(w.unit("目录框1").text()).dirName();
+            w.unitAs<FileBoxUnit>("文件框1")->setFolder(w.unit("目录框1").text());
+        });
+        w.on("文件框1", Event::SelectionChanged, [&log, &w] { log << "file " + w.unit("文件框1").text(); });
+    });
+    QStringList files, drives;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("Pick");
+        drives = w.unit("驱动器框1").items();
+        w.unit("目录框1").setText(root.path());   // code write: nothing raised
+        const int pics = int(w.unit("目录框1").items().indexOf(root.filePath("pics")));
+        hh.win("Pick").unit("目录框1").select(pics);
+        files = w.unit("文件框1").items();
+        hh.win("Pick").unit("文件框1").select(1);
+    });
+    h.run("Pick");
+    ASSERT_FALSE(drives.isEmpty());
+    EXPECT_EQ(drives.first(), "/");
+    EXPECT_EQ(files, (QStringList{"a.jpg", "B.PNG", "d.gif"}));
+    EXPECT_EQ(log, (QStringList{"dir pics", "file B.PNG"}));
 }
 
 } // namespace

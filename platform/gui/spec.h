@@ -41,7 +41,9 @@ inline constexpr const char* BalloonTip = "balloonTip";
 //  toolbar: see ToolbarEntrySpec below (UnitSpec::toolbar)
 //  timer: "period" int (ms)
 //  common dialog: "kind" "open"|"save", "title", "filter", "folder", "fileName", "suffix"
-//  any unit: "visible" bool, "disabled" bool, "tooltip" QString
+//  any unit: "visible" bool, "disabled" bool, "tooltip" QString, "fontFamily" QString,
+//             "fontSize" int (points), "bold" bool, "textColor"/"backgroundColor" "#rrggbb",
+//             "align" "left"|"center"|"right" (labels and edit boxes)
 struct ToolbarEntrySpec {
     QString caption{};
     QString tooltip{};

@@ -95,6 +95,8 @@ protected:
     void setWidget(QWidget* w);
     // Escapes "&" for display; the caption itself stays verbatim.
     static QString displayText(const QString& caption);
+    // Font, colours and alignment from the initial properties.
+    void applyLook(QWidget* w);
     // Watch the widget's events (left pressed, got focus, keys) for this unit.
     void watch(QWidget* w);
     // Called for every watched event; true swallows it.

@@ -616,3 +616,32 @@ TEST(Units, DirectoryAndFileBoxesFollowTheUser)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Units, LookPropertiesApplyToTheWidget)
+{
+    registerWindowType(windowSpec("Look", {unitSpec("显示", unit_types::EditBox, 0, 0, 200, 30, "0",
+                                                    {{"fontSize", 20}, {"bold", true}, {"align", "right"},
+                                                     {"textColor", "#ff0000"}, {"backgroundColor", "#000000"}})}),
+                       nullptr);
+    QFont font;
+    Qt::Alignment align;
+    QColor text, back;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        auto* e = static_cast<QLineEdit*>(window("Look")->unit("显示").widget());
+        font = e->font();
+        align = e->alignment();
+        text = e->palette().color(QPalette::Text);
+        back = e->palette().color(QPalette::Base);
+    });
+    h.run("Look");
+    EXPECT_EQ(font.pointSize(), 20);
+    EXPECT_TRUE(font.bold());
+    EXPECT_TRUE(align & Qt::AlignRight);
+    EXPECT_EQ(text, QColor("#ff0000"));
+    EXPECT_EQ(back, QColor("#000000"));
+}
+
+} // namespace

@@ -158,9 +158,10 @@ void Runtime::reportFault(const QString& what)
 
 Window* Runtime::window(const QString& name) const
 {
-    for (const auto& w : windows_)
-        if (w->alive() && w->name() == name)
-            return w.get();
+    // The newest open instance: a modal load may open a second one over a non-modal one.
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        if ((*it)->alive() && (*it)->name() == name)
+            return it->get();
     return nullptr;
 }
 

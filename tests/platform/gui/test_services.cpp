@@ -325,3 +325,46 @@ TEST(RealWidgets, FileDialogAnswersWithTheTypedPath)
 }
 
 } // namespace
+
+namespace {
+
+// The real forms of the services under the offscreen platform: they must work or fail softly.
+TEST(RealServices, SmokeUnderTheOffscreenPlatform)
+{
+    test::ensureApplication();
+    WindowSpec s = windowSpec("Real", {unitSpec("时钟1", unit_types::Timer, 0, 0, 0, 0),
+                                       unitSpec("气球提示框1", unit_types::BalloonTip, 0, 0, 0, 0)});
+    MenuSpec tray;
+    tray.caption = "托盘";
+    tray.hidden = true;
+    tray.items = {MenuSpec{.caption = "还原"}};
+    s.menus = {tray};
+    int ticks = 0;
+    registerWindowType(s, [&](Window& w) { w.on("时钟1", Event::Tick, [&] { ++ticks; }); });
+    bool started = true;
+    int sw = 0, r = 0;
+    QString stamp;
+    RunOptions o;
+    o.afterStart = [&] {
+        Window& w = *window("Real");
+        setTrayIcon(w, w.icon(), "砚舟记事伴侣");
+        removeTrayIcon(w);
+        w.unitAs<BalloonUnit>("气球提示框1")->show(100, 100, "hi", 6, true);
+        popupMenu(w, "托盘", true);
+        started = startProgram("/nonexistent/yz-no-such-program", {}, QDir::tempPath());
+        sw = screenWidth();
+        r = randomNumber(1, 5);
+        stamp = nowText();
+        w.unitAs<TimerUnit>("时钟1")->setPeriod(5);
+        QTimer::singleShot(300, qApp, [] { exitProgram(0); });
+    };
+    EXPECT_EQ(runProgram("Real", o), 0);
+    EXPECT_FALSE(started);
+    EXPECT_GT(sw, 0);
+    EXPECT_GE(r, 1);
+    EXPECT_LE(r, 5);
+    EXPECT_EQ(stamp.size(), 19);
+    EXPECT_GE(ticks, 1);
+}
+
+} // namespace

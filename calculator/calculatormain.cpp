@@ -13,7 +13,7 @@ static void initCalculatorResources()
 
 namespace yz::calc {
 
-int runCalculator(yz::gui::RunOptions opts)
+void prepareCalculatorRun(yz::gui::RunOptions& opts)
 {
     initCalculatorResources();
     registerCalculatorWindow();
@@ -26,6 +26,11 @@ int runCalculator(yz::gui::RunOptions opts)
         if (outerInit)
             outerInit();
     };
+}
+
+int runCalculator(yz::gui::RunOptions opts)
+{
+    prepareCalculatorRun(opts);
     yz::gui::runProgram(QStringLiteral("CalculatorWindow"), std::move(opts));
     // However the run ended, the calculator ends with code 0.
     return 0;

@@ -1,0 +1,200 @@
+// Key sequences on the real calculator window, by button and by keyboard: each case starts the
+// program afresh, plays its keys and compares the display.
+#include "calcdriver.h"
+
+#include "calculator/calckeys.h"
+
+namespace yz::calc::test {
+namespace {
+
+using yz::gui::Answer;
+using yz::gui::Buttons;
+using yz::gui::Icon;
+using yz::gui::test::msg;
+
+struct KeyCase {
+    const char* keys;
+    const char* display;
+    std::vector<const char*> messages = {};  // message boxes expected on the way, answered OK
+};
+
+void runCases(const std::vector<KeyCase>& cases, std::optional<QByteArray> settings = std::nullopt)
+{
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        CalcRun r(settings);
+        for (const char* m : c.messages)
+            r.h.answer(msg(QString::fromUtf8(m), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
+        QString shown;
+        EXPECT_EQ(r.run(QString::fromUtf8(c.keys), [&](Win& w) { shown = displayOf(w); }), 0);
+        EXPECT_EQ(shown.toStdString(), c.display);
+        EXPECT_TRUE(r.h.failures().isEmpty()) << r.h.failures().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(CalculatorKeys, NumberEntryByButtons)
+{
+    runCases({
+        {"", "0"},
+        {"1 2", "12"},
+        {"0 0", "0"},
+        {"0 5", "5"},
+        {"1 +", "+"},
+        {"1 + 2", "2"},
+        {". .", "0."},
+        {"+ .", "+."},
+        {"1 . 5 .", "1.5"},
+        {"+/-", "0"},
+        {"1 2 +/-", "-12"},
+        {"1 2 +/- +/-", "12"},
+        {"- +/-", ""},
+        {"- +/- Backspace", "0"},
+        {"7 Backspace", "0"},
+        {"5 +/- Backspace", "-"},
+        {"Backspace", "0"},
+        {"1 2 3 Backspace", "12"},
+        {"5 + 3 CE", "0"},
+        {"5 + 3 CE 4 =", "4"},  // CE emptied the left operand: "=" has nothing to do
+        {"5 + 3 C(归零) =", "0"},
+        {"5 + 3 C(归零) 7", "7"},
+    });
+}
+
+TEST(CalculatorKeys, OperatorsAndEqualsInBaseTen)
+{
+    runCases({
+        {"1 2 + 3 =", "15"},
+        {"1 2 + 3 = 4", "154"},  // digits go on after a result whose right operand was typed
+        {"5 + 3 × 2 =", "6"},    // a second operator drops the pending one
+        {"9 - 1 2 =", "-3"},
+        {"6 × 7 =", "42"},
+        {"7 \\ 2 =", "3"},
+        {"7 Mod 2 =", "1"},
+        {"7 . 5 Mod 2 =", "1.5"},
+        {"2 x^y 5 =", "32"},
+        {"2 x^y 1 =", "2"},
+        {"2 x^y 0 =", "1"},
+        {"2 x^y 2 . 5 =", "0", {"开方数不能为小数和负数"}},
+        {"2 x^y 2 . 5 = 3", "3", {"开方数不能为小数和负数"}},
+        {"1 0 / 3 =", "3.33333"},
+        {"1 0 / 4 =", "2.5"},
+        {"2 × 1 . 2 3 4 5 6 7 8 9 =", "2.46913"},
+        {"1 + 2 = =", "3"},
+        {"=", "0"},
+        {"5 =", "5"},
+        {"1 + 2 = + 4 =", "7"},
+        // failures show "Error" and the next digit starts afresh
+        {"1 / 0 =", "Error"},
+        {"1 / 0 = 5", "5"},
+        {"1 \\ 0 =", "Error"},
+        {"1 Mod 0 =", "Error"},
+        {"2 + =", "Error"},
+        {"9 x^y 9 9 9 9 9 9 9 9 =", "Error"},
+    });
+}
+
+TEST(CalculatorKeys, FunctionKeysWithStartSettings)
+{
+    runCases({
+        {"1 Sin", "0.841"},
+        {"2 Cos", "-0.416"},
+        {"1 Tan", "1.557"},
+        {"1 Cotan", "0.642"},
+        {"0 Cotan", "Error"},
+        {"0 Cotan 4", "4"},
+        {"1 . 5 X^2", "2.25"},
+        {"1 . 2 3 4 5 6 7 X^2", "1.52415"},
+        {"3 +/- x^3", "-27"},
+        {"5 +/- Abs", "5"},
+        {"2 . 9 9 9 Int", "2"},
+        {"2 . 9 9 9 +/- Int", "-2"},
+        {"+ Sin", "Error"},
+        {"1 C/R", "57.29577951472"},
+        {"1 C/R C/R", "1"},
+        {"1 C/R C(归零) 1 C/R", "0.0174532925194444"},  // "C/R" keeps its direction across C
+    });
+}
+
+TEST(CalculatorKeys, SettingsDecideDigits)
+{
+    runCases({{"3 . 1 4 1 5 9 Abs", "3."}, {"1 0 / 3 =", "3"}, {"1 Sin", "1"}},
+             QByteArray("[配置]\n计算精度=0\n小数保留位数=0\n"));
+    runCases({{"1 Sin", "0.84147"}, {"1 0 / 3 =", "3.33333"}},
+             QByteArray("[配置]\n计算精度=10\n小数保留位数=5\n"));
+    // Hand-edited huge values count as 50.
+    runCases({{"1 Sin", "0.84147098480789650665250232163029899962256306079837"},
+              {"1 / 3 =", "0.33333333333333333333333333333333333333333333333333"}},
+             QByteArray("[配置]\n计算精度=99999999999\n小数保留位数=1e300\n"));
+    // An empty file gives empty settings, which count as 0.
+    runCases({{"1 / 3 =", "0"}, {"1 . 5 Abs", "1."}, {"1 Sin", "1"}}, QByteArray());
+}
+
+TEST(CalculatorKeys, Keyboard)
+{
+    runCases({
+        {"k:12", "12"},
+        {"k:12+3=", "15"},
+        {"k:12+3 k:<Enter>", "15"},
+        {"k:2*3=", "6"},
+        {"k:8/2=", "4"},
+        {"k:9-3=", "6"},
+        {"k:1.5.5", "1.55"},
+        {"k:5 k:<BS>", "0"},
+        {"k:123 k:<BS>", "12"},
+        {"k:5+3 k:<Esc>", "0"},
+        {"k:abc", "0"},
+        {"k:00", "0"},
+        {"十六进制 k:a", "A"},
+        {"十六进制 k:ff k:<BS>", "F"},
+        {"十六进制 k:.g", "0"},
+        {"八进制 k:78", "7"},
+        {"二进制 k:1021", "101"},
+        {"二进制 k:1+1=", "10"},
+    });
+}
+
+TEST(CalculatorKeys, BaseSwitches)
+{
+    runCases({
+        {"2 5 5 十六进制", "FF"},
+        {"2 5 5 十六进制 十进制", "255"},
+        {"2 5 5 二进制", "11111111"},
+        {"2 5 5 八进制", "377"},
+        {"2 5 5 八进制 二进制 十六进制 十进制", "255"},
+        {"0 0 7 十进制", "007"},
+        {"0 0 7 二进制", "111"},
+        {"5 +/- 二进制", "-5", {"负数和小数不能转换成2进制的数值"}},
+        {"1 . 5 十六进制", "1.5", {"负数和小数不能转换成16进制的数值"}},
+        {"1 . 5 八进制", "1.5", {"负数和小数不能转换成8进制的数值"}},
+        {"5 +/- 十进制", "参数错误--5不是一个有效的一十进制数！"},
+        {"十六进制 - 十进制", "参数错误--不是一个有效的一十六进制数！"},
+        {"二进制 - 二进制", "-", {"负数和小数不能转换成2进制的数值"}},
+        {"十六进制 + 十进制", "参数错误-+不是一个有效的一十六进制数！"},
+    });
+}
+
+TEST(CalculatorKeys, ArithmeticInOtherBases)
+{
+    runCases({
+        {"十六进制 3 - 5 =", "Error"},
+        {"十六进制 3 - 5 = 7", "7"},
+        {"十六进制 A + 5 =", "F"},
+        {"十六进制 A / 2 =", "5"},
+        {"十六进制 7 / 2 =", "参数错误-3.5不是一个有效的一十进制数！"},
+        {"十六进制 F F × F F =", "FE01"},
+        {"十六进制 1 0 \\ 3 =", "5"},
+        {"十六进制 2 x^y 1 0 =", "10000"},
+        {"二进制 1 0 1 + 1 1 =", "1000"},
+        {"八进制 7 7 × 7 =", "671"},
+        {"八进制 1 / 0 =", "Error"},
+        // square and cube read and write the display in its own base
+        {"十六进制 9 X^2", "51"},
+        {"十六进制 A x^3", "3E8"},
+        {"八进制 7 X^2", "61"},
+        {"二进制 1 1 X^2", "1001"},
+        {"十六进制 - X^2", "Error"},
+    });
+}
+
+}  // namespace
+}  // namespace yz::calc::test

@@ -32,7 +32,7 @@ inline QString unitForCaption(const QString& caption)
         return QString();
     }
     for (const yz::gui::UnitSpec& u : calculatorWindowSpec().units)
-        if (u.caption == caption && !titleStrip.contains(u.name))
+        if (u.caption == caption && !titleStrip.contains(u.name) && u.type != yz::gui::unit_types::EditBox)
             return u.name;
     return QString();
 }

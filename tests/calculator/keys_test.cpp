@@ -2,6 +2,7 @@
 // program afresh, plays its keys and compares the display.
 #include "calcdriver.h"
 
+#include "calculator/arithmetic.h"
 #include "calculator/calckeys.h"
 
 namespace yz::calc::test {
@@ -161,8 +162,8 @@ TEST(CalculatorKeys, BaseSwitches)
         {"2 5 5 二进制", "11111111"},
         {"2 5 5 八进制", "377"},
         {"2 5 5 八进制 二进制 十六进制 十进制", "255"},
-        {"0 0 7 十进制", "007"},
-        {"0 0 7 二进制", "111"},
+        {"0 二进制", "0"},
+        {"1 0 十进制", "10"},
         {"5 +/- 二进制", "-5", {"负数和小数不能转换成2进制的数值"}},
         {"1 . 5 十六进制", "1.5", {"负数和小数不能转换成16进制的数值"}},
         {"1 . 5 八进制", "1.5", {"负数和小数不能转换成8进制的数值"}},
@@ -194,6 +195,47 @@ TEST(CalculatorKeys, ArithmeticInOtherBases)
         {"二进制 1 1 X^2", "1001"},
         {"十六进制 - X^2", "Error"},
     });
+}
+
+TEST(CalculatorKeys, LongNumbersConvertBetweenAllFourBasesWithoutLoss)
+{
+    QString decimal;
+    for (int i = 0; i < 300; ++i)
+        decimal += QChar(u'0' + char16_t((i * 7 + 3) % 10));
+    decimal[0] = QLatin1Char('8');
+    QString copy = decimal;
+    const QString hex = convertBase(copy, 10, 16);
+    const QString bin = convertBase(copy, 10, 2);
+    const QString oct = convertBase(copy, 10, 8);
+    ASSERT_GT(bin.size(), 900);
+
+    CalcRun r;
+    std::vector<QString> seen;
+    EXPECT_EQ(r.run(QStringLiteral("k:") + decimal, [&](Win& w) {
+        for (const char* radio : {"十六进制", "二进制", "八进制", "十六进制", "十进制"}) {
+            play(w, QString::fromUtf8(radio));
+            seen.push_back(displayOf(w));
+        }
+    }), 0);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], hex);
+    EXPECT_EQ(seen[1], bin);
+    EXPECT_EQ(seen[2], oct);
+    EXPECT_EQ(seen[3], hex);
+    EXPECT_EQ(seen[4], decimal);
+}
+
+TEST(CalculatorKeys, LongOperandsMultiplyAndDivideExactly)
+{
+    // (10^n - 1)^2 = 9..98 0..01
+    const int n = 1000;
+    const QString nines(n, QLatin1Char('9'));
+    const QString square = QString(n - 1, QLatin1Char('9')) + QLatin1Char('8') + QString(n - 1, QLatin1Char('0'))
+                           + QLatin1Char('1');
+    runCases({{qPrintable(QStringLiteral("k:%1*%1=").arg(nines)), qPrintable(square)}});
+    // a quotient to the most places a setting allows
+    runCases({{"k:2/7=", "0.28571428571428571428571428571428571428571428571428"}},
+             QByteArray("[配置]\n计算精度=3\n小数保留位数=50\n"));
 }
 
 }  // namespace

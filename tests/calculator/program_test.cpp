@@ -24,8 +24,7 @@ TEST(CalculatorProgram, FirstStartMakesTheSettingsFileAndShowsTheStartState)
         for (char d = 'A'; d <= 'F'; ++d)
             EXPECT_FALSE(w->unit(QStringLiteral("数字%1按钮").arg(QLatin1Char(d))).enabled()) << d;
         for (const auto& k : baseKeyTable())
-            if (!k.unit.startsWith(QStringLiteral("数字")) || k.unit < QStringLiteral("数字A"))
-                EXPECT_EQ(w->unit(k.unit).enabled(), k.on10) << k.unit.toStdString();
+            EXPECT_EQ(w->unit(k.unit).enabled(), k.on10) << k.unit.toStdString();
         EXPECT_EQ(globals().gLeftOperand, QStringLiteral("0"));
         EXPECT_EQ(globals().gEntryInProgress, 0);
         EXPECT_EQ(globals().gPrecision, QStringLiteral("3"));

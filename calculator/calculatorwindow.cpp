@@ -216,6 +216,8 @@ void bindCalculatorWindow(Window& w)
     w.on(Event::Created, [&w, k, parts] {
         Unit& display = w.unit(QStringLiteral("显示编辑框"));
         display.setBackgroundColor(QStringLiteral("#e6f2f2"));
+        for (const char* line : {"标签2", "标签3"})
+            w.unit(QString::fromUtf8(line)).setBackgroundColor(QStringLiteral("#8fb8bc"));
         if (QWidget* dw = display.widget())
             dw->installEventFilter(new DisplayKeyFilter(dw, *k));
 

@@ -174,6 +174,42 @@ TEST(CalculatorKeys, BaseSwitches)
     });
 }
 
+TEST(CalculatorKeys, RadiosEnableTheKeysOfTheirBase)
+{
+    const QStringList alwaysOn = {QStringLiteral("数字0按钮"), QStringLiteral("数字1按钮"), QStringLiteral("加按钮"),
+                                  QStringLiteral("减按钮"),    QStringLiteral("乘按钮"),    QStringLiteral("除按钮"),
+                                  QStringLiteral("整除按钮"),  QStringLiteral("N次方按钮"), QStringLiteral("等号按钮"),
+                                  QStringLiteral("平方按钮"),  QStringLiteral("立方按钮"),  QStringLiteral("退格按钮"),
+                                  QStringLiteral("清除按钮"),  QStringLiteral("删除按钮"),  QStringLiteral("数据配置按钮"),
+                                  QStringLiteral("矩阵运算按钮")};
+    const auto expectColumn = [&](Win& w, int base) {
+        for (const BaseKeyState& k : baseKeyTable()) {
+            const bool on = base == 16 ? k.on16 : base == 10 ? k.on10 : base == 8 ? k.on8 : k.on2;
+            EXPECT_EQ(w->unit(k.unit).enabled(), on) << k.unit.toStdString() << " in base " << base;
+        }
+        for (const QString& u : alwaysOn)
+            EXPECT_TRUE(w->unit(u).enabled()) << u.toStdString() << " in base " << base;
+        for (int b : {16, 10, 8, 2})
+            EXPECT_EQ(w->unit(baseRadioName(b)).checked(), b == base) << b;
+        EXPECT_EQ(globals().gCurrentBase, base);
+    };
+    CalcRun r;
+    r.h.answer(msg(QStringLiteral("负数和小数不能转换成16进制的数值"), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
+    EXPECT_EQ(r.run(QString(), [&](Win& w) {
+        for (const char* radio : {"十六进制", "八进制", "二进制", "十进制", "十进制"}) {
+            play(w, QString::fromUtf8(radio));
+            expectColumn(w, radio == std::string("十六进制") ? 16 : radio == std::string("八进制") ? 8
+                             : radio == std::string("二进制") ? 2 : 10);
+        }
+        // A refused radio leaves base, keys and display as they were.
+        play(w, QStringLiteral("1 . 5 十六进制"));
+        expectColumn(w, 10);
+        EXPECT_EQ(displayOf(w), QStringLiteral("1.5"));
+    }), 0);
+    ASSERT_EQ(r.h.messages().size(), 1u);
+    EXPECT_EQ(r.h.messages()[0].shownTitle, QStringLiteral("砚舟科学型计算器"));
+}
+
 TEST(CalculatorKeys, ArithmeticInOtherBases)
 {
     runCases({

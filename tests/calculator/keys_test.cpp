@@ -58,6 +58,9 @@ TEST(CalculatorKeys, NumberEntryByButtons)
         {"5 + 3 CE 4 =", "4"},  // CE emptied the left operand: "=" has nothing to do
         {"5 + 3 C(归零) =", "0"},
         {"5 + 3 C(归零) 7", "7"},
+        // removal on a message takes whole characters
+        {"5 +/- 十进制 Backspace", "参数错误--5不是一个有效的一十进制数"},
+        {"5 +/- 十进制 +/-", "数错误--5不是一个有效的一十进制数！"},
     });
 }
 

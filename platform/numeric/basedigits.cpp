@@ -4,6 +4,36 @@
 
 namespace yz::numeric {
 
+std::string BigNumber::normaliseDigitText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        if (b0 >= 'a' && b0 <= 'z') {
+            out.push_back(static_cast<char>(b0 - 'a' + 'A'));
+            continue;
+        }
+        if ((b0 == 0xEF || b0 == 0xE3) && i + 2 < text.size()) {
+            const auto b1 = static_cast<unsigned char>(text[i + 1]);
+            const auto b2 = static_cast<unsigned char>(text[i + 2]);
+            if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+                const unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+                char ascii = 0;
+                if (cp >= 0xFF01 && cp <= 0xFF5E) ascii = static_cast<char>(cp - 0xFEE0);
+                else if (cp == 0x3000) ascii = ' ';
+                if (ascii) {
+                    if (ascii >= 'a' && ascii <= 'z') ascii = static_cast<char>(ascii - 'a' + 'A');
+                    out.push_back(ascii);
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        out.push_back(static_cast<char>(b0));
+    }
+    return out;
+}
+
 std::size_t BigNumber::firstInvalidDigit(std::string_view digits, int base) {
     if (base < 2 || base > 36) return digits.empty() ? std::string_view::npos : 0;
     const std::string_view allowed = kDigitTable.substr(0, static_cast<std::size_t>(base));

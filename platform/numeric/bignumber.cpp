@@ -365,16 +365,22 @@ enum Trig { kSine, kCosine, kTangent, kCotangent };
 
 BigNumber BigNumber::trig(int which, long places) const {
     if (!valid_ || places < 0 || places > kMaxTrigPlaces) return failed();
-    const long intDigits = std::max<long>(0, static_cast<long>(digitsOf(mantissa_)) - scale_);
+    long intDigits = std::max<long>(0, static_cast<long>(digitsOf(mantissa_)) - scale_);
+    if (intDigits == static_cast<long>(kMaxTrigIntDigits) + 1) {
+        // The digit estimate may be one too high; decide the border exactly.
+        const std::size_t d = digitsOf(mantissa_);
+        const mpz_class border = pow10(static_cast<unsigned long>(d - 1));
+        if (mpz_cmpabs(mantissa_.get_mpz_t(), border.get_mpz_t()) < 0) --intDigits;
+    }
     if (intDigits > static_cast<long>(kMaxTrigIntDigits)) return failed();
     if (which == kCotangent && mantissa_ == 0) return failed();
 
     const double log2of10 = std::log2(10.0);
     auto bits = static_cast<mpfr_prec_t>(
-        static_cast<double>(intDigits + places + 30) * log2of10 + 64);
+        static_cast<double>(intDigits + places + 10) * log2of10 + 32);
     try {
         for (int attempt = 0;; ++attempt) {
-            Mpfr x(bits), y(bits), t(bits), p(bits), err(32), lo(bits), hi(bits);
+            Mpfr x(bits), y(bits), p(bits);
             mpfr_set_z(x.v, mantissa_.get_mpz_t(), MPFR_RNDN);
             if (scale_ > 0) {
                 mpfr_ui_pow_ui(p.v, 10, static_cast<unsigned long>(scale_), MPFR_RNDN);
@@ -387,36 +393,51 @@ BigNumber BigNumber::trig(int which, long places) const {
             default: mpfr_cot(y.v, x.v, MPFR_RNDN); break;
             }
             if (!mpfr_number_p(y.v)) return failed();
-            mpfr_ui_pow_ui(p.v, 10, static_cast<unsigned long>(places), MPFR_RNDN);
-            mpfr_mul(t.v, y.v, p.v, MPFR_RNDN);
 
-            // Size of the result before it is made into an integer.
-            if (!mpfr_zero_p(t.v) &&
-                static_cast<double>(mpfr_get_exp(t.v)) * std::log10(2.0) >
-                    static_cast<double>(kMaxDigits))
-                return failed();
-
-            // Error bound of t, as a power of two: the argument was rounded
-            // (relative 2^-(bits-2)), the function is correctly rounded and
-            // the scaling adds one more rounding. The derivative is at most
-            // 1 for sine and cosine and 1 + y^2 for tangent and cotangent.
+            // Error bound of y * 10^places, as a power of two: the argument
+            // was rounded (relative 2^-(bits-2)), the function is correctly
+            // rounded and the scaling adds one more rounding. The derivative
+            // is at most 1 for sine and cosine and 1 + y^2 for tangent and
+            // cotangent.
             const double ly = mpfr_zero_p(y.v) ? -1e9 : static_cast<double>(mpfr_get_exp(y.v));
             const double lx = mpfr_zero_p(x.v) ? -1e9 : static_cast<double>(mpfr_get_exp(x.v));
-            const double dlog = (which == kTangent || which == kCotangent) ? std::max(0.0, 2 * ly) + 1
-                                                                            : 0.0;
+            const double dlog =
+                (which == kTangent || which == kCotangent) ? std::max(0.0, 2 * ly) + 1 : 0.0;
             const double logErr = static_cast<double>(places) * log2of10 +
                                   std::max({lx + dlog, ly, 0.0}) - static_cast<double>(bits) + 6;
-            mpfr_set_ui_2exp(err.v, 1, static_cast<mpfr_exp_t>(std::ceil(logErr)), MPFR_RNDU);
-            mpfr_sub(lo.v, t.v, err.v, MPFR_RNDD);
-            mpfr_add(hi.v, t.v, err.v, MPFR_RNDU);
-            mpz_class zlo, zhi;
-            mpfr_get_z(zlo.get_mpz_t(), lo.v, MPFR_RNDN);
-            mpfr_get_z(zhi.get_mpz_t(), hi.v, MPFR_RNDN);
-            if (zlo == zhi || attempt >= 5) {
-                mpz_class z;
-                mpfr_get_z(z.get_mpz_t(), t.v, MPFR_RNDN);
-                return BigNumber(std::move(z), places);
+            // A large result (tangent near a pole, cotangent of a tiny
+            // argument) needs more bits than the argument suggested; such
+            // results are bounded like arguments are.
+            if (ly * std::log10(2.0) > static_cast<double>(kMaxTrigIntDigits) + 1) return failed();
+            if (logErr > -32) {
+                const auto needed = static_cast<mpfr_prec_t>(static_cast<double>(bits) + logErr + 40);
+                if (needed > bits && attempt == 0) {
+                    bits = needed;
+                    continue;
+                }
             }
+
+            if (places > 0) {
+                mpfr_ui_pow_ui(p.v, 10, static_cast<unsigned long>(places), MPFR_RNDN);
+                mpfr_mul(y.v, y.v, p.v, MPFR_RNDN);
+            }
+            // Size of the result before it is made into an integer.
+            if (!mpfr_zero_p(y.v) &&
+                static_cast<double>(mpfr_get_exp(y.v)) * std::log10(2.0) >
+                    static_cast<double>(kMaxDigits))
+                return failed();
+            mpz_class z;
+            mpfr_get_z(z.get_mpz_t(), y.v, MPFR_RNDN);
+            // Accept when the value lies farther from a rounding boundary
+            // (a half-integer) than the error bound: 0.5 - |y - z| > 2^logErr.
+            mpfr_sub_z(p.v, y.v, z.get_mpz_t(), MPFR_RNDN);
+            mpfr_abs(p.v, p.v, MPFR_RNDN);
+            mpfr_ui_sub(p.v, 0, p.v, MPFR_RNDN);
+            mpfr_add_d(p.v, p.v, 0.5, MPFR_RNDN);
+            const bool safe =
+                logErr < -1e8 ||
+                mpfr_cmp_ui_2exp(p.v, 1, static_cast<mpfr_exp_t>(std::ceil(logErr))) > 0;
+            if (safe || attempt >= 5) return BigNumber(std::move(z), places);
             bits *= 2;
         }
     } catch (const std::bad_alloc&) {

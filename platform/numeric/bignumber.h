@@ -50,8 +50,9 @@
 //     rounded to the nearest multiple of 10^-p (ties cannot occur for a
 //     nonzero argument), then written by the text rules (so sin(0) = "0"
 //     at any p, and p = 0 gives a whole number);
-//   - p must be 0..kMaxTrigPlaces and the argument at most kMaxTrigIntDigits
-//     digits before the point, otherwise the result fails;
+//   - p must be 0..kMaxTrigPlaces, and the argument and the result may have
+//     at most kMaxTrigIntDigits digits before the point, otherwise the
+//     result fails (so cot 10^-20000 fails; the work stays bounded);
 //   - cotangent at 0 fails. A decimal argument is never exactly a pole of
 //     the tangent (pi/2 is irrational), so tangent yields a large finite
 //     value near a pole; a non-finite result would fail.
@@ -134,6 +135,11 @@ public:
 
     // --- base conversion primitives for the calculator (bases 2..36) ---
 
+    // The digit text as the base conversion reads it: full-width forms
+    // (U+FF01..U+FF5E) become their ASCII characters, the ideographic space
+    // U+3000 a blank, and ASCII letters upper case. Everything else, invalid
+    // UTF-8 included, is kept byte for byte.
+    static std::string normaliseDigitText(std::string_view text);
     // Position (0-based) of the first character of `digits` that is not one
     // of the first `base` characters of kDigitTable, or npos when all are.
     // Only upper-case letters count as digits: callers normalise first.

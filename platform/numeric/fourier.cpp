@@ -21,13 +21,15 @@ std::mutex& plannerMutex() {
 struct Plan {
     std::size_t rows = 0, cols = 0;  // rows = 0 for a 1-D plan of cols points
     int sign = 0;
-    fftw_complex* buffer = nullptr;
+    fftw_complex* buffer = nullptr;  // input
+    fftw_complex* output = nullptr;  // out of place: faster than in place
     fftw_plan plan = nullptr;
 
     ~Plan() {
         std::lock_guard lock(plannerMutex());
         if (plan) fftw_destroy_plan(plan);
         if (buffer) fftw_free(buffer);
+        if (output) fftw_free(output);
     }
 };
 
@@ -37,7 +39,7 @@ struct FourierEngine::Plans {
     static constexpr std::size_t kKept = 6;
     std::vector<std::unique_ptr<Plan>> kept;
 
-    // An in-place plan with its own buffer; nullptr when out of memory.
+    // A plan with its own buffers; nullptr when out of memory.
     Plan* get(std::size_t rows, std::size_t cols, int sign) {
         for (auto& p : kept)
             if (p->rows == rows && p->cols == cols && p->sign == sign) return p.get();
@@ -49,11 +51,12 @@ struct FourierEngine::Plans {
         {
             std::lock_guard lock(plannerMutex());
             p->buffer = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * count));
-            if (!p->buffer) return nullptr;
-            p->plan = rows == 0 ? fftw_plan_dft_1d(static_cast<int>(cols), p->buffer, p->buffer,
+            p->output = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * count));
+            if (!p->buffer || !p->output) return nullptr;
+            p->plan = rows == 0 ? fftw_plan_dft_1d(static_cast<int>(cols), p->buffer, p->output,
                                                    sign, FFTW_ESTIMATE)
                                 : fftw_plan_dft_2d(static_cast<int>(rows), static_cast<int>(cols),
-                                                   p->buffer, p->buffer, sign, FFTW_ESTIMATE);
+                                                   p->buffer, p->output, sign, FFTW_ESTIMATE);
         }
         if (!p->plan) return nullptr;
         if (kept.size() >= kKept) kept.erase(kept.begin());
@@ -111,7 +114,7 @@ bool validInput(const std::vector<double>& re, const std::vector<double>& im, st
 }
 
 // Loads the first n points (optionally windowed), runs the plan and leaves
-// the result in the plan's buffer.
+// the result in the plan's output buffer.
 void execute1d(Plan& plan, const std::vector<double>& re, const std::vector<double>& im,
                std::size_t n, int windowType) {
     fftw_complex* b = plan.buffer;
@@ -154,7 +157,7 @@ bool FourierEngine::fourierWindowedTransform(std::vector<double>& re, std::vecto
         Plan* plan = plans_->get(0, n, FFTW_FORWARD);
         if (!plan) return false;
         execute1d(*plan, re, im, n, windowType);
-        store(plan->buffer, n, 1.0, re, im);
+        store(plan->output, n, 1.0, re, im);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -168,7 +171,7 @@ bool FourierEngine::fourierInverseTransform(std::vector<double>& re, std::vector
         Plan* plan = plans_->get(0, n, FFTW_BACKWARD);
         if (!plan) return false;
         execute1d(*plan, re, im, n, 0);
-        store(plan->buffer, n, 1.0 / static_cast<double>(n), re, im);
+        store(plan->output, n, 1.0 / static_cast<double>(n), re, im);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -183,7 +186,7 @@ bool FourierEngine::fourierPowerSpectrum(std::vector<double>& re, std::vector<do
         Plan* plan = plans_->get(0, n, FFTW_FORWARD);
         if (!plan) return false;
         execute1d(*plan, re, im, n, 0);
-        const fftw_complex* b = plan->buffer;
+        const fftw_complex* b = plan->output;
         const auto power = [b](std::size_t k) { return b[k][0] * b[k][0] + b[k][1] * b[k][1]; };
         const std::size_t m = n / 2 + 1;
         const double n2 = static_cast<double>(n) * static_cast<double>(n);
@@ -219,6 +222,7 @@ bool FourierEngine::fourierTransform2d(Array2D& re, Array2D& im, bool forward) {
             b[j][1] = im.values[j];
         }
         fftw_execute(plan->plan);
+        b = plan->output;
         const double scale = forward ? 1.0 : 1.0 / static_cast<double>(count);
         for (std::size_t j = 0; j < count; ++j) {
             re.values[j] = b[j][0] * scale + 0.0;

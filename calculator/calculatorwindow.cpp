@@ -210,10 +210,11 @@ void bindCalculatorWindow(Window& w)
     auto parts = std::make_shared<WindowParts>();
     parts->host = std::make_unique<WindowHost>(w);
     parts->keys = std::make_unique<CalculatorKeys>(*parts->host);
-    CalculatorKeys* k = parts->keys.get();
-    WindowHost* host = parts->host.get();
+    // Every handler holds the window's key state alive for as long as the handler exists.
+    const std::shared_ptr<CalculatorKeys> k(parts, parts->keys.get());
+    const std::shared_ptr<WindowHost> host(parts, parts->host.get());
 
-    w.on(Event::Created, [&w, k, parts] {
+    w.on(Event::Created, [&w, k] {
         Unit& display = w.unit(QStringLiteral("显示编辑框"));
         display.setBackgroundColor(QStringLiteral("#e6f2f2"));
         for (const char* line : {"标签2", "标签3"})
@@ -260,7 +261,7 @@ void bindCalculatorWindow(Window& w)
         {"角弧度按钮", &CalculatorKeys::toggleAngleUnit},
     };
     for (const auto& [name, fn] : keys)
-        w.on(QString::fromUtf8(name), Event::Clicked, [k, fn] { (k->*fn)(); });
+        w.on(QString::fromUtf8(name), Event::Clicked, [k, fn] { ((*k).*fn)(); });
 
     for (int base : {16, 10, 8, 2})
         w.on(baseRadioName(base), Event::Clicked, [k, base] { k->switchToBase(base); });

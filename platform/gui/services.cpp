@@ -296,7 +296,17 @@ class RealProcess : public ProcessService {
 public:
     bool startDetached(const QString& program, const QStringList& args, const QString& workDir) override
     {
-        return QProcess::startDetached(program, args, workDir);
+        // A started program finds its own run folder beside its executable: the override that
+        // placed this program's run folder must not move the child's (the calculator started
+        // from the notebook keeps its settings in its own folder).
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("YZ_RUN_FOLDER"));
+        p.setProcessEnvironment(env);
+        p.setProgram(program);
+        p.setArguments(args);
+        p.setWorkingDirectory(workDir);
+        return p.startDetached();
     }
 };
 

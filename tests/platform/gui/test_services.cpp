@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 using namespace yz::gui;
@@ -273,6 +275,23 @@ TEST(Processes, StartDetachedGetsAnArgumentVector)
     EXPECT_EQ(h.processes().started[0].program, "/run/yzlib/yzcounter");
     EXPECT_TRUE(h.processes().started[0].args.isEmpty());
     EXPECT_EQ(h.processes().started[0].workDir, "/run/yzlib");
+}
+
+TEST(Processes, RealStartKeepsTheChildOutOfOurRunFolderOverride)
+{
+    // The calculator started from the notebook must find its own folder, not the notebook's.
+    QTemporaryDir dir;
+    const QString out = dir.filePath("env.txt");
+    qputenv("YZ_RUN_FOLDER", "/somewhere/else");
+    const bool started = makeRealProcess()->startDetached(
+        "/bin/sh", {"-c", "printf '%s|%s' \"${YZ_RUN_FOLDER-unset}\" \"$(pwd)\" > \"$0\"", out}, dir.path());
+    qunsetenv("YZ_RUN_FOLDER");
+    ASSERT_TRUE(started);
+    QFile f(out);
+    for (int i = 0; i < 200 && !(f.exists() && f.size() > 0); ++i) QThread::msleep(10);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "unset|" + QDir(dir.path()).canonicalPath());
+    EXPECT_FALSE(makeRealProcess()->startDetached(dir.filePath("no-such-program"), {}, dir.path()));
 }
 
 // ------------------------------------------------------------------ level 2: the real widgets

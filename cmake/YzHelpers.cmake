@@ -7,8 +7,9 @@ function(yz_subdirectories)
   endforeach()
 endfunction()
 
-# yz_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [TIMEOUT <s>])
-# One test program; every TEST in it becomes a ctest case. GUI tests run headless.
+# yz_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <label>] [TIMEOUT <s>])
+# One test program; every TEST in it becomes a ctest case named "<name>.<Suite>.<Test>".
+# GUI tests run headless.
 function(yz_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -16,12 +17,19 @@ function(yz_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Discovered tests get their properties through a script that splits every list, so each
+  # property here must be a single value: one label, one environment entry.
+  set(labels tests)
+  if(ARG_LABELS)
+    list(GET ARG_LABELS 0 labels)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${name}."
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;YZ_TEST_MODE=1"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT ${ARG_TIMEOUT}
-      LABELS "${ARG_LABELS}")
+      LABELS "${labels}")
 endfunction()
 
 # yz_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)

@@ -1,0 +1,15 @@
+#pragma once
+// The built-in help texts of the calculator's windows ("?").
+#include <QString>
+
+namespace yz::calc {
+
+// Writes the text to a new file of its own in the temporary folder and opens it in the text
+// viewer; the file is left in place. When the viewer cannot start, the same text shows in a
+// read-only window. Nothing is reported.
+void showTextInNotepad(const QString& text);
+
+// The command that opens the help files (program, no shell).
+QString textViewerProgram();
+
+}  // namespace yz::calc

@@ -1,0 +1,9 @@
+#include "calculator/calculatormain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    return yz::calc::calculatorMain();
+}

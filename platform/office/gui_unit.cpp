@@ -6,6 +6,7 @@
 #include "office/forms.h"
 
 #include <QColorDialog>
+#include <QListWidget>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
@@ -151,12 +152,13 @@ WindowSpec symbolSpec() {
 
 WindowSpec bandSpec(bool footer) {
     WindowSpec s = windowSpec(footer ? QStringLiteral("OfficeFooterDialog") : QStringLiteral("OfficeHeaderDialog"),
-                              footer ? QStringLiteral("页脚") : QStringLiteral("页眉"), 480, 240);
+                              footer ? QStringLiteral("页脚") : QStringLiteral("页眉"), 600, 240);
     s.units.push_back(unitSpec(QStringLiteral("左对齐按钮"), unit_types::Button, 12, 10, 70, 26, QStringLiteral("左对齐")));
     s.units.push_back(unitSpec(QStringLiteral("居中按钮"), unit_types::Button, 88, 10, 70, 26, QStringLiteral("居中")));
     s.units.push_back(unitSpec(QStringLiteral("右对齐按钮"), unit_types::Button, 164, 10, 70, 26, QStringLiteral("右对齐")));
     s.units.push_back(unitSpec(QStringLiteral("页码按钮"), unit_types::Button, 240, 10, 70, 26, QStringLiteral("页码")));
-    s.units.push_back(unitSpec(QStringLiteral("编辑区"), kOfficeUnitType, 12, 44, 456, 150));
+    // As wide as an A4 body, so lines break here as they will on the page.
+    s.units.push_back(unitSpec(QStringLiteral("编辑区"), kOfficeUnitType, 12, 44, 576, 150));
     okCancel(s);
     return s;
 }
@@ -311,6 +313,17 @@ void bindPageSetup(Window &w) {
 }
 
 void bindSymbol(Window &w) {
+    w.on(Event::Created, [&w] {
+        // Symbols read best as a grid.
+        if (auto *list = qobject_cast<QListWidget *>(w.unit(QStringLiteral("符号列表")).widget())) {
+            list->setViewMode(QListView::IconMode);
+            list->setGridSize(QSize(36, 32));
+            list->setMovement(QListView::Static);
+            list->setResizeMode(QListView::Adjust);
+            list->setWrapping(true);
+            list->setFlow(QListView::LeftToRight);
+        }
+    });
     auto take = [&w] {
         const int i = w.unit(QStringLiteral("符号列表")).selection();
         if (i < 0) return;

@@ -112,6 +112,30 @@ TEST(Printing, CancelledDialogPrintsNothingAndChosenRangeIsHonoured) {
     setPrintService(nullptr);
 }
 
+TEST(Printing, ThePrintFlowOfTheNotebookLeavesTheDocumentAsItWas) {
+    // Keep the image, add a paragraph break for the print, print, load the kept image back.
+    QTemporaryDir tmp;
+    OfficeUnit u(true);
+    addPageBreaks(u, 1);
+    QTextCursor c(u.body());
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
+    u.setTextCursor(c);
+    const QByteArray kept = officeGetDocumentBytes(&u);
+    const QString text = u.body()->toPlainText();
+    auto print = std::make_shared<FakePrint>();
+    print->output = tmp.path() + "/p.pdf";
+    setPrintService(print);
+    officeInsertText(&u, QStringLiteral("\r\n"));
+    EXPECT_NE(u.body()->toPlainText(), text);
+    EXPECT_TRUE(u.body()->toPlainText().startsWith(text.left(2) + QStringLiteral("\n"))) << "selection kept, break after it";
+    officePrint(&u, true);
+    EXPECT_TRUE(officeLoadDocumentBytes(&u, kept));
+    EXPECT_EQ(officeGetDocumentBytes(&u), kept);
+    EXPECT_EQ(u.body()->toPlainText(), text);
+    EXPECT_EQ(pdfPages(print->output), 2);
+    setPrintService(nullptr);
+}
+
 TEST(PageExport, FormatsAndFailuresAreClean) {
     QTemporaryDir tmp;
     OfficeUnit u(false);

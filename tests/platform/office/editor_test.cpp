@@ -218,13 +218,22 @@ TEST(Forms, RealPrintDialogAndPreviewOpenAndClose) {
     OfficeUnit unit(true);
     unit.insertText(QStringLiteral("预览"));
     int seen = 0;
+    // Polls until the dialog is up, then closes it (gives up after a few seconds).
     auto closeModal = [&seen](const char *cls) {
-        QTimer::singleShot(50, [&seen, cls] {
-            if (QWidget *m = QApplication::activeModalWidget(); m && m->inherits(cls)) {
+        auto *timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, tries, &seen, cls] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (m && m->inherits(cls)) {
                 ++seen;
                 m->close();
+            } else if (++*tries < 250) {
+                return;
             }
+            timer->stop();
+            timer->deleteLater();
         });
+        timer->start(20);
     };
     closeModal("QPrintPreviewDialog");
     officePrintPreview(&unit);

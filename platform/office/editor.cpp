@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QMimeData>
 #include <QTextTable>
 
@@ -49,6 +50,39 @@ void OfficeEditor::showBackground(const QImage &picture, bool) {
     else
         pal.setBrush(QPalette::Base, QBrush(QPixmap::fromImage(picture)));
     setPalette(pal);
+}
+
+void OfficeEditor::showWatermark(const Watermark &mark, const QImage &picture) {
+    if (mark == watermark_ && picture.cacheKey() == watermarkPicture_.cacheKey()) return;
+    watermark_ = mark;
+    watermarkPicture_ = picture;
+    viewport()->update();
+}
+
+void OfficeEditor::paintEvent(QPaintEvent *e) {
+    if (watermark_.kind != Watermark::None) {
+        QPainter p(viewport());
+        const QRectF area = viewport()->rect();
+        if (watermark_.kind == Watermark::Text) {
+            p.translate(area.center());
+            p.rotate(watermark_.angle);
+            QFont f(watermark_.family);
+            f.setPointSize(std::max<int>(1, watermark_.sizePt));
+            p.setFont(f);
+            p.setOpacity(watermark_.opacity / 100.0);
+            p.setPen(QColor::fromRgba(watermark_.color));
+            p.drawText(QRectF(-area.width(), -area.height() / 2, area.width() * 2, area.height()), Qt::AlignCenter,
+                       watermark_.text);
+        } else if (!watermarkPicture_.isNull()) {
+            QSizeF sz = QSizeF(watermarkPicture_.size()) * (watermark_.scale / 100.0);
+            if (sz.width() > area.width() || sz.height() > area.height()) sz.scale(area.size(), Qt::KeepAspectRatio);
+            QRectF r(QPointF(0, 0), sz);
+            r.moveCenter(area.center());
+            p.setOpacity(watermark_.washout ? 0.25 : 1.0);
+            p.drawImage(r, watermarkPicture_);
+        }
+    }
+    QTextEdit::paintEvent(e);
 }
 
 void OfficeEditor::chooseFont() {

@@ -1,6 +1,8 @@
 #pragma once
 // The editing view of an office unit.
 
+#include "office/model.h"
+
 #include <QPointer>
 #include <QTextEdit>
 
@@ -19,6 +21,8 @@ public:
     // The right-click menu for the cursor's place (caller owns it).
     QMenu *createContextMenu();
     void showBackground(const QImage &picture, bool stretch);
+    // The document's watermark, drawn pale behind the text of the view.
+    void showWatermark(const Watermark &mark, const QImage &picture);
 
     // Formatting commands of the context menu, also used by tests.
     void chooseFont();
@@ -27,6 +31,7 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -34,6 +39,8 @@ protected:
 
 private:
     QPointer<OfficeUnit> unit_;
+    Watermark watermark_;
+    QImage watermarkPicture_;
 };
 
 }  // namespace yz::office

@@ -121,6 +121,8 @@ void OfficeUnit::applyViewState() {
     view_->showBackground(has_ && background_.mode != Background::None ? store_->image(background_.resource)
                                                                         : QImage(),
                           background_.mode == Background::Stretch);
+    view_->showWatermark(has_ ? watermark_ : Watermark{},
+                         has_ && watermark_.kind == Watermark::Picture ? store_->image(watermark_.resource) : QImage());
 }
 
 void OfficeUnit::setReadOnly(bool ro) {
@@ -593,6 +595,7 @@ bool OfficeUnit::setWatermark(const WatermarkChoice &choice) {
     if (next == watermark_) return true;
     watermark_ = next;
     touch();
+    applyViewState();
     return true;
 }
 

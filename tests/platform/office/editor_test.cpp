@@ -243,3 +243,30 @@ TEST(Forms, RealPrintDialogAndPreviewOpenAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Editor, WatermarkAndBackgroundShowInTheView) {
+    QTemporaryDir tmp;
+    OfficeUnit unit(true);
+    unit.view()->resize(500, 400);
+    unit.view()->show();
+    unit.insertText(QStringLiteral("正文"));
+    WatermarkChoice w;
+    w.mark.kind = Watermark::Text;
+    w.mark.text = QStringLiteral("█████");
+    w.mark.color = qRgb(0, 0, 255);
+    w.mark.opacity = 100;
+    w.mark.angle = 0;
+    ASSERT_TRUE(unit.setWatermark(w));
+    ASSERT_TRUE(unit.setBackgroundPicture(writePicture(tmp.path(), "bg.png", QColor(0, 255, 0), {10, 10}), 1));
+    const QImage shot = unit.view()->grab().toImage();
+    EXPECT_GT(countColor(shot, Qt::blue), 500);
+    EXPECT_GT(countColor(shot, QColor(0, 255, 0), 5), 10000);
+    unit.newDocument();
+    const QImage plain = unit.view()->grab().toImage();
+    EXPECT_EQ(countColor(plain, Qt::blue), 0);
+    EXPECT_EQ(countColor(plain, QColor(0, 255, 0), 5), 0);
+}
+
+}  // namespace

@@ -129,8 +129,16 @@ TEST(Editor, ContextMenuOffersEditingFormattingAndTableCommands) {
     dialogs->tableProps = TableSpec{2, 2, 3, 6, 50};
     m.reset(unit.view()->createContextMenu());
     ASSERT_TRUE(find(m.get(), QStringLiteral("表格/插入行"))->isEnabled());
+    OfficeUnit copy(false);
+    copy.loadDocumentBytes(unit.documentBytes());
     find(m.get(), QStringLiteral("表格/表格属性..."))->trigger();
     EXPECT_EQ(int(unit.textCursor().currentTable()->format().border()), 3);
+    EXPECT_NE(unit.documentBytes(), copy.documentBytes()) << "a table property change is an edit";
+    find(m.get(), QStringLiteral("段落对齐/居中"))->trigger();
+    const QByteArray centred = unit.documentBytes();
+    OfficeUnit again(false);
+    ASSERT_TRUE(again.loadDocumentBytes(centred));
+    EXPECT_EQ(again.canonicalBytes(), centred);
     setOfficeDialogs(nullptr);
 }
 

@@ -1,0 +1,611 @@
+#include "StoreFiles.h"
+
+#include "PasswordForm.h"
+#include "StoreDatabase.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace yz {
+
+using namespace storeformat;
+
+namespace {
+
+QByteArray enc(const QString &p)
+{
+    return QFile::encodeName(p);
+}
+
+QString dirOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+bool fsyncDir(const QString &dir)
+{
+    const int fd = ::open(enc(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool writeAll(int fd, const char *p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// A new owner-only temporary file in dir; its path in *path, its descriptor returned.
+int makeTemp(const QString &dir, const char *prefix, QString *path)
+{
+    QByteArray tmpl = enc(QDir(dir).filePath(QString::fromLatin1(prefix))) + ".XXXXXX";
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    *path = QFile::decodeName(tmpl);
+    return fd;
+}
+
+// Copies src to a new synced temporary file in dir. Empty on failure (nothing left behind).
+QString stageCopy(const QString &src, const QString &dir, const char *prefix, QString *why)
+{
+    const int in = ::open(enc(src).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *why = QStringLiteral("cannot read %1: %2").arg(src, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    QString tmp;
+    const int out = makeTemp(dir, prefix, &tmp);
+    if (out < 0) {
+        *why = QStringLiteral("cannot create a file in %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(in);
+        return {};
+    }
+    std::vector<char> buf(1 << 20);
+    bool ok = true;
+    for (;;) {
+        const ssize_t r = ::read(in, buf.data(), buf.size());
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            ok = false;
+            break;
+        }
+        if (r == 0)
+            break;
+        if (!writeAll(out, buf.data(), static_cast<size_t>(r))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = (::close(out) == 0) && ok;
+    ::close(in);
+    if (!ok) {
+        *why = QStringLiteral("copy of %1 failed: %2").arg(src, QString::fromLocal8Bit(std::strerror(errno)));
+        ::unlink(enc(tmp).constData());
+        return {};
+    }
+    return tmp;
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return ::rename(enc(from).constData(), enc(to).constData()) == 0;
+}
+
+void removeFile(const QString &path)
+{
+    if (!path.isEmpty())
+        ::unlink(enc(path).constData());
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(enc(path).constData(), &st) == 0;
+}
+
+// The side files SQLite may keep next to a database file.
+QStringList sideFiles(const QString &dbFile)
+{
+    QStringList out;
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        if (exists(dbFile + QLatin1String(suffix)))
+            out << dbFile + QLatin1String(suffix);
+    const QFileInfo fi(dbFile);
+    const QStringList supers =
+        QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    for (const QString &s : supers)
+        out << QDir(fi.absolutePath()).filePath(s);
+    return out;
+}
+
+QStringList liveNames(const StorePaths &live)
+{
+    return {live.mainFile,
+            live.companionFile,
+            live.mainFile + QStringLiteral("-journal"),
+            live.companionFile + QStringLiteral("-journal"),
+            live.mainFile + QStringLiteral("-wal"),
+            live.companionFile + QStringLiteral("-wal")};
+}
+
+bool touchesLive(const StorePaths &live, const StorePaths &other)
+{
+    for (const QString &l : liveNames(live))
+        if (sameFile(l, other.mainFile) || sameFile(l, other.companionFile))
+            return true;
+    return false;
+}
+
+struct Staged {
+    StoreStatus status = StoreStatus::Ok;
+    QString detail;
+    StorePaths paths;
+};
+
+// Copies the chosen pair beside the live one and checks the copies: what is checked is
+// exactly what will be put in place.
+Staged stageAndValidate(const StorePaths &chosen, const StorePaths &live, const QByteArray &password)
+{
+    Staged s;
+    if (!QFileInfo(chosen.mainFile).isFile()) {
+        s.status = StoreStatus::Missing;
+        return s;
+    }
+    if (!QFileInfo(chosen.companionFile).isFile()) {
+        s.status = StoreStatus::CompanionMissing;
+        return s;
+    }
+    const QString dir = dirOf(live.mainFile);
+    s.paths.mainFile = stageCopy(chosen.mainFile, dir, ".msdb32-incoming", &s.detail);
+    if (!s.paths.mainFile.isEmpty())
+        s.paths.companionFile = stageCopy(chosen.companionFile, dir, ".msdb32-incoming-edt", &s.detail);
+    if (s.paths.mainFile.isEmpty() || s.paths.companionFile.isEmpty()) {
+        removeFile(s.paths.mainFile);
+        s.paths = {};
+        s.status = StoreStatus::IoError;
+        return s;
+    }
+    s.status = validateStorePair(s.paths, password, &s.detail);
+    if (s.status != StoreStatus::Ok) {
+        removeFile(s.paths.mainFile);
+        removeFile(s.paths.companionFile);
+        s.paths = {};
+    }
+    return s;
+}
+
+void removeSideFiles(const StorePaths &p)
+{
+    for (const QString &f : sideFiles(p.mainFile) + sideFiles(p.companionFile))
+        removeFile(f);
+}
+
+} // namespace
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    const bool ea = ::stat(enc(a).constData(), &sa) == 0;
+    const bool eb = ::stat(enc(b).constData(), &sb) == 0;
+    if (ea && eb)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (ea != eb)
+        return false;
+    // Neither exists yet: compare where they would be.
+    auto place = [](const QString &p) {
+        const QFileInfo fi(p);
+        const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+        return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
+    };
+    return place(a) == place(b);
+}
+
+// ---- making and checking pairs ------------------------------------------------------------
+
+StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPassword, const AccountSeed &account,
+                            const KdfCost &cost, QString *detail)
+{
+    auto why = [&](StoreStatus st, const QString &text) {
+        if (detail)
+            *detail = text;
+        return st;
+    };
+    if (!ensureSodium())
+        return why(StoreStatus::IoError, QStringLiteral("libsodium unavailable"));
+    if (exists(paths.mainFile) || exists(paths.companionFile))
+        return why(StoreStatus::InvalidArgument, QStringLiteral("a store file already exists"));
+
+    QString tmpMain, tmpComp;
+    int fd = makeTemp(dirOf(paths.mainFile), ".msdb32-new", &tmpMain);
+    if (fd < 0)
+        return why(StoreStatus::IoError, QStringLiteral("cannot create files in %1").arg(dirOf(paths.mainFile)));
+    ::close(fd);
+    fd = makeTemp(dirOf(paths.companionFile), ".msdb32-new-edt", &tmpComp);
+    if (fd < 0) {
+        removeFile(tmpMain);
+        return why(StoreStatus::IoError, QStringLiteral("cannot create files in %1").arg(dirOf(paths.companionFile)));
+    }
+    ::close(fd);
+    auto cleanup = [&] {
+        removeFile(tmpMain);
+        removeFile(tmpComp);
+        removeFile(tmpMain + QStringLiteral("-journal"));
+        removeFile(tmpComp + QStringLiteral("-journal"));
+    };
+
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(sqliteUri(tmpMain, "rw").constData(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+              == SQLITE_OK;
+    auto exec = [&](const char *sql) { return ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    if (ok) {
+        sqlite3_stmt *s = nullptr;
+        const QByteArray uri = sqliteUri(tmpComp, "rw");
+        ok = sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS edt", -1, &s, nullptr) == SQLITE_OK
+             && sqlite3_bind_text(s, 1, uri.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
+             && sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+    }
+    const QByteArray appIds = QStringLiteral("PRAGMA main.application_id=%1; PRAGMA edt.application_id=%2;")
+                                  .arg(kMainAppId)
+                                  .arg(kCompanionAppId)
+                                  .toLatin1();
+    ok = exec("PRAGMA main.journal_mode=DELETE") && exec("PRAGMA edt.journal_mode=DELETE")
+         && exec("PRAGMA main.synchronous=FULL") && exec("PRAGMA edt.synchronous=FULL") && exec("BEGIN")
+         && exec(appIds.constData())
+         && exec("CREATE TABLE main.meta(key TEXT PRIMARY KEY, value NOT NULL);"
+                 "CREATE TABLE main.records(seq INTEGER PRIMARY KEY, uid BLOB NOT NULL UNIQUE,"
+                 " deleted INTEGER NOT NULL DEFAULT 0, user BLOB, password BLOB, bz BLOB, fn BLOB,"
+                 " time BLOB, fn_tag BLOB);"
+                 "CREATE UNIQUE INDEX main.records_fn_tag ON records(fn_tag) WHERE fn_tag IS NOT NULL;"
+                 "CREATE TABLE edt.meta(key TEXT PRIMARY KEY, value NOT NULL);"
+                 "CREATE TABLE edt.words(uid BLOB PRIMARY KEY, data BLOB NOT NULL);");
+
+    StoreKeys keys;
+    QByteArray salt(crypto_pwhash_SALTBYTES, Qt::Uninitialized), pair(kPairBytes, Qt::Uninitialized),
+        uid(kUidBytes, Qt::Uninitialized);
+    randombytes_buf(salt.data(), static_cast<size_t>(salt.size()));
+    randombytes_buf(pair.data(), static_cast<size_t>(pair.size()));
+    randombytes_buf(uid.data(), static_cast<size_t>(uid.size()));
+    if (ok && !keys.derive(accessPassword, salt, cost)) {
+        ok = false;
+        if (detail)
+            *detail = QStringLiteral("key derivation failed");
+    }
+
+    auto put = [&](const char *sql, std::initializer_list<std::variant<QByteArray, qint64>> vals) {
+        if (!ok)
+            return;
+        sqlite3_stmt *s = nullptr;
+        ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK;
+        int i = 1;
+        for (const auto &v : vals) {
+            if (!ok)
+                break;
+            if (const auto *b = std::get_if<QByteArray>(&v))
+                ok = sqlite3_bind_blob64(s, i++, b->isEmpty() ? "" : b->constData(),
+                                         static_cast<sqlite3_uint64>(b->size()), SQLITE_TRANSIENT)
+                     == SQLITE_OK;
+            else
+                ok = sqlite3_bind_int64(s, i++, std::get<qint64>(v)) == SQLITE_OK;
+        }
+        ok = ok && sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+    };
+    const char *mainMeta = "INSERT INTO main.meta(key, value) VALUES(?1, ?2)";
+    const char *edtMeta = "INSERT INTO edt.meta(key, value) VALUES(?1, ?2)";
+    // Texts in meta are stored as text so that the reader compares them as such.
+    auto putText = [&](const char *sql, const char *key, const char *text) {
+        if (!ok)
+            return;
+        sqlite3_stmt *s = nullptr;
+        ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK
+             && sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC) == SQLITE_OK
+             && sqlite3_bind_text(s, 2, text, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+    };
+    putText(mainMeta, "format", kMainFormat);
+    putText(edtMeta, "format", kCompanionFormat);
+    put(mainMeta, {QByteArray("salt"), salt});
+    put(mainMeta, {QByteArray("kdf_ops"), static_cast<qint64>(cost.opslimit)});
+    put(mainMeta, {QByteArray("kdf_mem"), static_cast<qint64>(cost.memlimit)});
+    put(mainMeta, {QByteArray("check"), keys.seal(kKeyCheckPlain, checkAd(pair))});
+    put(mainMeta, {QByteArray("pair"), pair});
+    put(edtMeta, {QByteArray("pair"), pair});
+    put(mainMeta, {QByteArray("generation"), qint64(1)});
+    put(edtMeta, {QByteArray("generation"), qint64(1)});
+    put("INSERT INTO main.records(uid, user, password, bz) VALUES(?1, ?2, ?3, ?4)",
+        {uid, keys.seal(account.user, valueAd(uid, Field::user)),
+         keys.seal(account.password, valueAd(uid, Field::password)), keys.seal(account.bz, valueAd(uid, Field::bz))});
+    ok = exec("COMMIT");
+    if (!ok && detail && detail->isEmpty() && db)
+        *detail = QString::fromUtf8(sqlite3_errmsg(db));
+    if (db && sqlite3_close(db) != SQLITE_OK)
+        ok = false;
+    if (!ok) {
+        cleanup();
+        return why(StoreStatus::IoError, detail ? *detail : QString());
+    }
+    // link() refuses an existing target, so a file that appeared meanwhile is never replaced.
+    if (::link(enc(tmpMain).constData(), enc(paths.mainFile).constData()) != 0) {
+        cleanup();
+        return why(errno == EEXIST ? StoreStatus::InvalidArgument : StoreStatus::IoError,
+                   QStringLiteral("cannot place %1").arg(paths.mainFile));
+    }
+    if (::link(enc(tmpComp).constData(), enc(paths.companionFile).constData()) != 0) {
+        const int e = errno;
+        removeFile(paths.mainFile);
+        cleanup();
+        return why(e == EEXIST ? StoreStatus::InvalidArgument : StoreStatus::IoError,
+                   QStringLiteral("cannot place %1").arg(paths.companionFile));
+    }
+    cleanup();
+    fsyncDir(dirOf(paths.mainFile));
+    if (dirOf(paths.companionFile) != dirOf(paths.mainFile))
+        fsyncDir(dirOf(paths.companionFile));
+    return StoreStatus::Ok;
+}
+
+StoreStatus validateStorePair(const StorePaths &paths, const QByteArray &accessPassword, QString *detail)
+{
+    StoreDatabase db(nullptr);
+    StoreStatus st = db.open(paths, accessPassword, StoreDatabase::Mode::ReadOnly);
+    if (st != StoreStatus::Ok) {
+        if (detail)
+            *detail = db.lastError();
+        return st;
+    }
+    st = db.quickCheck(detail);
+    db.close();
+    return st;
+}
+
+// ---- backup -------------------------------------------------------------------------------
+
+BackupOutcome backupStoreFiles(const StorePaths &live, const StorePaths &target, const PrivateStore *openStore)
+{
+    if (openStore && openStore->inTransaction())
+        return {BackupResult::StoreNotIdle, QStringLiteral("a transaction is open")};
+    if (touchesLive(live, target))
+        return {BackupResult::TargetIsLiveStore, QStringLiteral("the target is a file of the live store")};
+    if (!QFileInfo(live.mainFile).isFile() || !QFileInfo(live.companionFile).isFile())
+        return {BackupResult::SourceMissing, QStringLiteral("a store file is missing")};
+    QString why;
+    const QString tmpMain = stageCopy(live.mainFile, dirOf(target.mainFile), ".yzbak", &why);
+    if (tmpMain.isEmpty())
+        return {BackupResult::CopyFailed, why};
+    const QString tmpComp = stageCopy(live.companionFile, dirOf(target.companionFile), ".yzbak", &why);
+    if (tmpComp.isEmpty()) {
+        removeFile(tmpMain);
+        return {BackupResult::CopyFailed, why};
+    }
+    if (!renameFile(tmpComp, target.companionFile)) {
+        removeFile(tmpMain);
+        removeFile(tmpComp);
+        return {BackupResult::CopyFailed, QStringLiteral("cannot write %1").arg(target.companionFile)};
+    }
+    if (!renameFile(tmpMain, target.mainFile)) {
+        // The companion just written must not stay behind alone.
+        removeFile(tmpMain);
+        removeFile(target.companionFile);
+        return {BackupResult::CopyFailed, QStringLiteral("cannot write %1").arg(target.mainFile)};
+    }
+    fsyncDir(dirOf(target.mainFile));
+    return {BackupResult::Ok, {}};
+}
+
+// ---- restore ------------------------------------------------------------------------------
+
+RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, const StorePaths &live,
+                                 const StorePaths &chosen, const QByteArray &accessPassword)
+{
+    RestoreOutcome out;
+    out.result = RestoreResult::NotRestored;
+    if (touchesLive(live, chosen)) {
+        out.status = StoreStatus::InvalidArgument;
+        out.detail = QStringLiteral("the chosen file is a file of the live store");
+        return out;
+    }
+    if (store.inTransaction()) {
+        out.status = StoreStatus::InvalidArgument;
+        out.detail = QStringLiteral("a transaction is open");
+        return out;
+    }
+    Staged staged = stageAndValidate(chosen, live, accessPassword);
+    if (staged.status != StoreStatus::Ok) {
+        out.status = staged.status;
+        out.detail = staged.detail;
+        return out;
+    }
+    auto dropStaged = [&] {
+        removeFile(staged.paths.mainFile);
+        removeFile(staged.paths.companionFile);
+    };
+    if (!store.storeClose(alias)) {
+        dropStaged();
+        out.status = StoreStatus::IoError;
+        out.detail = QStringLiteral("the live store could not be closed");
+        return out;
+    }
+
+    const StorePaths prev{live.mainFile + QStringLiteral(".prev"), live.companionFile + QStringLiteral(".prev")};
+    removeFile(prev.mainFile);
+    removeFile(prev.companionFile);
+    auto reopenOld = [&](const QString &why) {
+        removeFile(live.mainFile);
+        removeFile(live.companionFile);
+        removeSideFiles(live);
+        renameFile(prev.mainFile, live.mainFile);
+        renameFile(prev.companionFile, live.companionFile);
+        fsyncDir(dirOf(live.mainFile));
+        out.detail = why;
+        out.status = StoreStatus::IoError;
+        out.result = store.storeOpenPair(live, alias, accessPassword) == StoreStatus::Ok ? RestoreResult::RolledBack
+                                                                                         : RestoreResult::StoreLost;
+        return out;
+    };
+
+    if (!renameFile(live.mainFile, prev.mainFile)) {
+        dropStaged();
+        out.result = store.storeOpenPair(live, alias, accessPassword) == StoreStatus::Ok ? RestoreResult::RolledBack
+                                                                                         : RestoreResult::StoreLost;
+        out.status = StoreStatus::IoError;
+        out.detail = QStringLiteral("cannot move the live store aside");
+        return out;
+    }
+    if (!renameFile(live.companionFile, prev.companionFile)) {
+        dropStaged();
+        renameFile(prev.mainFile, live.mainFile);
+        out.result = store.storeOpenPair(live, alias, accessPassword) == StoreStatus::Ok ? RestoreResult::RolledBack
+                                                                                         : RestoreResult::StoreLost;
+        out.status = StoreStatus::IoError;
+        out.detail = QStringLiteral("cannot move the live store aside");
+        return out;
+    }
+    // The store was closed cleanly, so whatever journal is left is stale; applied to the
+    // restored files it would roll old pages into them.
+    removeSideFiles(live);
+    if (!renameFile(staged.paths.mainFile, live.mainFile) || !renameFile(staged.paths.companionFile, live.companionFile)) {
+        dropStaged();
+        return reopenOld(QStringLiteral("cannot put the restored files in place"));
+    }
+    fsyncDir(dirOf(live.mainFile));
+    const StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
+    if (st != StoreStatus::Ok) {
+        store.storeClose(alias);
+        return reopenOld(QStringLiteral("the restored store does not open: %1").arg(QString::fromLatin1(statusText(st))));
+    }
+    removeFile(prev.mainFile);
+    removeFile(prev.companionFile);
+    out.result = RestoreResult::Restored;
+    return out;
+}
+
+// ---- repair -------------------------------------------------------------------------------
+
+RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, const QString &alias,
+                                const StorePaths &live, const StorePaths &chosen, const QByteArray &accessPassword)
+{
+    RestoreOutcome out;
+    out.result = RestoreResult::NotRestored;
+    if (!lock.isHeld()) {
+        out.status = StoreStatus::Busy;
+        out.detail = QStringLiteral("the store lock is not held");
+        return out;
+    }
+    if (touchesLive(live, chosen)) {
+        out.status = StoreStatus::InvalidArgument;
+        out.detail = QStringLiteral("the chosen file is a file of the live store");
+        return out;
+    }
+    Staged staged = stageAndValidate(chosen, live, accessPassword);
+    if (staged.status != StoreStatus::Ok) {
+        out.status = staged.status;
+        out.detail = staged.detail;
+        return out;
+    }
+    auto dropStaged = [&] {
+        removeFile(staged.paths.mainFile);
+        removeFile(staged.paths.companionFile);
+    };
+    if (!store.storeClose(alias)) {
+        dropStaged();
+        out.status = StoreStatus::IoError;
+        out.detail = QStringLiteral("the store could not be closed");
+        return out;
+    }
+
+    // Everything of the old pair, journals included, moves together so that it can still be
+    // opened (or examined) later exactly as it was.
+    QStringList old;
+    for (const QString &f : {live.mainFile, live.companionFile})
+        if (exists(f))
+            old << f;
+    old += sideFiles(live.mainFile);
+    old += sideFiles(live.companionFile);
+    QString aside;
+    QStringList moved;
+    auto moveBack = [&] {
+        for (const QString &f : moved)
+            renameFile(QDir(aside).filePath(QFileInfo(f).fileName()), f);
+        if (!aside.isEmpty())
+            QDir().rmdir(aside);
+        fsyncDir(dirOf(live.mainFile));
+    };
+    if (!old.isEmpty()) {
+        const QString base = QDir(dirOf(live.mainFile))
+                                 .filePath(QStringLiteral("msdb32-aside-")
+                                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        aside = base;
+        for (int n = 2; exists(aside); ++n)
+            aside = base + QStringLiteral("-%1").arg(n);
+        if (::mkdir(enc(aside).constData(), 0700) != 0) {
+            dropStaged();
+            out.status = StoreStatus::IoError;
+            out.detail = QStringLiteral("cannot create %1").arg(aside);
+            return out;
+        }
+        for (const QString &f : old) {
+            if (!renameFile(f, QDir(aside).filePath(QFileInfo(f).fileName()))) {
+                moveBack();
+                dropStaged();
+                out.status = StoreStatus::IoError;
+                out.detail = QStringLiteral("cannot move %1 aside").arg(f);
+                return out;
+            }
+            moved << f;
+        }
+    }
+    if (!renameFile(staged.paths.mainFile, live.mainFile) || !renameFile(staged.paths.companionFile, live.companionFile)) {
+        removeFile(live.mainFile);
+        removeFile(live.companionFile);
+        dropStaged();
+        moveBack();
+        out.result = RestoreResult::RolledBack;
+        out.status = StoreStatus::IoError;
+        out.detail = QStringLiteral("cannot put the restored files in place");
+        return out;
+    }
+    fsyncDir(dirOf(live.mainFile));
+    const StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
+    if (st != StoreStatus::Ok) {
+        store.storeClose(alias);
+        removeFile(live.mainFile);
+        removeFile(live.companionFile);
+        removeSideFiles(live);
+        moveBack();
+        out.result = RestoreResult::RolledBack;
+        out.status = st;
+        out.detail = QStringLiteral("the restored store does not open");
+        return out;
+    }
+    out.result = RestoreResult::Restored;
+    out.asideFolder = aside;
+    return out;
+}
+
+} // namespace yz

@@ -1,0 +1,16 @@
+#pragma once
+// Internal to the run time.
+
+namespace yz::gui::detail {
+
+// How many handlers are running right now (closed windows are freed only when none is).
+int& handlerDepth();
+
+struct HandlerScope {
+    HandlerScope() { ++handlerDepth(); }
+    ~HandlerScope() { --handlerDepth(); }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+} // namespace yz::gui::detail

@@ -1,0 +1,42 @@
+#pragma once
+// Events a window or a unit can raise, and the argument block every handler receives.
+
+#include <QString>
+#include <functional>
+
+namespace yz::gui {
+
+enum class Event {
+    // window events: fire for any cause
+    Created,
+    Shown,
+    SizeChanged,
+    PlacementChanged,   // position moved or minimised/maximised/normal
+    WillBeDestroyed,
+    MayClose,           // close box pressed; set args.veto to keep the window
+    TrayEvent,          // args.code 1, 2 or 3
+    KeyDown,            // key preview; args.code = key code, set args.veto to swallow the key
+    GotFocus,           // window activated, or unit got keyboard focus
+    // unit events: only user actions raise them
+    Clicked,            // buttons, check boxes, radios, menu items, toolbar (args.index)
+    LeftPressed,        // left mouse button went down; runs before Clicked, never cancels it
+    CharInput,          // args.code = one byte of the typed character; set args.veto to refuse it
+    ContentChanged,     // edit box text changed by typing
+    SelectionChanged,   // list/combo selection changed by the user (args.index)
+    DoubleClicked,      // list box item (args.index)
+    ValueChanged,       // slider moved by the user (args.index = new value)
+    Tick,               // timer unit period elapsed
+};
+
+struct EventArgs {
+    int index = -1;     // item/entry index where the event has one
+    int code = 0;       // character byte, key code, tray code
+    bool veto = false;  // handler refuses the character/key/close
+};
+
+using Handler = std::function<void(EventArgs&)>;
+using SimpleHandler = std::function<void()>;
+
+const char* eventName(Event e);
+
+} // namespace yz::gui

@@ -1,0 +1,65 @@
+#include "gui/helpviewer.h"
+
+#include "gui/runtime.h"
+#include "gui/units.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+namespace yz::gui {
+
+namespace {
+
+void ensureViewerType()
+{
+    if (isWindowTypeRegistered(QLatin1String(TextViewerWindowName)))
+        return;
+    WindowSpec s;
+    s.name = QLatin1String(TextViewerWindowName);
+    s.left = 80;
+    s.top = 80;
+    s.width = 560;
+    s.height = 420;
+    UnitSpec e;
+    e.name = QStringLiteral("text");
+    e.type = QLatin1String(unit_types::EditBox);
+    e.width = 560;
+    e.height = 420;
+    e.props = {{"multiLine", true}, {"readOnly", true}, {"vScroll", true}};
+    s.units.push_back(e);
+    registerWindowType(s, [](Window& w) {
+        // The unit keeps the window's client size.
+        w.on(Event::SizeChanged, [&w] { w.unit(QStringLiteral("text")).move(0, 0, w.clientWidth(), w.clientHeight()); });
+    });
+}
+
+} // namespace
+
+HelpShowResult showHelpText(const QString& text, const QString& command)
+{
+    HelpShowResult res;
+    // Made exclusively (a fresh name, owner-only) in the temp folder and left in place for the viewer.
+    QTemporaryFile f(QDir::tempPath() + QStringLiteral("/yzhelp-XXXXXX.txt"));
+    f.setAutoRemove(false);
+    if (f.open()) {
+        const QByteArray bytes = text.toUtf8();
+        if (f.write(bytes) == bytes.size() && f.flush())
+            res.file = f.fileName();
+        f.close();
+        if (res.file.isEmpty())
+            QFile::remove(f.fileName());
+    }
+    const QString program = command.trimmed().isEmpty() ? QStringLiteral("xdg-open") : command.trimmed();
+    if (!res.file.isEmpty())
+        res.external = startProgram(program, {res.file}, QDir::tempPath());
+    if (!res.external) {
+        ensureViewerType();
+        if (Window* w = loadWindow(QLatin1String(TextViewerWindowName), false)) {
+            w->unit(QStringLiteral("text")).setText(text);
+            w->activate();
+        }
+    }
+    return res;
+}
+
+} // namespace yz::gui

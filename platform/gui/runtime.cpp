@@ -1,0 +1,456 @@
+#include "gui/runtime.h"
+
+#include "gui/detail.h"
+#include "gui/units.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QTranslator>
+#include <map>
+
+namespace yz::gui {
+
+namespace detail {
+int& handlerDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+} // namespace detail
+
+namespace {
+
+struct WindowType {
+    WindowSpec spec;
+    Binder bind;
+};
+
+std::map<QString, WindowType>& windowTypes()
+{
+    static std::map<QString, WindowType> t;
+    return t;
+}
+
+Runtime* g_current = nullptr;
+
+// Key codes as the windows' code knows them (Enter 13, Esc 27, letters and digits as ASCII).
+int keyCode(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    default: return 0;
+    }
+}
+
+// Key preview: the window sees each key press before the focused unit.
+class KeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !Runtime::active())
+            return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w)
+            return false;
+        // Qt hands an ignored key on to the parents: treat the one press only once.
+        if (e == last_ && lastReceiver_ && lastReceiver_ != w && w->isAncestorOf(lastReceiver_))
+            return false;
+        last_ = e;
+        lastReceiver_ = w;
+        Window* win = nullptr;
+        for (Window* cand : Runtime::current().windows())
+            if (cand->widget() == w->window()) {
+                win = cand;
+                break;
+            }
+        if (!win || !win->has(Event::KeyDown))
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        EventArgs a;
+        a.code = keyCode(k->key());
+        a = win->fire(Event::KeyDown, a);
+        return a.veto;
+    }
+
+private:
+    const QEvent* last_ = nullptr;
+    QPointer<QWidget> lastReceiver_;
+};
+
+void ensureTranslator()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    auto* t = new QTranslator(qApp);
+    if (t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(t);
+    else
+        delete t;
+}
+
+} // namespace
+
+void registerWindowType(const WindowSpec& spec, Binder bind)
+{
+    windowTypes()[spec.name] = WindowType{spec, std::move(bind)};
+}
+
+bool isWindowTypeRegistered(const QString& name) { return windowTypes().count(name) > 0; }
+
+Runtime::Runtime(RunOptions opts) : opts_(std::move(opts))
+{
+    opts_.services.completeWithReal();
+    registerBuiltinUnitTypes();
+}
+
+Runtime::~Runtime()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+Runtime& Runtime::current()
+{
+    if (!g_current)
+        qFatal("yz::gui: no program run in progress");
+    return *g_current;
+}
+
+bool Runtime::active() { return g_current != nullptr; }
+
+void Runtime::reportFault(const QString& what)
+{
+    faults_ << what;
+    qWarning("yz::gui: %s", qPrintable(what));
+}
+
+Window* Runtime::window(const QString& name) const
+{
+    for (const auto& w : windows_)
+        if (w->alive() && w->name() == name)
+            return w.get();
+    return nullptr;
+}
+
+std::vector<Window*> Runtime::windows() const
+{
+    std::vector<Window*> out;
+    for (const auto& w : windows_)
+        if (w->alive())
+            out.push_back(w.get());
+    return out;
+}
+
+Window* Runtime::loadWindow(const QString& name, bool modal)
+{
+    if (exiting_)
+        return nullptr;
+    auto it = windowTypes().find(name);
+    if (it == windowTypes().end()) {
+        reportFault(QStringLiteral("no window type %1").arg(name));
+        return nullptr;
+    }
+    if (!modal) {
+        if (Window* open = window(name)) {
+            if (open->visible())
+                open->activate();
+            return open;
+        }
+    }
+    const WindowType type = it->second;   // a copy: the registry may change inside handlers
+    windows_.push_back(std::make_unique<Window>(*this, type.spec));
+    Window* w = windows_.back().get();
+    QPointer<QWidget> guard = w->widget();
+    w->setModal(modal);
+    if (modal)
+        w->widget()->setWindowModality(Qt::ApplicationModal);
+    if (!start_)
+        start_ = w;
+    if (type.bind)
+        type.bind(*w);
+    w->setCreatedRan();
+    w->fire(Event::Created);
+
+    // Not hidden by its layout: show it unless the created handler already showed or hid it.
+    if (w->alive() && !exiting_ && !type.spec.hidden && !w->widget()->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        w->setVisible(true);
+    if (w->alive() && !exiting_ && (modal) && opts_.afterModalShown)
+        opts_.afterModalShown(*w);
+
+    if (!modal)
+        return w->alive() ? w : nullptr;
+    if (w->alive() && !exiting_) {
+        QEventLoop loop;
+        loops_.push_back(&loop);
+        modalLoops_[w] = &loop;
+        loop.exec();
+        modalLoops_.erase(w);
+        loops_.pop_back();
+    }
+    return nullptr;
+}
+
+void Runtime::windowShownByProgram(Window& w)
+{
+    if (w.createdRan())
+        w.fire(Event::Shown);
+}
+
+void Runtime::requestClose(Window& w)
+{
+    if (!w.alive())
+        return;
+    const EventArgs a = w.fire(Event::MayClose);
+    if (!a.veto)
+        destroyWindow(w);
+}
+
+void Runtime::destroyWindow(Window& w)
+{
+    if (!w.alive() || dying_.count(&w))
+        return;
+    dying_.insert(&w);
+    w.fire(Event::WillBeDestroyed);
+    finishDestroy(w);
+    dying_.erase(&w);
+    if (&w == start_)
+        exitProgram(0);
+    schedulePurge();
+}
+
+void Runtime::finishDestroy(Window& w)
+{
+    w.markDead();
+    if (auto it = modalLoops_.find(&w); it != modalLoops_.end())
+        it->second->quit();
+    if (opts_.services.tray)
+        opts_.services.tray->remove(w);
+    if (QWidget* wid = w.widget()) {
+        wid->hide();
+        wid->setEnabled(false);
+    }
+}
+
+void Runtime::schedulePurge()
+{
+    QTimer::singleShot(0, qApp, [] {
+        if (Runtime::active())
+            Runtime::current().purge(false);
+    });
+}
+
+void Runtime::purge(bool all)
+{
+    // A closed window stays in memory while any handler might still hold it.
+    if (!all && (detail::handlerDepth() > 0 || loops_.size() > 1))
+        return;
+    for (auto it = windows_.begin(); it != windows_.end();) {
+        if (!(*it)->alive() && !modalLoops_.count(it->get()))
+            it = windows_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Runtime::quitLoops()
+{
+    for (QEventLoop* l : loops_)
+        l->exit(0);
+}
+
+void Runtime::exitProgram(int code)
+{
+    if (exiting_)
+        return;
+    exiting_ = true;
+    exitCode_ = code;
+    quitLoops();
+}
+
+void Runtime::destroyAll()
+{
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        Window& w = **it;
+        if (!w.alive() || dying_.count(&w))
+            continue;
+        dying_.insert(&w);
+        w.fire(Event::WillBeDestroyed);
+        finishDestroy(w);
+        dying_.erase(&w);
+    }
+}
+
+void Runtime::fireTray(Window& w, int code)
+{
+    if (!w.alive())
+        return;
+    EventArgs a;
+    a.code = code;
+    w.fire(Event::TrayEvent, a);
+}
+
+int Runtime::run(const QString& startWindow)
+{
+    if (g_current) {
+        qWarning("yz::gui: a program run is already in progress");
+        return -1;
+    }
+    g_current = this;
+    ensureTranslator();
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    KeyPreviewFilter keys;
+    qApp->installEventFilter(&keys);
+    const QByteArray oldRunFolder = qgetenv("YZ_RUN_FOLDER");
+    const bool hadRunFolder = qEnvironmentVariableIsSet("YZ_RUN_FOLDER");
+    if (!opts_.runFolder.isEmpty())
+        qputenv("YZ_RUN_FOLDER", opts_.runFolder.toUtf8());
+
+    if (opts_.init)
+        opts_.init();
+    if (!exiting_) {
+        start_ = nullptr;
+        loadWindow(startWindow, false);
+        if (!start_)
+            exiting_ = true;
+    }
+    // An exit asked for during start-up (before the loop) must not enter the loop at all.
+    if (!exiting_ && start_ && start_->alive()) {
+        QEventLoop main;
+        loops_.push_back(&main);
+        if (opts_.afterStart)
+            QTimer::singleShot(0, &main, [this] {
+                if (!exiting_)
+                    opts_.afterStart();
+            });
+        main.exec();
+        loops_.pop_back();
+    }
+    exiting_ = true;
+    destroyAll();
+    if (opts_.exitRoutine && !exitRoutineRan_) {
+        exitRoutineRan_ = true;
+        opts_.exitRoutine();
+    }
+    purge(true);
+    windows_.clear();
+    qApp->removeEventFilter(&keys);
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
+    if (!opts_.runFolder.isEmpty()) {
+        if (hadRunFolder)
+            qputenv("YZ_RUN_FOLDER", oldRunFolder);
+        else
+            qunsetenv("YZ_RUN_FOLDER");
+    }
+    g_current = nullptr;
+    return exitCode_;
+}
+
+int runProgram(const QString& startWindow, RunOptions opts)
+{
+    std::unique_ptr<QApplication> own;
+    if (!qApp) {
+        static int argc = 1;
+        static char arg0[] = "yz";
+        static char* argv[] = {arg0, nullptr};
+        own = std::make_unique<QApplication>(argc, argv);
+    }
+    Runtime rt(std::move(opts));
+    return rt.run(startWindow);
+}
+
+// ------------------------------------------------------------------ shorthands
+Window* loadWindow(const QString& name, bool modal) { return Runtime::current().loadWindow(name, modal); }
+void destroyWindow(Window& w) { Runtime::current().destroyWindow(w); }
+Window* window(const QString& name) { return Runtime::current().window(name); }
+void exitProgram(int code) { Runtime::current().exitProgram(code); }
+bool exiting() { return Runtime::current().exiting(); }
+void registerExitRoutine(std::function<void()> fn) { Runtime::current().registerExitRoutine(std::move(fn)); }
+Services& services() { return Runtime::current().services(); }
+
+Answer messageBox(const QString& text, Buttons b, Icon i, std::optional<QString> title)
+{
+    Runtime& rt = Runtime::current();
+    if (rt.exiting())
+        return dismissAnswer(b);
+    MessageRequest r;
+    r.text = text;
+    r.buttons = b;
+    r.icon = i;
+    r.title = title;
+    r.shownTitle = title.value_or(rt.defaultTitle());
+    return rt.services().messageBox->ask(r);
+}
+
+Answer messageBox(const QString& text, int flags, std::optional<QString> title)
+{
+    const DecodedFlags d = decodeMessageFlags(flags);
+    return messageBox(text, d.buttons, d.icon, std::move(title));
+}
+
+void popupMenu(Window& w, const QString& menuPath, bool asTray)
+{
+    if (MenuItem* m = w.menu(menuPath); m && m->isMenu())
+        services().popup->popup(*m, asTray);
+    else
+        Runtime::current().reportFault(QStringLiteral("window %1 has no menu %2").arg(w.name(), menuPath));
+}
+
+void setTrayIcon(Window& w, const QIcon& icon, const QString& tooltip)
+{
+    if (icon.isNull())
+        services().tray->remove(w);
+    else
+        services().tray->setIcon(w, icon, tooltip);
+}
+
+void setTrayIcon(Window& w, const QString& iconPath, const QString& tooltip)
+{
+    setTrayIcon(w, iconPath.isEmpty() ? QIcon() : QIcon(iconPath), tooltip);
+}
+
+void removeTrayIcon(Window& w) { services().tray->remove(w); }
+
+bool startProgram(const QString& program, const QStringList& args, const QString& workDir)
+{
+    return services().process->startDetached(program, args, workDir);
+}
+
+QDateTime now() { return services().clock->now(); }
+QString nowText() { return dateTimeText(now()); }
+int randomNumber(int lo, int hi) { return services().clock->random(lo, hi); }
+int screenWidth() { return services().screen->width(); }
+int screenHeight() { return services().screen->height(); }
+
+void processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+} // namespace yz::gui

@@ -1,0 +1,159 @@
+#pragma once
+// Every outside effect of a window goes through one of these services. The run time holds
+// one set per program run; the real forms use Qt, tests install fakes.
+
+#include <QDateTime>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace yz::gui {
+
+class Window;
+class MenuItem;
+
+// ---------------------------------------------------------------- message boxes
+enum class Buttons { Ok = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+enum class Icon { None = 0, Stop = 0x10, Question = 0x20, Warning = 0x30, Information = 0x40 };
+enum class Answer { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
+
+struct MessageRequest {
+    QString text;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+    std::optional<QString> title;   // nullopt = the program's default title
+    QString shownTitle;             // the title actually shown
+};
+
+// Windows-style flag word: buttons = flags & 0x0F, icon = flags & 0xF0 (0x50 shows as information).
+struct DecodedFlags { Buttons buttons; Icon icon; };
+DecodedFlags decodeMessageFlags(int flags);
+// What closing the box (Esc, close box) answers for a button set.
+Answer dismissAnswer(Buttons b);
+const char* answerName(Answer a);
+const char* buttonsName(Buttons b);
+const char* iconName(Icon i);
+
+class MessageBoxService {
+public:
+    virtual ~MessageBoxService() = default;
+    virtual Answer ask(const MessageRequest& r) = 0;
+};
+
+// ---------------------------------------------------------------- file dialogs
+enum class DialogKind { Open, Save, MultiOpen, Folder };
+
+struct FileDialogRequest {
+    DialogKind kind = DialogKind::Open;
+    QString title;                  // empty = the platform's default title
+    QString filter;                 // "desc|*.a;*.b|desc2|*.c" form
+    QString folder;                 // initial folder
+    QString fileName;
+    QString suffix;                 // default suffix without dot; empty = none
+};
+
+// "desc|*.a;*.b|desc2|*.c" -> {"desc (*.a *.b)", "desc2 (*.c)"}
+QStringList convertFilter(const QString& filter);
+
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    // Confirmed: the chosen paths (one for Open/Save/Folder); cancelled: nullopt.
+    virtual std::optional<QStringList> show(const FileDialogRequest& r) = 0;
+};
+
+// ---------------------------------------------------------------- tray, balloon, popup menus
+class TrayService {
+public:
+    virtual ~TrayService() = default;
+    virtual bool available() const = 0;
+    // An empty icon path and null icon removes the window's icon.
+    virtual void setIcon(Window& w, const QIcon& icon, const QString& tooltip) = 0;
+    virtual void remove(Window& w) = 0;
+    virtual bool shown(const Window& w) const = 0;
+};
+
+struct BalloonRequest {
+    int x = -1, y = -1;     // screen point; -1 = the platform chooses
+    QString text;
+    int style = -1;
+    bool flag = false;
+};
+
+class BalloonService {
+public:
+    virtual ~BalloonService() = default;
+    virtual void show(Window& w, const BalloonRequest& r) = 0;
+};
+
+class PopupMenuService {
+public:
+    virtual ~PopupMenuService() = default;
+    // asTray: popped as the tray menu of the window; otherwise at the pointer.
+    virtual void popup(MenuItem& menu, bool asTray) = 0;
+};
+
+// ---------------------------------------------------------------- processes
+class ProcessService {
+public:
+    virtual ~ProcessService() = default;
+    // Starts without waiting; an argument vector, never a shell line.
+    virtual bool startDetached(const QString& program, const QStringList& args, const QString& workDir) = 0;
+};
+
+// ---------------------------------------------------------------- clock and timers
+class TimerHandle {
+public:
+    virtual ~TimerHandle() = default;
+    // Starts anew with the period; 0 stops.
+    virtual void start(int periodMs) = 0;
+    virtual void stop() = 0;
+    virtual bool active() const = 0;
+};
+
+class ClockService {
+public:
+    virtual ~ClockService() = default;
+    virtual QDateTime now() const = 0;
+    virtual void seed(quint32 s) = 0;
+    // Whole number in [lo, hi], both included.
+    virtual int random(int lo, int hi) = 0;
+    virtual std::unique_ptr<TimerHandle> createTimer(std::function<void()> onTick) = 0;
+};
+// "yyyy-MM-dd HH:mm:ss"
+QString dateTimeText(const QDateTime& t);
+
+class ScreenService {
+public:
+    virtual ~ScreenService() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+struct Services {
+    std::shared_ptr<MessageBoxService> messageBox;
+    std::shared_ptr<FileDialogService> fileDialog;
+    std::shared_ptr<TrayService> tray;
+    std::shared_ptr<BalloonService> balloon;
+    std::shared_ptr<PopupMenuService> popup;
+    std::shared_ptr<ProcessService> process;
+    std::shared_ptr<ClockService> clock;
+    std::shared_ptr<ScreenService> screen;
+    // Fills every empty slot with the real form.
+    void completeWithReal();
+};
+
+// Real forms (exposed so a test can combine real and fake ones).
+std::shared_ptr<MessageBoxService> makeRealMessageBox();
+std::shared_ptr<FileDialogService> makeRealFileDialog();
+std::shared_ptr<TrayService> makeRealTray();
+std::shared_ptr<BalloonService> makeRealBalloon();
+std::shared_ptr<PopupMenuService> makeRealPopup();
+std::shared_ptr<ProcessService> makeRealProcess();
+std::shared_ptr<ClockService> makeRealClock();
+std::shared_ptr<ScreenService> makeRealScreen();
+
+} // namespace yz::gui

@@ -1,0 +1,89 @@
+#pragma once
+// Layout tables: windows, units and menus are described as data and built by the run time.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <vector>
+
+namespace yz::gui {
+
+namespace unit_types {
+inline constexpr const char* Label = "label";
+inline constexpr const char* TransparentLabel = "transparentLabel";
+inline constexpr const char* Button = "button";
+inline constexpr const char* SuperButton = "superButton";
+inline constexpr const char* EditBox = "editBox";
+inline constexpr const char* SuperEditBox = "superEditBox";
+inline constexpr const char* CheckBox = "checkBox";
+inline constexpr const char* Radio = "radio";
+inline constexpr const char* GroupBox = "groupBox";
+inline constexpr const char* ListBox = "listBox";
+inline constexpr const char* ComboBox = "comboBox";
+inline constexpr const char* Slider = "slider";
+inline constexpr const char* PictureBox = "pictureBox";
+inline constexpr const char* StatusBar = "statusBar";
+inline constexpr const char* Toolbar = "toolbar";
+inline constexpr const char* Timer = "timer";
+inline constexpr const char* CommonDialog = "commonDialog";
+inline constexpr const char* BalloonTip = "balloonTip";
+} // namespace unit_types
+
+// Initial properties understood by the built-in unit types (keys of UnitSpec::props):
+//  edit box:  "multiLine" bool, "readOnly" bool, "password" bool, "hScroll"/"vScroll" bool,
+//             "entry" "free"|"number"|"wholeNumber"|"decimalText", "maxLength" int
+//  list/combo: "items" QStringList, "selection" int
+//  check/radio: "checked" bool
+//  slider: "min", "max", "value" int
+//  picture box: "picture" path (QString) or bytes (QByteArray)
+//  status bar: "panels" QStringList
+//  toolbar: see ToolbarEntrySpec below (UnitSpec::toolbar)
+//  timer: "period" int (ms)
+//  common dialog: "kind" "open"|"save", "title", "filter", "folder", "fileName", "suffix"
+//  any unit: "visible" bool, "disabled" bool, "tooltip" QString
+struct ToolbarEntrySpec {
+    QString caption;
+    QString tooltip;
+    QString icon;            // picture path or Qt resource; empty = none
+    bool separator = false;
+};
+
+struct UnitSpec {
+    QString name;            // the unit's own name, as the windows' tables give it
+    QString type;            // one of unit_types or a registered extension type
+    QString parent;          // group box this unit sits in (its geometry is then relative to it)
+    int left = 0, top = 0, width = 0, height = 0;
+    QString caption;         // caption or initial text
+    QVariantMap props;
+    std::vector<ToolbarEntrySpec> toolbar;
+};
+
+struct MenuSpec {
+    QString caption;         // kept verbatim ("&" included); paths use it
+    QString name;            // optional unit name; handlers may bind by it too
+    bool separator = false;
+    bool hidden = false;
+    bool disabled = false;
+    bool checked = false;
+    QString shortcut;        // QKeySequence text, e.g. "Ctrl+Z"
+    std::vector<MenuSpec> items;
+};
+
+struct WindowSpec {
+    QString name;
+    QString caption;
+    int left = 0, top = 0, width = 0, height = 0;   // width/height: client size of the layout
+    bool borderless = false;
+    bool hidden = false;
+    bool disabled = false;
+    bool fixedSize = false;
+    bool alwaysOnTop = false;
+    QString icon;            // picture path; empty = program icon
+    QString background;      // picture path; empty = none
+    QString backgroundColor; // "#rrggbb"; empty = platform default
+    std::vector<UnitSpec> units;
+    std::vector<MenuSpec> menus;
+};
+
+} // namespace yz::gui

@@ -1,0 +1,661 @@
+#include "gui/units.h"
+
+#include "gui/runtime.h"
+#include "gui/textcodec.h"
+#include "gui/window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+
+namespace yz::gui {
+
+namespace {
+
+// Password boxes show "*" for every character, whatever the desktop style prefers.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+};
+
+QStyle* starStyle()
+{
+    static QPointer<QProxyStyle> s;
+    if (!s)
+        s = new StarPasswordStyle;   // lives as long as the application
+    return s;
+}
+
+bool allowedByKind(EntryKind kind, QChar c)
+{
+    if (c.unicode() < 0x20)   // editing keys and line breaks always pass
+        return true;
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    switch (kind) {
+    case EntryKind::Free: return true;
+    case EntryKind::WholeNumber: return digit || c == QLatin1Char('-');
+    case EntryKind::DecimalText: return digit || c == QLatin1Char('.') || c == QLatin1Char('-');
+    case EntryKind::Number:
+        return digit || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
+            || c == QLatin1Char('e') || c == QLatin1Char('E');
+    }
+    return true;
+}
+
+EntryKind parseKind(const QString& s)
+{
+    if (s == QLatin1String("number")) return EntryKind::Number;
+    if (s == QLatin1String("wholeNumber")) return EntryKind::WholeNumber;
+    if (s == QLatin1String("decimalText")) return EntryKind::DecimalText;
+    return EntryKind::Free;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ label
+LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s), label_(new QLabel)
+{
+    label_->setText(displayText(caption_));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(s.props.value("wordWrap", true).toBool());
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (transparent)
+        label_->setAttribute(Qt::WA_NoSystemBackground);
+    setWidget(label_);
+}
+
+void LabelUnit::setCaption(const QString& c)
+{
+    Unit::setCaption(c);
+    label_->setText(c);   // plain text: "&" shows as itself
+}
+
+// ------------------------------------------------------------------ buttons
+ButtonUnit::ButtonUnit(Window& w, const UnitSpec& s) : Unit(w, s)
+{
+    if (s.type == QLatin1String(unit_types::CheckBox)) {
+        button_ = new QCheckBox;
+    } else if (s.type == QLatin1String(unit_types::Radio)) {
+        button_ = new QRadioButton;
+    } else {
+        auto* b = new QPushButton;
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        button_ = b;
+    }
+    button_->setText(displayText(caption_));
+    button_->setChecked(s.props.value("checked", false).toBool());
+    QObject::connect(button_, &QAbstractButton::clicked, [this] { userEvent(Event::Clicked); });
+    setWidget(button_);
+}
+
+void ButtonUnit::setCaption(const QString& c)
+{
+    Unit::setCaption(c);
+    button_->setText(displayText(c));
+}
+
+bool ButtonUnit::checked() const { return button_->isChecked(); }
+
+void ButtonUnit::setChecked(bool c)
+{
+    CodeWrite g(*this);
+    button_->setChecked(c);
+}
+
+GroupBoxUnit::GroupBoxUnit(Window& w, const UnitSpec& s) : Unit(w, s)
+{
+    auto* g = new QGroupBox(displayText(caption_));
+    setWidget(g);
+}
+
+void GroupBoxUnit::setCaption(const QString& c)
+{
+    Unit::setCaption(c);
+    static_cast<QGroupBox*>(widget())->setTitle(displayText(c));
+}
+
+// ------------------------------------------------------------------ edit box
+EditUnit::EditUnit(Window& w, const UnitSpec& s) : Unit(w, s)
+{
+    kind_ = parseKind(s.props.value("entry").toString());
+    const bool readOnly = s.props.value("readOnly", false).toBool();
+    if (s.props.value("multiLine", false).toBool()) {
+        plain_ = new QPlainTextEdit;
+        plain_->setPlainText(caption_);
+        plain_->setReadOnly(readOnly);
+        plain_->setHorizontalScrollBarPolicy(s.props.value("hScroll", false).toBool() ? Qt::ScrollBarAsNeeded
+                                                                                       : Qt::ScrollBarAlwaysOff);
+        plain_->setVerticalScrollBarPolicy(s.props.value("vScroll", false).toBool() ? Qt::ScrollBarAsNeeded
+                                                                                     : Qt::ScrollBarAlwaysOff);
+        plain_->setLineWrapMode(s.props.value("hScroll", false).toBool() ? QPlainTextEdit::NoWrap
+                                                                          : QPlainTextEdit::WidgetWidth);
+        QObject::connect(plain_, &QPlainTextEdit::textChanged, [this] { userEvent(Event::ContentChanged); });
+        setWidget(plain_);
+        watch(plain_->viewport());
+    } else {
+        line_ = new QLineEdit;
+        line_->setText(caption_);
+        line_->setReadOnly(readOnly);
+        if (s.props.value("password", false).toBool()) {
+            line_->setStyle(starStyle());
+            line_->setEchoMode(QLineEdit::Password);
+        }
+        if (s.props.contains("maxLength"))
+            line_->setMaxLength(s.props.value("maxLength").toInt());
+        QObject::connect(line_, &QLineEdit::textEdited, [this] { userEvent(Event::ContentChanged); });
+        setWidget(line_);
+    }
+}
+
+QString EditUnit::text() const { return line_ ? line_->text() : plain_->toPlainText(); }
+
+void EditUnit::setText(const QString& t)
+{
+    CodeWrite g(*this);
+    caption_ = t;
+    if (line_)
+        line_->setText(t);
+    else
+        plain_->setPlainText(t);
+}
+
+void EditUnit::appendText(const QString& t)
+{
+    CodeWrite g(*this);
+    if (line_) {
+        line_->setText(line_->text() + t);
+    } else {
+        QTextCursor c = plain_->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText(t);
+        plain_->setTextCursor(c);
+    }
+}
+
+int EditUnit::selectionStart() const
+{
+    if (line_)
+        return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+    return plain_->textCursor().selectionStart();
+}
+
+void EditUnit::setSelectionStart(int pos)
+{
+    CodeWrite g(*this);
+    const int len = int(text().size());
+    if (pos < 0 || pos > len)
+        pos = len;
+    if (line_) {
+        line_->setCursorPosition(pos);
+    } else {
+        QTextCursor c = plain_->textCursor();
+        c.setPosition(pos);
+        plain_->setTextCursor(c);
+    }
+}
+
+bool EditUnit::readOnly() const { return line_ ? line_->isReadOnly() : plain_->isReadOnly(); }
+
+void EditUnit::setReadOnly(bool r)
+{
+    if (line_)
+        line_->setReadOnly(r);
+    else
+        plain_->setReadOnly(r);
+}
+
+bool EditUnit::acceptTyped(const QString& typed)
+{
+    if (typed.isEmpty() || readOnly())
+        return true;
+    // The handler sees each byte of the character in the legacy encoding, one event per byte.
+    for (QChar c : typed) {
+        const QByteArray bytes = toGb18030(QString(c));
+        for (char b : bytes) {
+            EventArgs a;
+            a.code = static_cast<unsigned char>(b);
+            if (!inCodeWrite() && has(Event::CharInput)) {
+                a = fire(Event::CharInput, a);
+                if (a.veto || a.code == 0)
+                    return false;
+            }
+        }
+        if (!allowedByKind(kind_, c))
+            return false;
+    }
+    return true;
+}
+
+bool EditUnit::widgetEvent(QWidget* w, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (!k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab
+            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (!acceptTyped(k->text()))
+                return true;
+        }
+    }
+    return Unit::widgetEvent(w, e);
+}
+
+// ------------------------------------------------------------------ super edit box
+SuperEditUnit::SuperEditUnit(Window& w, const UnitSpec& s) : Unit(w, s), edit_(new QTextEdit)
+{
+    edit_->setAcceptRichText(true);
+    edit_->setPlainText(caption_);
+    edit_->setReadOnly(s.props.value("readOnly", false).toBool());
+    QObject::connect(edit_, &QTextEdit::textChanged, [this] { userEvent(Event::ContentChanged); });
+    setWidget(edit_);
+    watch(edit_->viewport());
+}
+
+QString SuperEditUnit::text() const { return edit_->toPlainText(); }
+
+void SuperEditUnit::setText(const QString& t)
+{
+    CodeWrite g(*this);
+    edit_->setPlainText(t);
+}
+
+QString SuperEditUnit::html() const { return edit_->toHtml(); }
+
+void SuperEditUnit::setHtml(const QString& h)
+{
+    CodeWrite g(*this);
+    edit_->setHtml(h);
+}
+
+void SuperEditUnit::copy() { edit_->copy(); }
+void SuperEditUnit::paste() { edit_->paste(); }
+bool SuperEditUnit::readOnly() const { return edit_->isReadOnly(); }
+void SuperEditUnit::setReadOnly(bool r) { edit_->setReadOnly(r); }
+
+// ------------------------------------------------------------------ list box
+ListUnit::ListUnit(Window& w, const UnitSpec& s) : Unit(w, s), list_(new QListWidget)
+{
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->addItems(s.props.value("items").toStringList());
+    list_->setCurrentRow(s.props.value("selection", -1).toInt());
+    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) {
+        userEvent(Event::SelectionChanged, EventArgs{selection(), 0, false});
+    });
+    QObject::connect(list_, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* item) {
+        userEvent(Event::DoubleClicked, EventArgs{list_->row(item), 0, false});
+    });
+    setWidget(list_);
+    watch(list_->viewport());
+}
+
+int ListUnit::selection() const
+{
+    const int r = list_->currentRow();
+    if (r < 0 || !list_->item(r) || !list_->item(r)->isSelected())
+        return -1;
+    return r;
+}
+
+void ListUnit::setSelection(int i)
+{
+    CodeWrite g(*this);
+    if (i < 0 || i >= list_->count()) {
+        list_->setCurrentRow(-1);
+        list_->clearSelection();
+    } else {
+        list_->setCurrentRow(i);
+    }
+}
+
+int ListUnit::count() const { return list_->count(); }
+
+QString ListUnit::itemText(int i) const
+{
+    auto* it = list_->item(i);
+    return it ? it->text() : QString();
+}
+
+void ListUnit::setItemText(int i, const QString& t)
+{
+    if (auto* it = list_->item(i))
+        it->setText(t);
+}
+
+QStringList ListUnit::items() const
+{
+    QStringList out;
+    for (int i = 0; i < list_->count(); ++i)
+        out << list_->item(i)->text();
+    return out;
+}
+
+void ListUnit::addItem(const QString& t)
+{
+    CodeWrite g(*this);
+    list_->addItem(t);
+}
+
+void ListUnit::insertItem(int i, const QString& t)
+{
+    CodeWrite g(*this);
+    const int sel = selection();
+    list_->insertItem(i, t);
+    if (sel >= 0)
+        list_->setCurrentRow(sel >= i ? sel + 1 : sel);
+}
+
+void ListUnit::removeItem(int i)
+{
+    if (i < 0 || i >= list_->count())
+        return;
+    CodeWrite g(*this);
+    const int sel = selection();
+    delete list_->takeItem(i);
+    // Removing the selected item leaves no selection; others keep theirs.
+    if (sel == i || sel < 0) {
+        list_->setCurrentRow(-1);
+        list_->clearSelection();
+    } else {
+        list_->setCurrentRow(sel > i ? sel - 1 : sel);
+    }
+}
+
+void ListUnit::clearItems()
+{
+    CodeWrite g(*this);
+    list_->clear();
+}
+
+QString ListUnit::text() const
+{
+    const int s = selection();
+    return s < 0 ? QString() : itemText(s);
+}
+
+// ------------------------------------------------------------------ combo box
+ComboUnit::ComboUnit(Window& w, const UnitSpec& s) : Unit(w, s), combo_(new QComboBox)
+{
+    combo_->setEditable(s.props.value("editable", false).toBool());
+    combo_->addItems(s.props.value("items").toStringList());
+    combo_->setCurrentIndex(s.props.value("selection", -1).toInt());
+    QObject::connect(combo_, &QComboBox::activated, [this](int i) {
+        userEvent(Event::SelectionChanged, EventArgs{i, 0, false});
+    });
+    setWidget(combo_);
+}
+
+int ComboUnit::selection() const { return combo_->currentIndex(); }
+void ComboUnit::setSelection(int i)
+{
+    CodeWrite g(*this);
+    combo_->setCurrentIndex(i < combo_->count() ? i : -1);
+}
+int ComboUnit::count() const { return combo_->count(); }
+QString ComboUnit::itemText(int i) const { return combo_->itemText(i); }
+void ComboUnit::setItemText(int i, const QString& t) { combo_->setItemText(i, t); }
+QStringList ComboUnit::items() const
+{
+    QStringList out;
+    for (int i = 0; i < combo_->count(); ++i)
+        out << combo_->itemText(i);
+    return out;
+}
+void ComboUnit::addItem(const QString& t)
+{
+    CodeWrite g(*this);
+    const int sel = combo_->currentIndex();
+    combo_->addItem(t);
+    combo_->setCurrentIndex(sel);   // adding never selects
+}
+void ComboUnit::insertItem(int i, const QString& t)
+{
+    CodeWrite g(*this);
+    combo_->insertItem(i, t);
+}
+void ComboUnit::removeItem(int i)
+{
+    CodeWrite g(*this);
+    combo_->removeItem(i);
+}
+void ComboUnit::clearItems()
+{
+    CodeWrite g(*this);
+    combo_->clear();
+}
+QString ComboUnit::text() const { return combo_->currentText(); }
+void ComboUnit::setText(const QString& t)
+{
+    CodeWrite g(*this);
+    if (combo_->isEditable())
+        combo_->setEditText(t);
+    else
+        combo_->setCurrentIndex(combo_->findText(t));
+}
+
+// ------------------------------------------------------------------ slider
+SliderUnit::SliderUnit(Window& w, const UnitSpec& s) : Unit(w, s), slider_(new QSlider)
+{
+    slider_->setOrientation(s.height > s.width ? Qt::Vertical : Qt::Horizontal);
+    slider_->setRange(s.props.value("min", 0).toInt(), s.props.value("max", 100).toInt());
+    slider_->setValue(s.props.value("value", 0).toInt());
+    QObject::connect(slider_, &QSlider::valueChanged, [this](int v) {
+        userEvent(Event::ValueChanged, EventArgs{v, 0, false});
+    });
+    setWidget(slider_);
+}
+
+int SliderUnit::value() const { return slider_->value(); }
+void SliderUnit::setValue(int v)
+{
+    CodeWrite g(*this);
+    slider_->setValue(v);
+}
+
+// ------------------------------------------------------------------ picture box
+PictureUnit::PictureUnit(Window& w, const UnitSpec& s) : Unit(w, s), label_(new QLabel)
+{
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label_->setScaledContents(s.props.value("stretch", false).toBool());
+    setWidget(label_);
+    const QVariant pic = s.props.value("picture");
+    if (pic.typeId() == QMetaType::QByteArray)
+        setPictureBytes(pic.toByteArray());
+    else if (!pic.toString().isEmpty())
+        setPicture(pic.toString());
+}
+
+bool PictureUnit::setPicture(const QString& path)
+{
+    QPixmap p;
+    const bool ok = path.isEmpty() ? true : p.load(path);
+    pixmap_ = ok ? p : QPixmap();
+    label_->setPixmap(pixmap_);
+    return ok;
+}
+
+bool PictureUnit::setPictureBytes(const QByteArray& bytes)
+{
+    QPixmap p;
+    const bool ok = bytes.isEmpty() ? true : p.loadFromData(bytes);
+    pixmap_ = ok ? p : QPixmap();
+    label_->setPixmap(pixmap_);
+    return ok;
+}
+
+// ------------------------------------------------------------------ status bar
+StatusBarUnit::StatusBarUnit(Window& w, const UnitSpec& s) : Unit(w, s), bar_(new QStatusBar)
+{
+    bar_->setSizeGripEnabled(false);
+    QStringList panels = s.props.value("panels").toStringList();
+    if (panels.isEmpty())
+        panels << caption_;
+    for (const QString& p : panels) {
+        auto* l = new QLabel(p);
+        l->setTextFormat(Qt::PlainText);
+        bar_->addWidget(l, 1);
+        panels_.push_back(l);
+    }
+    setWidget(bar_);
+}
+
+QString StatusBarUnit::panelText(int i) const
+{
+    return i >= 0 && i < panelCount() ? panels_[std::size_t(i)]->text() : QString();
+}
+
+void StatusBarUnit::setPanelText(int i, const QString& t)
+{
+    if (i >= 0 && i < panelCount())
+        panels_[std::size_t(i)]->setText(t);
+}
+
+// ------------------------------------------------------------------ toolbar
+ToolbarUnit::ToolbarUnit(Window& w, const UnitSpec& s) : Unit(w, s), bar_(new QToolBar)
+{
+    bar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar_->setMovable(false);
+    bar_->setFloatable(false);
+    for (std::size_t i = 0; i < s.toolbar.size(); ++i) {
+        const ToolbarEntrySpec& e = s.toolbar[i];
+        QAction* a = nullptr;
+        if (e.separator) {
+            a = bar_->addSeparator();
+        } else {
+            a = bar_->addAction(e.icon.isEmpty() ? QIcon() : QIcon(e.icon), displayText(e.caption));
+            a->setToolTip(e.tooltip.isEmpty() ? QString() : e.tooltip);
+            const int index = int(i);
+            QObject::connect(a, &QAction::triggered, [this, index] {
+                userEvent(Event::Clicked, EventArgs{index, 0, false});
+            });
+        }
+        actions_.push_back(a);
+    }
+    setWidget(bar_);
+}
+
+int ToolbarUnit::entryCount() const { return int(actions_.size()); }
+
+bool ToolbarUnit::entryEnabled(int i) const
+{
+    return i >= 0 && i < entryCount() && actions_[std::size_t(i)]->isEnabled();
+}
+
+void ToolbarUnit::setEntryEnabled(int i, bool e)
+{
+    if (i >= 0 && i < entryCount())
+        actions_[std::size_t(i)]->setEnabled(e);
+}
+
+bool ToolbarUnit::clickEntry(int i)
+{
+    if (i < 0 || i >= entryCount() || entry(i).separator || !enabled() || !visible())
+        return false;
+    QAction* a = actions_[std::size_t(i)];
+    if (!a->isEnabled() || !a->isVisible())
+        return false;
+    a->trigger();
+    return true;
+}
+
+// ------------------------------------------------------------------ timer
+TimerUnit::TimerUnit(Window& w, const UnitSpec& s) : Unit(w, s)
+{
+    const int p = s.props.value("period", 0).toInt();
+    if (p > 0)
+        setPeriod(p);
+}
+
+void TimerUnit::setPeriod(int ms)
+{
+    period_ = std::max(0, ms);
+    if (!timer_) {
+        if (period_ == 0)
+            return;
+        timer_ = services().clock->createTimer([this] {
+            if (window().alive())
+                fire(Event::Tick);
+        });
+    }
+    if (period_ == 0)
+        timer_->stop();
+    else
+        timer_->start(period_);
+}
+
+// ------------------------------------------------------------------ common dialog
+CommonDialogUnit::CommonDialogUnit(Window& w, const UnitSpec& s) : Unit(w, s)
+{
+    const QVariantMap& p = s.props;
+    props.kind = p.value("kind").toString() == QLatin1String("save") ? DialogKind::Save : DialogKind::Open;
+    props.title = p.value("title").toString();
+    props.filter = p.value("filter").toString();
+    props.folder = p.value("folder").toString();
+    props.fileName = p.value("fileName").toString();
+    props.suffix = p.value("suffix").toString();
+}
+
+bool CommonDialogUnit::show()
+{
+    names_.clear();
+    auto r = services().fileDialog->show(props);
+    if (!r || r->isEmpty())
+        return false;
+    names_ = *r;
+    props.fileName = r->first();
+    return true;
+}
+
+// ------------------------------------------------------------------ balloon
+BalloonUnit::BalloonUnit(Window& w, const UnitSpec& s) : Unit(w, s) {}
+
+void BalloonUnit::show(int x, int y, const QString& text, int style, bool flag)
+{
+    services().balloon->show(window(), BalloonRequest{x, y, text, style, flag});
+}
+
+// ------------------------------------------------------------------ registration
+void registerBuiltinUnitTypes()
+{
+    using namespace unit_types;
+    auto reg = [](const char* type, UnitFactory f) {
+        if (!isUnitTypeRegistered(QLatin1String(type)))
+            registerUnitType(QLatin1String(type), std::move(f));
+    };
+    reg(Label, [](Window& w, const UnitSpec& s) { return std::make_unique<LabelUnit>(w, s, false); });
+    reg(TransparentLabel, [](Window& w, const UnitSpec& s) { return std::make_unique<LabelUnit>(w, s, true); });
+    for (const char* t : {Button, SuperButton, CheckBox, Radio})
+        reg(t, [](Window& w, const UnitSpec& s) { return std::make_unique<ButtonUnit>(w, s); });
+    reg(GroupBox, [](Window& w, const UnitSpec& s) { return std::make_unique<GroupBoxUnit>(w, s); });
+    reg(EditBox, [](Window& w, const UnitSpec& s) { return std::make_unique<EditUnit>(w, s); });
+    reg(SuperEditBox, [](Window& w, const UnitSpec& s) { return std::make_unique<SuperEditUnit>(w, s); });
+    reg(ListBox, [](Window& w, const UnitSpec& s) { return std::make_unique<ListUnit>(w, s); });
+    reg(ComboBox, [](Window& w, const UnitSpec& s) { return std::make_unique<ComboUnit>(w, s); });
+    reg(Slider, [](Window& w, const UnitSpec& s) { return std::make_unique<SliderUnit>(w, s); });
+    reg(PictureBox, [](Window& w, const UnitSpec& s) { return std::make_unique<PictureUnit>(w, s); });
+    reg(StatusBar, [](Window& w, const UnitSpec& s) { return std::make_unique<StatusBarUnit>(w, s); });
+    reg(Toolbar, [](Window& w, const UnitSpec& s) { return std::make_unique<ToolbarUnit>(w, s); });
+    reg(Timer, [](Window& w, const UnitSpec& s) { return std::make_unique<TimerUnit>(w, s); });
+    reg(CommonDialog, [](Window& w, const UnitSpec& s) { return std::make_unique<CommonDialogUnit>(w, s); });
+    reg(BalloonTip, [](Window& w, const UnitSpec& s) { return std::make_unique<BalloonUnit>(w, s); });
+}
+
+} // namespace yz::gui

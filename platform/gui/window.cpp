@@ -1,0 +1,399 @@
+#include "gui/window.h"
+
+#include "gui/detail.h"
+#include "gui/runtime.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+namespace yz::gui {
+
+// The top-level widget of a window: turns Qt's window events into the window's events.
+class WindowWidget : public QWidget {
+public:
+    explicit WindowWidget(Window& w) : QWidget(nullptr, Qt::Window), w_(w) {}
+    Window& owner() const { return w_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        if (w_.alive())
+            w_.runtime().requestClose(w_);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (w_.alive())
+            w_.fire(Event::SizeChanged);
+    }
+    void moveEvent(QMoveEvent* e) override
+    {
+        QWidget::moveEvent(e);
+        if (w_.alive())
+            w_.fire(Event::PlacementChanged);
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QWidget::changeEvent(e);
+        if (!w_.alive())
+            return;
+        if (e->type() == QEvent::WindowStateChange)
+            w_.fire(Event::PlacementChanged);
+        else if (e->type() == QEvent::ActivationChange && isActiveWindow())
+            w_.fire(Event::GotFocus);
+    }
+    void showEvent(QShowEvent* e) override
+    {
+        QWidget::showEvent(e);
+        // Shows the program asked for raise the shown event right after the show call;
+        // the others (the desktop restoring a window) get it queued, never inside showEvent.
+        if (e->spontaneous() && !w_.shownByProgram()) {
+            QPointer<WindowWidget> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->w_.alive())
+                    self->w_.fire(Event::Shown);
+            });
+        }
+    }
+
+private:
+    Window& w_;
+};
+
+Window::Window(Runtime& rt, const WindowSpec& spec) : rt_(rt), spec_(spec), caption_(spec.caption)
+{
+    build();
+}
+
+Window::~Window()
+{
+    strays_.clear();
+    menus_.clear();
+    units_.clear();
+    delete widget_.data();
+}
+
+QWidget* Window::widget() const { return widget_; }
+
+void Window::build()
+{
+    widget_ = new WindowWidget(*this);
+    widget_->setObjectName(spec_.name);
+    Qt::WindowFlags flags = Qt::Window;
+    if (spec_.borderless)
+        flags |= Qt::FramelessWindowHint;
+    if (spec_.alwaysOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    widget_->setWindowFlags(flags);
+    widget_->setWindowTitle(caption_);
+    widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* layout = new QVBoxLayout(widget_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("client"));
+    layout->addWidget(client_, 1);
+
+    if (!spec_.menus.empty())
+        buildMenus();
+
+    if (!spec_.icon.isEmpty())
+        setIcon(spec_.icon);
+    if (!spec_.backgroundColor.isEmpty())
+        setBackgroundColor(spec_.backgroundColor);
+    if (!spec_.background.isEmpty())
+        setBackgroundPicture(spec_.background);
+
+    for (const UnitSpec& us : spec_.units) {
+        auto u = makeUnit(*this, us);
+        if (!u) {
+            rt_.reportFault(QStringLiteral("window %1: unit %2 has unknown type %3").arg(spec_.name, us.name, us.type));
+            continue;
+        }
+        units_.push_back(std::move(u));
+    }
+
+    const int menuH = (menuBar_ && menuBar_->isVisibleTo(widget_)) ? menuBar_->sizeHint().height() : 0;
+    if (spec_.fixedSize)
+        widget_->setFixedSize(spec_.width, spec_.height + menuH);
+    else
+        widget_->resize(spec_.width, spec_.height + menuH);
+    widget_->move(spec_.left, spec_.top);
+    if (spec_.disabled)
+        widget_->setEnabled(false);
+}
+
+void Window::buildMenus()
+{
+    menuBar_ = new QMenuBar(widget_);
+    static_cast<QVBoxLayout*>(widget_->layout())->setMenuBar(menuBar_);
+    for (const MenuSpec& m : spec_.menus)
+        menus_.push_back(std::make_unique<MenuItem>(*this, nullptr, m));
+    refreshShortcuts();
+}
+
+void Window::refreshShortcuts()
+{
+    bool anyVisible = false;
+    for (auto& m : menus_) {
+        m->refreshShortcuts();
+        anyVisible = anyVisible || m->visible();
+    }
+    // A bar whose menus are all hidden takes no room.
+    if (menuBar_)
+        menuBar_->setVisible(anyVisible);
+}
+
+Unit& Window::unit(const QString& name)
+{
+    if (Unit* u = findUnit(name))
+        return *u;
+    rt_.reportFault(QStringLiteral("window %1 has no unit %2").arg(spec_.name, name));
+    auto& stray = strays_[name];
+    if (!stray) {
+        UnitSpec s;
+        s.name = name;
+        s.type = QStringLiteral("stray");
+        stray = std::make_unique<Unit>(*this, s);
+    }
+    return *stray;
+}
+
+Unit* Window::findUnit(const QString& name) const
+{
+    for (const auto& u : units_)
+        if (u->name() == name)
+            return u.get();
+    return nullptr;
+}
+
+MenuItem* Window::menu(const QString& path) const
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    MenuItem* cur = nullptr;
+    for (const auto& m : menus_)
+        if (m->caption() == parts.first()) {
+            cur = m.get();
+            break;
+        }
+    for (int i = 1; cur && i < parts.size(); ++i)
+        cur = cur->child(parts[i]);
+    return cur;
+}
+
+MenuItem* Window::menuByName(const QString& name) const
+{
+    std::function<MenuItem*(const std::vector<std::unique_ptr<MenuItem>>&)> find =
+        [&](const std::vector<std::unique_ptr<MenuItem>>& items) -> MenuItem* {
+        for (const auto& m : items) {
+            if (!m->name().isEmpty() && m->name() == name)
+                return m.get();
+            if (MenuItem* c = find(m->items()))
+                return c;
+        }
+        return nullptr;
+    };
+    return find(menus_);
+}
+
+void Window::on(const QString& unitOrMenu, Event e, Handler h)
+{
+    if (Unit* u = findUnit(unitOrMenu)) {
+        u->on(e, std::move(h));
+        return;
+    }
+    MenuItem* m = menuByName(unitOrMenu);
+    if (!m)
+        m = menu(unitOrMenu);
+    if (m && e == Event::Clicked) {
+        m->on(std::move(h));
+        return;
+    }
+    rt_.reportFault(QStringLiteral("window %1: cannot bind %2 to %3").arg(spec_.name, QLatin1String(eventName(e)), unitOrMenu));
+}
+
+void Window::on(const QString& unitOrMenu, Event e, SimpleHandler h)
+{
+    on(unitOrMenu, e, Handler([h = std::move(h)](EventArgs&) { h(); }));
+}
+
+void Window::on(Event e, Handler h) { handlers_[e] = std::move(h); }
+
+void Window::on(Event e, SimpleHandler h)
+{
+    handlers_[e] = [h = std::move(h)](EventArgs&) { h(); };
+}
+
+EventArgs Window::fire(Event e, EventArgs args)
+{
+    auto it = handlers_.find(e);
+    if (it == handlers_.end())
+        return args;
+    if (!alive_ && e != Event::WillBeDestroyed)
+        return args;
+    Handler h = it->second;
+    detail::HandlerScope scope;
+    h(args);
+    return args;
+}
+
+void Window::setCaption(const QString& c)
+{
+    caption_ = c;
+    if (widget_)
+        widget_->setWindowTitle(c);
+}
+
+bool Window::visible() const { return widget_ && alive_ && widget_->isVisible(); }
+
+void Window::setVisible(bool v)
+{
+    if (!widget_ || !alive_)
+        return;
+    if (!v) {
+        widget_->hide();
+        return;
+    }
+    if (widget_->isVisible())
+        return;
+    inProgramShow_ = true;
+    if (widget_->windowState() & Qt::WindowMinimized)
+        widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+    widget_->show();
+    inProgramShow_ = false;
+    rt_.windowShownByProgram(*this);
+}
+
+bool Window::enabled() const { return widget_ && widget_->isEnabled(); }
+
+void Window::setEnabled(bool e)
+{
+    if (widget_)
+        widget_->setEnabled(e);
+}
+
+int Window::left() const { return widget_ ? widget_->frameGeometry().x() : 0; }
+int Window::top() const { return widget_ ? widget_->frameGeometry().y() : 0; }
+int Window::width() const { return widget_ ? widget_->frameGeometry().width() : 0; }
+int Window::height() const { return widget_ ? widget_->frameGeometry().height() : 0; }
+int Window::clientWidth() const { return client_ ? client_->width() : 0; }
+int Window::clientHeight() const { return client_ ? client_->height() : 0; }
+
+void Window::move(std::optional<int> l, std::optional<int> t, std::optional<int> w, std::optional<int> h)
+{
+    if (!widget_)
+        return;
+    const QRect frame = widget_->frameGeometry();
+    const QRect inner = widget_->geometry();
+    const int dw = frame.width() - inner.width(), dh = frame.height() - inner.height();
+    if (w || h) {
+        const int nw = std::max(0, w.value_or(frame.width()) - dw);
+        const int nh = std::max(0, h.value_or(frame.height()) - dh);
+        if (widget_->minimumSize() == widget_->maximumSize())
+            widget_->setFixedSize(nw, nh);
+        else
+            widget_->resize(nw, nh);
+    }
+    if (l || t)
+        widget_->move(l.value_or(frame.x()), t.value_or(frame.y()));
+}
+
+Placement Window::placement() const
+{
+    if (!widget_)
+        return Placement::Normal;
+    const auto s = widget_->windowState();
+    if (s & Qt::WindowMinimized)
+        return Placement::Minimized;
+    if (s & Qt::WindowMaximized)
+        return Placement::Maximized;
+    return Placement::Normal;
+}
+
+void Window::setPlacement(Placement p)
+{
+    if (!widget_)
+        return;
+    Qt::WindowStates s = widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (p == Placement::Minimized)
+        s |= Qt::WindowMinimized;
+    else if (p == Placement::Maximized)
+        s |= Qt::WindowMaximized;
+    widget_->setWindowState(s);
+}
+
+bool Window::alwaysOnTop() const
+{
+    return widget_ && (widget_->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+void Window::setAlwaysOnTop(bool on)
+{
+    if (!widget_ || alwaysOnTop() == on)
+        return;
+    const bool wasVisible = widget_->isVisible();
+    widget_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (wasVisible) {
+        // Changing flags hides a top-level; put it back without a shown event of the program.
+        widget_->show();
+    }
+}
+
+bool Window::setIcon(const QString& path)
+{
+    QPixmap p;
+    if (!p.load(path))
+        return false;
+    if (widget_)
+        widget_->setWindowIcon(QIcon(p));
+    return true;
+}
+
+bool Window::setBackgroundPicture(const QString& path)
+{
+    QPixmap p;
+    if (!path.isEmpty() && !p.load(path))
+        return false;
+    QPalette pal = client_->palette();
+    if (p.isNull())
+        pal.setBrush(QPalette::Window, widget_->palette().brush(QPalette::Window));
+    else
+        pal.setBrush(QPalette::Window, QBrush(p));
+    client_->setPalette(pal);
+    client_->setAutoFillBackground(true);
+    return true;
+}
+
+void Window::setBackgroundColor(const QString& color)
+{
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, QColor(color));
+    client_->setPalette(pal);
+    client_->setAutoFillBackground(true);
+}
+
+void Window::activate()
+{
+    if (!widget_ || !alive_)
+        return;
+    widget_->raise();
+    widget_->activateWindow();
+}
+
+void Window::repaintNow()
+{
+    if (widget_ && widget_->isVisible())
+        widget_->repaint();
+}
+
+void Window::destroy() { rt_.destroyWindow(*this); }
+
+} // namespace yz::gui

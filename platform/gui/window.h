@@ -1,0 +1,119 @@
+#pragma once
+// A window built from its layout table: a parentless top-level QWidget holding a menu bar
+// and a client area with the units placed at their layout positions.
+
+#include "gui/events.h"
+#include "gui/menu.h"
+#include "gui/spec.h"
+#include "gui/unit.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenuBar;
+
+namespace yz::gui {
+
+class Runtime;
+class WindowWidget;
+
+enum class Placement { Normal = 0, Minimized = 1, Maximized = 2 };
+
+class Window {
+public:
+    Window(Runtime& rt, const WindowSpec& spec);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    const QString& name() const { return spec_.name; }
+    const WindowSpec& spec() const { return spec_; }
+    QWidget* widget() const;
+    QWidget* client() const { return client_; }
+    Runtime& runtime() const { return rt_; }
+    // False once the window is destroyed (its widget may still be waiting for deletion).
+    bool alive() const { return alive_; }
+    bool modal() const { return modal_; }
+
+    // --- units and menus
+    // A missing name is a fault of the caller: it is reported and a detached stand-in is
+    // returned, so writes to it do nothing.
+    Unit& unit(const QString& name);
+    Unit* findUnit(const QString& name) const;
+    template <class T> T* unitAs(const QString& name) const { return dynamic_cast<T*>(findUnit(name)); }
+    const std::vector<std::unique_ptr<Unit>>& units() const { return units_; }
+    MenuItem* menu(const QString& path) const;
+    MenuItem* menuByName(const QString& name) const;
+    const std::vector<std::unique_ptr<MenuItem>>& menus() const { return menus_; }
+
+    // --- handlers: a unit's (by unit name or menu path / menu item name) or the window's own
+    void on(const QString& unitOrMenu, Event e, Handler h);
+    void on(const QString& unitOrMenu, Event e, SimpleHandler h);
+    void on(Event e, Handler h);
+    void on(Event e, SimpleHandler h);
+    EventArgs fire(Event e, EventArgs args = {});
+    bool has(Event e) const { return handlers_.count(e) > 0; }
+
+    // --- properties
+    QString caption() const { return caption_; }
+    void setCaption(const QString& c);
+    bool visible() const;
+    // Showing runs the shown handler right after the show.
+    void setVisible(bool v);
+    bool enabled() const;
+    void setEnabled(bool e);
+    // Outer (frame) geometry.
+    int left() const;
+    int top() const;
+    int width() const;
+    int height() const;
+    void move(std::optional<int> left, std::optional<int> top = {}, std::optional<int> width = {},
+              std::optional<int> height = {});
+    int clientWidth() const;
+    int clientHeight() const;
+    Placement placement() const;
+    void setPlacement(Placement p);
+    bool alwaysOnTop() const;
+    void setAlwaysOnTop(bool on);
+    bool setIcon(const QString& path);
+    bool setBackgroundPicture(const QString& path);
+    void setBackgroundColor(const QString& color);
+    void activate();
+    void repaintNow();
+    // Same as the close box but without asking MayClose: destroys the window.
+    void destroy();
+
+    // Internal: used by the run time and the widget.
+    void markShownByProgram(bool b) { inProgramShow_ = b; }
+    bool shownByProgram() const { return inProgramShow_; }
+    void setModal(bool m) { modal_ = m; }
+    void markDead() { alive_ = false; }
+    bool createdRan() const { return createdRan_; }
+    void setCreatedRan() { createdRan_ = true; }
+    QMenuBar* menuBar() const { return menuBar_; }
+    void refreshShortcuts();
+
+private:
+    void build();
+    void buildMenus();
+    Runtime& rt_;
+    WindowSpec spec_;
+    QString caption_;
+    QPointer<WindowWidget> widget_;
+    QWidget* client_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    std::vector<std::unique_ptr<Unit>> units_;
+    std::map<QString, std::unique_ptr<Unit>> strays_;
+    std::vector<std::unique_ptr<MenuItem>> menus_;
+    std::map<Event, Handler> handlers_;
+    bool alive_ = true;
+    bool modal_ = false;
+    bool inProgramShow_ = false;
+    bool createdRan_ = false;
+};
+
+} // namespace yz::gui

@@ -19,7 +19,7 @@ void registerNotebookWindows() {
     registerSplashWindow();
 }
 
-int notebookMain(gui::RunOptions options) {
+void prepareNotebookRun(gui::RunOptions& options) {
     initNotebookResources();
     ensureSodium();
     registerNotebookWindows();
@@ -29,7 +29,15 @@ int notebookMain(gui::RunOptions options) {
         initNotebookGlobals();
         if (testInit) testInit();
     };
-    options.exitRoutine = releaseNotebookGlobals;
+    std::function<void()> testExit = std::move(options.exitRoutine);
+    options.exitRoutine = [testExit] {
+        releaseNotebookGlobals();
+        if (testExit) testExit();
+    };
+}
+
+int notebookMain(gui::RunOptions options) {
+    prepareNotebookRun(options);
     return gui::runProgram(QString::fromUtf8(kMainWindow), std::move(options));
 }
 

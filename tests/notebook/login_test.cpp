@@ -1,0 +1,344 @@
+// The login gate, the account change and the splash, driven through the test driver.
+#include "fixture.h"
+
+#include "commands.h"
+#include "globals.h"
+#include "mainwindow.h"
+
+#include "gui/runtime.h"
+#include "gui/units.h"
+#include "gui/window.h"
+#include "store/PasswordForm.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace yz::gui;
+using namespace yz::gui::test;
+using namespace yz::notebook;
+
+const QString kMain = QString::fromUtf8(kMainWindow);
+
+MessageExpect wrongLogin() {
+    return msg(QStringLiteral("用户名、密码错误！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("出错啦"));
+}
+MessageExpect welcome() {
+    return msg(QStringLiteral("登录成功，欢迎使用！"), Buttons::Ok, Icon::Information).noTitle();
+}
+MessageExpect intruder() {
+    return msg(QStringLiteral("非法用户！！·￥·#%￥·#"), Buttons::Ok, Icon::Warning).withTitle(QStringLiteral("非法用户"));
+}
+MessageExpect changeNow() {
+    return msg(QStringLiteral("是否现在就更改认帐号？"), Buttons::YesNo, Icon::Information).withTitle(QStringLiteral("安全提示"));
+}
+
+void closeSplash(Harness& h) {
+    h.onWindow(QStringLiteral("SplashWindow"), [&h](Win&) { h.advance(5000); });
+}
+
+void fill(Win& w, const QString& user, const QString& password) {
+    w.unit(QStringLiteral("按钮2")).click();   // 清除
+    w.unit(QStringLiteral("编辑框1")).type(user);
+    w.unit(QStringLiteral("编辑框2")).type(password);
+}
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+    // Whether MainWindow was ever shown during the run.
+    bool mainShown = false;
+    void watchMain(Harness& h) {
+        h.init([this] {
+            mainShown = false;
+        });
+        nbtest::prepare(h);
+        h.afterStart([this](Harness& h) { mainShown = h.win(kMain)->visible(); });
+    }
+};
+
+// ---- one attempt
+
+struct Attempt {
+    const char* name;
+    const char* user;
+    const char* password;
+};
+
+TEST_F(LoginTest, WrongNameOrPasswordIsCountedAndTheWindowStays) {
+    const Attempt attempts[] = {
+        {"name in another case", "Alice", "s3cret"},
+        {"name with a trailing blank", "alice ", "s3cret"},
+        {"wrong password", "alice", "s3creT"},
+        {"empty boxes", "", ""},
+    };
+    nbtest::RunFolder folder;
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.name);
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [&](Win& w) {
+            fill(w, QString::fromUtf8(a.user), QString::fromUtf8(a.password));
+            w.unit(QStringLiteral("按钮1")).click();
+            EXPECT_TRUE(w) << "the login window went after a wrong attempt";
+            EXPECT_EQ(gFailedLogins, 1);
+            EXPECT_EQ(w->unit(QStringLiteral("编辑框1")).text(), QString::fromUtf8(a.user));
+            fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(wrongLogin(), Answer::Ok);
+        h.answer(welcome(), Answer::Ok);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_TRUE(mainShown);
+    }
+}
+
+// After two failures the third press ends the program whatever is typed, by button or Enter.
+TEST_F(LoginTest, ThirdPressAfterTwoFailuresEndsTheProgram) {
+    nbtest::RunFolder folder;
+    for (bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "确定");
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [byEnter](Win& w) {
+            auto press = [&] {
+                if (byEnter)
+                    w.unit(QStringLiteral("编辑框2")).key(Qt::Key_Return);
+                else
+                    w.unit(QStringLiteral("按钮1")).click();
+            };
+            fill(w, QStringLiteral("bob"), QStringLiteral("x"));
+            press();
+            press();
+            EXPECT_EQ(gFailedLogins, 2);
+            fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+            press();
+        });
+        h.answer(wrongLogin(), Answer::Ok);
+        h.answer(wrongLogin(), Answer::Ok);
+        h.answer(intruder(), Answer::Ok);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+        EXPECT_EQ(releaseCount(), 1);
+    }
+}
+
+TEST_F(LoginTest, EnterCountsOncePerPressAndEscDoesNotEnd) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    closeSplash(h);
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        fill(w, QStringLiteral("bob"), QStringLiteral("x"));
+        w.key(Qt::Key_Escape);
+        EXPECT_TRUE(w);
+        w.unit(QStringLiteral("编辑框1")).key(Qt::Key_Enter);
+        EXPECT_EQ(gFailedLogins, 1);
+        fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        w.unit(QStringLiteral("编辑框2")).key(Qt::Key_Return);
+    });
+    h.answer(wrongLogin(), Answer::Ok);
+    h.answer(welcome(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_TRUE(mainShown);
+}
+
+TEST_F(LoginTest, ClosingBeforeALoginEndsWithoutMainWindow) {
+    nbtest::RunFolder folder;
+    for (bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "关闭");
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [closeBox](Win& w) {
+            fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+            if (closeBox)
+                w.close();
+            else
+                w.unit(QStringLiteral("按钮3")).click();
+        });
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+        EXPECT_TRUE(h.messages().empty());
+        EXPECT_EQ(releaseCount(), 1);
+    }
+}
+
+// ---- the default account
+
+TEST_F(LoginTest, DefaultAccountIsOfferedTheChange) {
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        nbtest::RunFolder folder({nbtest::kDefaultAccount, nbtest::kDefaultAccount, false});
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+            fill(w, nbtest::kDefaultAccount, nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(welcome(), Answer::Ok);
+        h.answer(changeNow(), yes ? Answer::Yes : Answer::No);
+        if (yes)
+            h.onWindow(QStringLiteral("AccountWindow"), [](Win& w) { w.unit(QStringLiteral("按钮2")).click(); });
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_TRUE(mainShown);
+        EXPECT_EQ(folder.storedField("user"), nbtest::kDefaultAccount.toUtf8());
+    }
+}
+
+TEST_F(LoginTest, AnotherAccountIsAskedNothing) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_TRUE(mainShown);
+    EXPECT_EQ(h.messages().size(), 1u);
+}
+
+// ---- the account change
+
+struct Change {
+    const char* name;
+    const char* oldUser;
+    const char* oldPassword;
+    const char* newPassword;
+    const char* confirm;
+    const char* message;
+    const char* title;
+};
+
+TEST_F(LoginTest, AccountChangeChecksInOrder) {
+    const Change cases[] = {
+        // A wrong old name is reported before the mismatch and the wrong old password.
+        {"old name", "alicE", "wrong", "a", "b", "原用户名错误！", "更改用户"},
+        // The mismatch before the wrong old password.
+        {"mismatch", "alice", "wrong", "a", "A", "密码输入不一致！", "更改密码"},
+        {"old password", "alice", "wrong", "a", "a", "原密码错误！", "更改密码"},
+    };
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    h.onWindow(QStringLiteral("AccountWindow"), [&cases](Win& w) {
+        for (const Change& c : cases) {
+            w.unit(QStringLiteral("按钮3")).click();
+            w.unit(QStringLiteral("编辑框1")).type(QString::fromUtf8(c.oldUser));
+            w.unit(QStringLiteral("编辑框5")).type(QStringLiteral("carol"));
+            w.unit(QStringLiteral("编辑框2")).type(QString::fromUtf8(c.oldPassword));
+            w.unit(QStringLiteral("编辑框3")).type(QString::fromUtf8(c.newPassword));
+            w.unit(QStringLiteral("编辑框4")).type(QString::fromUtf8(c.confirm));
+            w.unit(QStringLiteral("按钮1")).click();
+            EXPECT_TRUE(w) << c.name;
+        }
+        w.unit(QStringLiteral("按钮2")).click();
+    });
+    for (const Change& c : cases)
+        h.answer(msg(QString::fromUtf8(c.message), Buttons::Ok, Icon::Stop).withTitle(QString::fromUtf8(c.title)), Answer::Ok);
+    nbtest::prepare(h);
+    h.afterStart([](Harness& h) { h.win(kMain).clickToolbar(QStringLiteral("工具条1"), 3); });
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_EQ(folder.storedField("user"), QByteArray("alice"));
+}
+
+TEST_F(LoginTest, ChangedAccountIsNeededNextTimeAndStoredHashed) {
+    nbtest::RunFolder folder({nbtest::kDefaultAccount, nbtest::kDefaultAccount, false});
+    {
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+            fill(w, nbtest::kDefaultAccount, nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("编辑框2")).key(Qt::Key_Return);
+        });
+        h.answer(welcome(), Answer::Ok);
+        h.answer(changeNow(), Answer::Yes);
+        h.onWindow(QStringLiteral("AccountWindow"), [](Win& w) {
+            w.unit(QStringLiteral("编辑框1")).type(nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("编辑框5")).type(QStringLiteral("dave"));
+            w.unit(QStringLiteral("编辑框2")).type(nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("编辑框3")).type(QStringLiteral("n3w-Pass"));
+            w.unit(QStringLiteral("编辑框4")).type(QStringLiteral("n3w-Pass"));
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(msg(QStringLiteral("设置成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("设置")), Answer::Ok);
+        nbtest::prepare(h);
+        EXPECT_EQ(h.run(kMain), 0);
+    }
+    EXPECT_EQ(folder.storedField("user"), QByteArray("dave"));
+    const QByteArray stored = folder.storedField("password");
+    EXPECT_TRUE(yz::isHashedPasswordForm(stored));
+    EXPECT_FALSE(stored.contains("n3w-Pass"));
+    {
+        // The old account no longer opens; the new one does.
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+            fill(w, nbtest::kDefaultAccount, nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("按钮1")).click();
+            fill(w, QStringLiteral("dave"), QStringLiteral("n3w-Pass"));
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(wrongLogin(), Answer::Ok);
+        h.answer(welcome(), Answer::Ok);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_TRUE(mainShown);
+    }
+}
+
+// ---- splash
+
+TEST_F(LoginTest, SplashShowsTheVersionAndClosesAfterFiveSeconds) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    h.onWindow(QStringLiteral("SplashWindow"), [&h](Win& w) {
+        EXPECT_EQ(w->unit(QStringLiteral("透明标签1")).caption(), QStringLiteral("当前版本号") + nbtest::kVersionLabel);
+        EXPECT_EQ(w->width(), 500);
+        h.advance(4999);
+        EXPECT_TRUE(w);
+        h.advance(1);
+        EXPECT_FALSE(w);
+    });
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        w.unit(QStringLiteral("按钮1")).click();
+    });
+    h.answer(welcome(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+}
+
+// ---- the store cannot be opened
+
+TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
+    nbtest::RunFolder folder(nbtest::Account{}, false);
+    struct Road {
+        const char* name;
+        Answer repair;
+        bool pick;
+    };
+    for (const Road& r : {Road{"No", Answer::No, false}, Road{"Yes, dialog cancelled", Answer::Yes, false}}) {
+        SCOPED_TRACE(r.name);
+        Harness h(folder.path());
+        // No splash step: the login window must never be shown.
+        h.answer(msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), Buttons::YesNo, Icon::Information)
+                     .withTitle(QStringLiteral("严重错误")),
+                 r.repair);
+        if (r.repair == Answer::Yes) {
+            FileExpect e;
+            e.kind = DialogKind::Open;
+            e.filter = QStringLiteral("备份文件|*.bak");
+            e.folder = folder.file(QStringLiteral("databak"));
+            h.fileDialogCancel(e);
+        }
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+        EXPECT_EQ(releaseCount(), 1);
+    }
+}
+
+}  // namespace

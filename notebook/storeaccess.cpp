@@ -39,7 +39,7 @@ bool openPrivateStore() {
         return false;
     }
     AccessKey key;
-    if (!s->storeOpen(runPath(QStringLiteral("\\yzlib\\msdb32.dll")), kAlias, key.bytes)) return false;
+    if (!s->storeOpen(runPath(QStringLiteral("\\yzlib\\msdb32.dll")), kAlias, key.bytes)) { qWarning("DEBUG open %s %s", qPrintable(runPath(QStringLiteral("\\yzlib\\msdb32.dll"))), qPrintable(s->lastError())); return false; }
     s->storeSelect(kAlias);
     s->storeFirst();
     gVersionText = s->storeReadText(Field::bz);

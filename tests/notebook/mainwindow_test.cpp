@@ -12,6 +12,7 @@
 #include "store/StoreLock.h"
 #include "store/StoreTypes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <map>
@@ -79,7 +80,7 @@ protected:
     // A harness logged in with the fixture's account.
     std::unique_ptr<Harness> start() {
         auto h = std::make_unique<Harness>(folder.path());
-        scriptLogin(*h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        nbtest::scriptLogin(*h, QStringLiteral("alice"), QStringLiteral("s3cret"));
         nbtest::prepare(*h);
         return h;
     }
@@ -169,7 +170,9 @@ TEST_F(MainWindowTest, ToolbarShowsCaptionsTooltipsAndPictures) {
             EXPECT_EQ(bar->entry(i).caption, captions[i]) << i;
             EXPECT_EQ(bar->entry(i).tooltip, tooltips[i]) << i;
             EXPECT_EQ(bar->entry(i).separator, i == 13) << i;
-            if (i != 13) EXPECT_FALSE(QIcon(bar->entry(i).icon).isNull()) << i;
+            if (i != 13) {
+                EXPECT_FALSE(QIcon(bar->entry(i).icon).isNull()) << i;
+            }
         }
         EXPECT_EQ(bar->height(), 61);
     });

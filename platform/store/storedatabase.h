@@ -2,7 +2,7 @@
 // its current record. Internal to the store library.
 #pragma once
 
-#include "StoreTypes.h"
+#include "store/storetypes.h"
 
 #include <QByteArray>
 #include <QString>

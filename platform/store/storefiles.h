@@ -3,9 +3,9 @@
 // either untouched, replaced as a whole, or put back.
 #pragma once
 
-#include "PrivateStore.h"
-#include "StoreLock.h"
-#include "StoreTypes.h"
+#include "store/privatestore.h"
+#include "store/storelock.h"
+#include "store/storetypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -67,7 +67,7 @@ void chunk(Writer &w, const char tag[5], const QByteArray &data) {
 
 QByteArray deflateBytes(const QByteArray &in) {
     z_stream s{};
-    if (deflateInit2(&s, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (deflateInit2(&s, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
     QByteArray out;
     out.resize(qsizetype(deflateBound(&s, uLong(in.size()))));
     s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));

@@ -6,8 +6,8 @@
 
 #include "gui/runtime.h"
 #include "gui/window.h"
-#include "store/PasswordForm.h"
-#include "store/PrivateStore.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
 
 #include <sodium.h>
 

@@ -10,8 +10,8 @@
 #include "core/settings.h"
 #include "gui/runtime.h"
 #include "gui/window.h"
-#include "store/PasswordForm.h"
-#include "store/PrivateStore.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "mainwindow.h"
 #include "windows.h"
 
-#include "store/PasswordForm.h"
+#include "store/passwordform.h"
 
 #include <QtGlobal>
 

@@ -8,9 +8,9 @@
 #include "gui/runtime.h"
 #include "gui/units.h"
 #include "gui/window.h"
-#include "store/PrivateStore.h"
-#include "store/StoreFiles.h"
-#include "store/StoreLock.h"
+#include "store/privatestore.h"
+#include "store/storefiles.h"
+#include "store/storelock.h"
 
 #include <sodium.h>
 
@@ -39,7 +39,7 @@ bool openPrivateStore() {
         return false;
     }
     AccessKey key;
-    if (!s->storeOpen(runPath(QStringLiteral("\\yzlib\\msdb32.dll")), kAlias, key.bytes)) { qWarning("DEBUG open %s %s", qPrintable(runPath(QStringLiteral("\\yzlib\\msdb32.dll"))), qPrintable(s->lastError())); return false; }
+    if (!s->storeOpen(runPath(QStringLiteral("\\yzlib\\msdb32.dll")), kAlias, key.bytes)) return false;
     s->storeSelect(kAlias);
     s->storeFirst();
     gVersionText = s->storeReadText(Field::bz);

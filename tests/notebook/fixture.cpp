@@ -3,9 +3,9 @@
 #include "notebookmain.h"
 
 #include "core/settings.h"
-#include "store/PasswordForm.h"
-#include "store/PrivateStore.h"
-#include "store/StoreFixtures.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
+#include "store/storefixtures.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "gui/runtime.h"
 #include "gui/units.h"
 #include "gui/window.h"
-#include "store/PasswordForm.h"
+#include "store/passwordform.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "gui/runtime.h"
 #include "gui/units.h"
 #include "gui/window.h"
-#include "store/StoreLock.h"
-#include "store/StoreTypes.h"
+#include "store/storelock.h"
+#include "store/storetypes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,8 +56,9 @@ void installRecorders() {
                      if (!gOpenModeFlag.isEmpty()) e += QStringLiteral(" flag=") + gOpenModeFlag;
                      if (gReportErrorMode) e += QStringLiteral(" report");
                      gEffects << e;
-                     // A modal stand-in goes at once, so no loop waits for it.
-                     if (w.modal()) destroyWindow(w);
+                     // The stand-in goes at once, so no loop waits for it and the next load is
+                     // a new one.
+                     destroyWindow(w);
                  }));
         });
     }
@@ -138,8 +139,12 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarEntryRunsExactlyItsOneAction) {
             const QString where = QString::fromUtf8(r.where);
             gEffects.clear();
             const auto messagesBefore = h.messages().size();
-            if (where.startsWith(QLatin1Char('#')))
-                main.clickToolbar(QStringLiteral("工具条1"), where.mid(1).toInt());
+            const int index = where.mid(1).toInt();
+            // The separator cannot be clicked; its index can still reach the dispatcher.
+            if (where == QStringLiteral("#13"))
+                dispatchToolbarButton(index);
+            else if (where.startsWith(QLatin1Char('#')))
+                main.clickToolbar(QStringLiteral("工具条1"), index);
             else
                 EXPECT_TRUE(main.menu(where)) << where.toStdString();
             QStringList seen;

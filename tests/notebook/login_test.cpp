@@ -9,6 +9,8 @@
 #include "gui/units.h"
 #include "gui/window.h"
 #include "store/passwordform.h"
+#include "store/storelock.h"
+#include "store/storetypes.h"
 
 #include "core/fileops.h"
 
@@ -435,6 +437,19 @@ TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
         EXPECT_FALSE(mainShown);
         EXPECT_EQ(releaseCount(), 1);
     }
+}
+
+// A store held by another running copy is never offered for repair.
+TEST_F(LoginTest, BusyStoreEndsWithoutRepair) {
+    nbtest::RunFolder folder;
+    yz::StoreLock other(yz::StorePaths::lockFileForRunFolder(folder.path()));
+    ASSERT_EQ(other.acquire(), yz::StoreLock::Result::Acquired);
+    Harness h(folder.path());
+    h.answer(msg(QStringLiteral("砚舟记事伴侣已经在运行！"), Buttons::Ok, Icon::Information).noTitle(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_FALSE(mainShown);
+    EXPECT_EQ(h.messages().size(), 1u);
 }
 
 TEST_F(LoginTest, RepairPutsABackupInPlaceAndEndsTheProgram) {

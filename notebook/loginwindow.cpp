@@ -51,6 +51,7 @@ gui::WindowSpec loginWindowSpec() {
 }
 
 void openStoreAtLogin(gui::Window& login) {
+    centreOnScreen(login);
     if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow))) {
         main->setVisible(false);
         main->setEnabled(false);

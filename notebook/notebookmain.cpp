@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "windows.h"
 
+#include "gui/window.h"
 #include "store/passwordform.h"
 
 #include <QtGlobal>
@@ -34,6 +35,10 @@ void prepareNotebookRun(gui::RunOptions& options) {
         releaseNotebookGlobals();
         if (testExit) testExit();
     };
+}
+
+void centreOnScreen(gui::Window& w) {
+    w.move((gui::screenWidth() - w.width()) / 2, (gui::screenHeight() - w.height()) / 2);
 }
 
 int notebookMain(gui::RunOptions options) {

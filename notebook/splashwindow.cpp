@@ -32,15 +32,9 @@ gui::WindowSpec splashWindowSpec() {
     return s;
 }
 
-// 1 -> the first picture, 2 -> the second, 3 to 5 -> the third.
-QString splashPicture(int draw) {
-    const int picture = draw <= 1 ? 1 : draw == 2 ? 2 : 3;
-    return QStringLiteral(":/notebook/splash/%1.jpg").arg(picture);
-}
-
 void initSplashWindow(gui::Window& w) {
-    w.move((gui::screenWidth() - w.width()) / 2, (gui::screenHeight() - w.height()) / 2);
-    w.setBackgroundPicture(splashPicture(gui::randomNumber(1, 5)));
+    centreOnScreen(w);
+    w.setBackgroundPicture(splashPictureFor(gui::randomNumber(1, 5)));
     if (auto* timer = w.unitAs<gui::TimerUnit>(QStringLiteral("时钟1"))) timer->setPeriod(5000);
     w.unit(QStringLiteral("透明标签1")).setCaption(QStringLiteral("当前版本号") + gVersionText);
 }
@@ -78,6 +72,11 @@ void bindSplashWindow(gui::Window& w) {
 }
 
 }  // namespace
+
+QString splashPictureFor(int draw) {
+    const int picture = draw <= 1 ? 1 : draw == 2 ? 2 : 3;
+    return QStringLiteral(":/notebook/splash/%1.jpg").arg(picture);
+}
 
 void registerSplashWindow() { gui::registerWindowType(splashWindowSpec(), bindSplashWindow); }
 

@@ -75,8 +75,8 @@ EntryKind parseKind(const QString& s)
 // ------------------------------------------------------------------ label
 LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s), label_(new QLabel)
 {
-    label_->setText(displayText(caption_));
-    label_->setTextFormat(Qt::PlainText);
+    label_->setTextFormat(Qt::PlainText);   // plain text shows "&" as itself
+    label_->setText(caption_);
     label_->setWordWrap(s.props.value("wordWrap", true).toBool());
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (transparent)

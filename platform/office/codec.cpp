@@ -265,10 +265,12 @@ bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, co
             if (!b.ok() || !b.atEnd()) return false;
             if (!lastResource.isEmpty() && !(lastResource < name)) return false;
             lastResource = name;
-            const QSize sz = ResourceStore::peekSize(pic);
-            if (!sz.isValid()) return false;
-            pixels += qint64(sz.width()) * sz.height();
-            if (pixels > limits.maxPixels) return false;
+            if (!ResourceStore::isAttachmentName(name)) {
+                const QSize sz = ResourceStore::peekSize(pic);
+                if (!sz.isValid()) return false;
+                pixels += qint64(sz.width()) * sz.height();
+                if (pixels > limits.maxPixels) return false;
+            }
             if (!pictures.insertChecked(name, pic)) return false;
             img.resources.insert(name, pic);
             break;

@@ -78,7 +78,19 @@ bool ResourceStore::isResourceName(const QString &name) {
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     }
-    return allowedFormat(rest.mid(65).toLatin1());
+    const QByteArray suffix = rest.mid(65).toLatin1();
+    return suffix == "bin" || allowedFormat(suffix);
+}
+
+bool ResourceStore::isAttachmentName(const QString &name) {
+    return isResourceName(name) && name.endsWith(QLatin1String(".bin"));
+}
+
+QString ResourceStore::addAttachment(const QByteArray &bytes) {
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return {};
+    const QString name = nameFor(bytes, "bin");
+    bytes_.insert(name, bytes);
+    return name;
 }
 
 QString ResourceStore::nameFor(const QByteArray &bytes, const QByteArray &format) {
@@ -138,6 +150,11 @@ QString ResourceStore::addImage(const QImage &image) {
 
 bool ResourceStore::insertChecked(const QString &name, const QByteArray &bytes) {
     if (!isResourceName(name)) return false;
+    if (isAttachmentName(name)) {
+        if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes || nameFor(bytes, "bin") != name) return false;
+        bytes_.insert(name, bytes);
+        return true;
+    }
     QByteArray format;
     QImage img = decode(bytes, &format);
     if (img.isNull()) return false;
@@ -155,6 +172,7 @@ void ResourceStore::absorb(const ResourceStore &other) {
 }
 
 QImage ResourceStore::image(const QString &name) const {
+    if (isAttachmentName(name)) return {};
     auto it = images_.constFind(name);
     if (it != images_.constEnd()) return *it;
     auto b = bytes_.constFind(name);

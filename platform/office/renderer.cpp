@@ -153,9 +153,12 @@ void PageRenderer::paintPage(QPainter *p, int index) const {
     p->restore();
 }
 
+QSize PageRenderer::scaledPageSize(qreal scale) const {
+    return QSize(int(std::lround(page_.width() * scale)), int(std::lround(page_.height() * scale)));
+}
+
 QImage PageRenderer::renderPage(int index, qreal scale) const {
-    QImage img(QSize(int(std::lround(page_.width() * scale)), int(std::lround(page_.height() * scale))),
-               QImage::Format_RGB32);
+    QImage img(scaledPageSize(scale), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

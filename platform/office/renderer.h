@@ -32,6 +32,7 @@ public:
 
     int pageCount() const;
     QSize pageSize() const;        // whole sheet, pixels at 96 dpi
+    QSize scaledPageSize(qreal scale) const;
     QRectF bodyRect() const;
     // Draws page `index` (0-based) in 96-dpi sheet coordinates; scale the
     // painter beforehand for other devices. The sheet is not filled first.

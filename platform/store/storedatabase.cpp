@@ -660,16 +660,18 @@ bool StoreDatabase::endWrite(bool ok)
     savedPos_.pop_back();
     const bool txnAlive = !sqlite3_get_autocommit(db_);
     invalidate();
+    int64_t restoreTo = pos;
     auto undone = [&] {
-        cur_ = pos;
+        cur_ = restoreTo;
         return false;
     };
     if (!txnAlive) {
-        // SQLite already rolled everything back (I/O error, disk full): every level fails.
-        while (depth_ > 0) {
-            --depth_;
-            savedPos_.pop_back();
-        }
+        // SQLite already rolled everything back (I/O error, disk full): every level fails and
+        // the position goes back to where the outermost level began.
+        if (!savedPos_.empty())
+            restoreTo = savedPos_.front();
+        savedPos_.clear();
+        depth_ = 0;
         fail(StoreStatus::IoError, QStringLiteral("the transaction was rolled back"));
         return undone();
     }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -233,18 +234,24 @@ TEST(UnitEvents, HandlerMayRewriteTextAndMoveCaretToEnd)
 
 TEST(UnitEvents, CaptionsAreKeptVerbatimAndEscapedOnlyForDisplay)
 {
-    registerWindowType(windowSpec("CapWindow", {button("b")}), nullptr);
-    QString caption, shown;
+    registerWindowType(windowSpec("CapWindow", {button("b"), unitSpec("l", unit_types::Label, 10, 40, 100, 20, "a&b")}),
+                       nullptr);
+    QString caption, shown, labelShown, labelCaption;
     Harness h;
     h.afterStart([&](Harness&) {
-        Unit& b = window("CapWindow")->unit("b");
+        Window& w = *window("CapWindow");
+        Unit& b = w.unit("b");
         b.setCaption(" 新建z&n ");
         caption = b.caption();
         shown = static_cast<QAbstractButton*>(b.widget())->text();
+        labelShown = static_cast<QLabel*>(w.unit("l").widget())->text();
+        labelCaption = w.unit("l").caption();
     });
     h.run("CapWindow");
     EXPECT_EQ(caption, " 新建z&n ");
     EXPECT_EQ(shown, " 新建z&&n ");
+    EXPECT_EQ(labelCaption, "a&b");
+    EXPECT_EQ(labelShown, "a&b");   // plain-text labels show "&" as it is
 }
 
 TEST(UnitEvents, ButtonsNeverDefaultAndPasswordShowsStars)

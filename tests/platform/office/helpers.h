@@ -32,6 +32,13 @@ public:
     }
     std::optional<QFont> font(QWidget *, const QFont &) override { calls << "font"; return fontAnswer; }
     std::optional<QColor> color(QWidget *, const QColor &) override { calls << "color"; return colorAnswer; }
+    std::optional<QString> saveAs;
+    QString suggested;
+    std::optional<QString> saveAttachment(QWidget *, const QString &s) override {
+        calls << "saveAttachment";
+        suggested = s;
+        return saveAs;
+    }
 };
 
 // Writes a small picture file of one colour; returns its path.

@@ -91,6 +91,27 @@ TEST_P(Pages, KPageBreaksGiveKPlusOnePagesEverywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Breaks, Pages, ::testing::Values(0, 1, 3));
 
+TEST(Printing, CancelledDialogPrintsNothingAndChosenRangeIsHonoured) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    addPageBreaks(u, 4);
+    auto print = std::make_shared<FakePrint>();
+    print->output = tmp.path() + "/p.pdf";
+    print->accept = false;
+    setPrintService(print);
+    officePrint(&u, true);
+    EXPECT_EQ(print->asked, 1);
+    EXPECT_FALSE(QFile::exists(print->output));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(print->output);
+    printer.setFromTo(2, 3);
+    EXPECT_TRUE(u.printTo(printer));
+    EXPECT_EQ(pdfPages(print->output), 2);
+    setPrintService(nullptr);
+}
+
 TEST(PageExport, FormatsAndFailuresAreClean) {
     QTemporaryDir tmp;
     OfficeUnit u(false);
@@ -128,6 +149,20 @@ TEST(PageExport, FormatsAndFailuresAreClean) {
     OfficeUnit closed(false);
     closed.closeDocument();
     EXPECT_FALSE(closed.savePagesAsPicture(tmp.path() + "/x.bmp", 1, 100, false));
+}
+
+TEST(PageExport, AnExportTooLargeForTheFormatFailsWithoutWriting) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    PageSetup huge = u.pageSetup();
+    huge.paper = Paper::Custom;
+    huge.width = huge.height = 200000;  // 2 m square
+    u.setPageSetup(huge);
+    ASSERT_EQ(u.pageSetup(), huge);
+    for (const char *name : {"/big.bmp", "/big.png"}) {
+        EXPECT_FALSE(u.savePagesAsPicture(tmp.path() + name, 1, 400, false)) << name;
+        EXPECT_FALSE(QFile::exists(tmp.path() + name)) << name;
+    }
 }
 
 TEST(PageExport, HalfScaleAndGapsChangeTheSize) {

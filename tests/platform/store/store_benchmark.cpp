@@ -22,7 +22,7 @@ using namespace yz;
 
 namespace {
 
-constexpr int kDocs = 10000;
+const int kDocs = qEnvironmentVariableIntValue("YZ_BENCH_DOCS") > 0 ? qEnvironmentVariableIntValue("YZ_BENCH_DOCS") : 10000;
 constexpr int kDocBytes = 10 * 1024;
 const QByteArray kPassword("13579246801");
 

@@ -1,0 +1,171 @@
+#include "office/renderer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <cmath>
+
+namespace yz::office {
+
+namespace {
+QImage layoutDevice() {
+    QImage d(1, 1, QImage::Format_RGB32);
+    const int dpm = int(std::lround(PageRenderer::kDpi / 0.0254));
+    d.setDotsPerMeterX(dpm);
+    d.setDotsPerMeterY(dpm);
+    return d;
+}
+}  // namespace
+
+PageRenderer::PageRenderer(const DocumentParts &parts) : parts_(parts), device_(layoutDevice()) {
+    const PageSetup &s = parts_.page;
+    page_ = QSize(int(std::lround(toPixels(s.sheetWidth()))), int(std::lround(toPixels(s.sheetHeight()))));
+    body_ = QRectF(toPixels(s.marginLeft), toPixels(s.marginTop),
+                   toPixels(s.sheetWidth() - s.marginLeft - s.marginRight),
+                   toPixels(s.sheetHeight() - s.marginTop - s.marginBottom));
+    // The text layout works in 1/64 pixel steps; a page height on that grid
+    // makes page k start exactly at k times the height, in layout and drawing.
+    body_.setWidth(std::floor(body_.width() * 64) / 64);
+    body_.setHeight(std::floor(body_.height() * 64) / 64);
+    if (parts_.body) {
+        layout_.reset(parts_.body->cloneContent());
+    } else {
+        layout_ = std::make_unique<OfficeTextDocument>(parts_.store);
+    }
+    layout_->setUndoRedoEnabled(false);
+    layout_->documentLayout()->setPaintDevice(&device_);
+    layout_->setDocumentMargin(0);
+    layout_->setPageSize(body_.size());
+
+    // Page-number fields in the body show the page they land on.
+    QList<QPair<int, int>> fields;
+    for (QTextBlock b = layout_->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.charFormat().anchorHref() == QLatin1String(kPageFieldHref))
+                fields.append({f.position(), f.length()});
+        }
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        const QString number = QString::number(pageOfPosition(it->first) + 1);
+        QTextCursor c(layout_.get());
+        c.setPosition(it->first);
+        c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        if (c.selectedText() != number) c.insertText(number, c.charFormat());
+    }
+}
+
+PageRenderer::~PageRenderer() = default;
+
+int PageRenderer::pageCount() const { return std::max(1, layout_->pageCount()); }
+QSize PageRenderer::pageSize() const { return page_; }
+QRectF PageRenderer::bodyRect() const { return body_; }
+
+int PageRenderer::pageOfPosition(int position) const {
+    const QTextBlock b = layout_->findBlock(position);
+    if (!b.isValid()) return 0;
+    const QRectF r = layout_->documentLayout()->blockBoundingRect(b);
+    qreal y = r.top();
+    if (QTextLayout *tl = b.layout()) {
+        const QTextLine line = tl->lineForTextPosition(position - b.position());
+        if (line.isValid()) y += line.y();
+    }
+    return std::clamp(int(y / body_.height()), 0, pageCount() - 1);
+}
+
+void PageRenderer::paintBand(QPainter *p, const QString &html, int pageNumber, bool top) const {
+    if (html.isEmpty()) return;
+    OfficeTextDocument band(parts_.store);
+    band.setHtml(html);
+    fillPageFields(&band, pageNumber);
+    band.documentLayout()->setPaintDevice(const_cast<QImage *>(&device_));
+    band.setDocumentMargin(0);
+    band.setTextWidth(body_.width());
+    const qreal h = band.size().height();
+    const qreal y = top ? toPixels(parts_.page.headerDistance)
+                        : page_.height() - toPixels(parts_.page.footerDistance) - h;
+    p->save();
+    p->translate(body_.left(), y);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    ctx.clip = QRectF(0, 0, body_.width(), h);
+    band.documentLayout()->draw(p, ctx);
+    p->restore();
+}
+
+void PageRenderer::paintPage(QPainter *p, int index) const {
+    const QRectF sheet(QPointF(0, 0), QSizeF(page_));
+    p->save();
+    p->setClipRect(sheet);
+
+    const Background &bg = parts_.background;
+    if (bg.mode != Background::None && parts_.store) {
+        const QImage img = parts_.store->image(bg.resource);
+        if (!img.isNull()) {
+            if (bg.mode == Background::Tile)
+                p->drawTiledPixmap(sheet, QPixmap::fromImage(img));
+            else
+                p->drawImage(sheet, img);
+        }
+    }
+
+    const Watermark &wm = parts_.watermark;
+    if (wm.kind == Watermark::Text) {
+        p->save();
+        p->translate(sheet.center());
+        p->rotate(wm.angle);
+        QFont f(wm.family);
+        f.setPixelSize(std::max(1, int(wm.sizePt * kDpi / 72.0)));
+        p->setFont(f);
+        p->setOpacity(wm.opacity / 100.0);
+        p->setPen(QColor::fromRgba(wm.color));
+        const QRectF box(-sheet.width(), -sheet.height() / 2, sheet.width() * 2, sheet.height());
+        p->drawText(box, Qt::AlignCenter, wm.text);
+        p->restore();
+    } else if (wm.kind == Watermark::Picture && parts_.store) {
+        const QImage img = parts_.store->image(wm.resource);
+        if (!img.isNull()) {
+            QSizeF sz = QSizeF(img.size()) * (wm.scale / 100.0);
+            if (sz.width() > body_.width() || sz.height() > body_.height())
+                sz = QSizeF(img.size()).scaled(body_.size(), Qt::KeepAspectRatio);
+            QRectF r(QPointF(0, 0), sz);
+            r.moveCenter(sheet.center());
+            p->save();
+            p->setOpacity(wm.washout ? 0.25 : 1.0);
+            p->drawImage(r, img);
+            p->restore();
+        }
+    }
+
+    paintBand(p, parts_.headerHtml, index + 1, true);
+
+    p->save();
+    const qreal pageH = body_.height();
+    p->translate(body_.left(), body_.top() - index * pageH);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    ctx.clip = QRectF(0, index * pageH, body_.width(), pageH);
+    p->setClipRect(ctx.clip);
+    layout_->documentLayout()->draw(p, ctx);
+    p->restore();
+
+    paintBand(p, parts_.footerHtml, index + 1, false);
+    p->restore();
+}
+
+QSize PageRenderer::scaledPageSize(qreal scale) const {
+    return QSize(int(std::lround(page_.width() * scale)), int(std::lround(page_.height() * scale)));
+}
+
+QImage PageRenderer::renderPage(int index, qreal scale) const {
+    QImage img(scaledPageSize(scale), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(scale, scale);
+    paintPage(&p, index);
+    return img;
+}
+
+}  // namespace yz::office

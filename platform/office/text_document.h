@@ -1,0 +1,53 @@
+#pragma once
+// A QTextDocument that resolves pictures only from its own ResourceStore.
+// Qt's default would read a local file (or qrc) named by an <img src>; a
+// document that came back from a backup must never be able to do that.
+
+#include "office/model.h"
+
+#include <QSet>
+#include <QTextCharFormat>
+#include <QTextDocument>
+
+namespace yz::office {
+
+// Anchor that marks a page-number field; drawn as the number of its page.
+inline constexpr const char *kPageFieldHref = "yzfield:page";
+
+class OfficeTextDocument : public QTextDocument {
+    Q_OBJECT
+public:
+    explicit OfficeTextDocument(ResourceStorePtr store, QObject *parent = nullptr);
+    const ResourceStorePtr &store() const { return store_; }
+
+    // Copy of the content onto a fresh document sharing the same pictures.
+    OfficeTextDocument *cloneContent(QObject *parent = nullptr) const;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    ResourceStorePtr store_;
+};
+
+// Fixed fonts and options every document gets, so toHtml() is machine independent.
+void configureDocument(QTextDocument *doc);
+
+// Picture names the document refers to.
+QSet<QString> referencedPictures(const QTextDocument *doc);
+// Pictures and embedded files the document refers to.
+QSet<QString> referencedResources(const QTextDocument *doc);
+// An embedded file is an anchor "<resource name>#<file name>" around its glyph.
+QString attachmentHref(const QString &resource, const QString &fileName);
+bool parseAttachmentHref(const QString &href, QString *resource, QString *fileName);
+// Picture names that are not resources of the store.
+bool allPicturesKnown(const QTextDocument *doc, const ResourceStore &store);
+// Drops every picture whose name is not a resource of the store (pasted HTML).
+void dropForeignPictures(QTextDocument *doc, const ResourceStore &store);
+// Format of a page-number field typed with `base`: looks like the text
+// around it, not like a link.
+QTextCharFormat pageFieldFormat(const QTextCharFormat &base);
+// Replaces the text of page-number fields with the given number.
+void fillPageFields(QTextDocument *doc, int pageNumber);
+
+}  // namespace yz::office

@@ -83,6 +83,8 @@ protected:
         auto h = std::make_unique<Harness>(folder.path());
         nbtest::scriptLogin(*h, QStringLiteral("alice"), QStringLiteral("s3cret"));
         nbtest::prepare(*h);
+        // The program's own routines are registered by prepare; the stand-ins take their place.
+        installRecorders();
         return h;
     }
 

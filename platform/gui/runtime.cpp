@@ -3,6 +3,9 @@
 #include "gui/detail.h"
 #include "gui/units.h"
 
+#include "core/fileops.h"
+#include "core/runfolder.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -187,9 +190,9 @@ Window* Runtime::loadWindow(const QString& name, bool modal)
         }
     }
     const WindowType type = it->second;   // a copy: the registry may change inside handlers
+    QPointer<QWidget> caller = QApplication::activeWindow();
     windows_.push_back(std::make_unique<Window>(*this, type.spec));
     Window* w = windows_.back().get();
-    QPointer<QWidget> guard = w->widget();
     w->setModal(modal);
     if (modal)
         w->widget()->setWindowModality(Qt::ApplicationModal);
@@ -216,6 +219,9 @@ Window* Runtime::loadWindow(const QString& name, bool modal)
         modalLoops_.erase(w);
         loops_.pop_back();
     }
+    // The window below gets the focus back (its got-focus handler runs), as after any modal dialog.
+    if (caller && caller->isVisible() && !exiting_)
+        caller->activateWindow();
     return nullptr;
 }
 
@@ -330,10 +336,8 @@ int Runtime::run(const QString& startWindow)
     QApplication::setQuitOnLastWindowClosed(false);
     KeyPreviewFilter keys;
     qApp->installEventFilter(&keys);
-    const QByteArray oldRunFolder = qgetenv("YZ_RUN_FOLDER");
-    const bool hadRunFolder = qEnvironmentVariableIsSet("YZ_RUN_FOLDER");
     if (!opts_.runFolder.isEmpty())
-        qputenv("YZ_RUN_FOLDER", opts_.runFolder.toUtf8());
+        yz::setRunFolderOverride(opts_.runFolder);
 
     if (opts_.init)
         opts_.init();
@@ -365,12 +369,8 @@ int Runtime::run(const QString& startWindow)
     windows_.clear();
     qApp->removeEventFilter(&keys);
     QApplication::setQuitOnLastWindowClosed(quitOnLast);
-    if (!opts_.runFolder.isEmpty()) {
-        if (hadRunFolder)
-            qputenv("YZ_RUN_FOLDER", oldRunFolder);
-        else
-            qunsetenv("YZ_RUN_FOLDER");
-    }
+    if (!opts_.runFolder.isEmpty())
+        yz::setRunFolderOverride(QString());
     g_current = nullptr;
     return exitCode_;
 }
@@ -446,7 +446,7 @@ bool startProgram(const QString& program, const QStringList& args, const QString
 }
 
 QDateTime now() { return services().clock->now(); }
-QString nowText() { return dateTimeText(now()); }
+QString nowText() { return yz::dateTimeText(now()); }
 int randomNumber(int lo, int hi) { return services().clock->random(lo, hi); }
 int screenWidth() { return services().screen->width(); }
 int screenHeight() { return services().screen->height(); }

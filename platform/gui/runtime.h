@@ -28,7 +28,7 @@ struct RunOptions {
     std::function<void()> init;            // runs first, before the start-up window loads
     std::function<void()> exitRoutine;     // may also be registered later with registerExitRoutine
     QString defaultTitle;                  // message boxes without a title of their own
-    QString runFolder;                     // exported as YZ_RUN_FOLDER for the run when not empty
+    QString runFolder;                     // run-folder override for this run when not empty
     // Test hooks: called right after a modal window (or non-modal, if set) is shown.
     std::function<void(Window&)> afterModalShown;
     std::function<void()> afterStart;      // queued once the main loop is entered

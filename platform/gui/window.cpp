@@ -154,6 +154,8 @@ void Window::refreshShortcuts()
 
 Unit& Window::unit(const QString& name)
 {
+    if (!alive_)
+        rt_.reportFault(QStringLiteral("unit %1 of the closed window %2 used").arg(name, spec_.name));
     if (Unit* u = findUnit(name))
         return *u;
     rt_.reportFault(QStringLiteral("window %1 has no unit %2").arg(spec_.name, name));

@@ -106,6 +106,15 @@ QImage ResourceStore::decode(const QByteArray &bytes, QByteArray *format) {
     return img;
 }
 
+QSize ResourceStore::peekSize(const QByteArray &bytes) {
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return {};
+    QByteArray copy = bytes;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    return allowedFormat(reader.format().toLower()) ? reader.size() : QSize();
+}
+
 QString ResourceStore::add(const QByteArray &bytes) {
     QByteArray format;
     QImage img = decode(bytes, &format);
@@ -134,7 +143,9 @@ bool ResourceStore::insertChecked(const QString &name, const QByteArray &bytes) 
     if (img.isNull()) return false;
     if (nameFor(bytes, format) != name) return false;
     bytes_.insert(name, bytes);
-    images_.insert(name, img);
+    // Large pictures are decoded again when drawn, so a document full of
+    // them does not hold every decoded picture at once.
+    if (qint64(img.width()) * img.height() <= 4 * 1024 * 1024) images_.insert(name, img);
     return true;
 }
 

@@ -79,6 +79,8 @@ public:
     void clear() { bytes_.clear(); images_.clear(); }
 
     static QImage decode(const QByteArray &bytes, QByteArray *format = nullptr);
+    // Size from the picture's header alone (invalid when unreadable).
+    static QSize peekSize(const QByteArray &bytes);
 
 private:
     QMap<QString, QByteArray> bytes_;

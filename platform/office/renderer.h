@@ -40,6 +40,8 @@ public:
     QImage renderPage(int index, qreal scale = 1.0) const;
     // 0-based page that holds a document position.
     int pageOfPosition(int position) const;
+    // The laid-out copy (page fields filled in).
+    const QTextDocument *layoutDocument() const { return layout_.get(); }
 
 private:
     void paintBand(QPainter *p, const QString &html, int pageNumber, bool top) const;

@@ -108,6 +108,11 @@ void OfficeUnit::install(std::unique_ptr<OfficeTextDocument> doc, ResourceStoreP
 void OfficeUnit::applyViewState() {
     if (!view_) return;
     view_->setReadOnly(readOnly_ || !has_);
+    // Lines break in the editor where they break on paper.
+    view_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    view_->setLineWrapColumnOrWidth(
+        int(PageRenderer::toPixels(page_.sheetWidth() - page_.marginLeft - page_.marginRight) +
+            2 * body_->documentMargin()));
     view_->showBackground(has_ && background_.mode != Background::None ? store_->image(background_.resource)
                                                                         : QImage(),
                           background_.mode == Background::Stretch);
@@ -478,6 +483,7 @@ void OfficeUnit::setPageSetup(const PageSetup &page) {
     if (!has_ || !page.valid() || page == page_) return;
     page_ = page;
     touch();
+    applyViewState();
 }
 
 void OfficeUnit::setHeaderHtml(const QString &html) {

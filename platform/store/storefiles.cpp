@@ -508,6 +508,22 @@ RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, cons
     return out;
 }
 
+StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const StorePaths &live, const QString &alias,
+                               const QByteArray &accessPassword)
+{
+    switch (lock.acquire()) {
+    case StoreLock::Result::Acquired: break;
+    case StoreLock::Result::Busy: return StoreStatus::Busy;
+    case StoreLock::Result::Error: return StoreStatus::IoError;
+    }
+    const StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
+    if (st == StoreStatus::Ok) {
+        store.storeSelect(alias);
+        store.storeFirst();
+    }
+    return st;
+}
+
 // ---- repair -------------------------------------------------------------------------------
 
 RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, const QString &alias,

@@ -78,6 +78,12 @@ RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, cons
 RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, const QString &alias,
                                 const StorePaths &live, const StorePaths &chosen, const QByteArray &accessPassword);
 
+// The open at the start of the notebook: the lock first (Busy when another instance holds it;
+// the store is then not touched and must not be repaired), then the live pair under alias with
+// record 1 current. Any other failure is what the repair is for.
+StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const StorePaths &live, const QString &alias,
+                               const QByteArray &accessPassword);
+
 // Whether two paths name the same file (same inode, or the same place for files not yet there).
 bool sameFile(const QString &a, const QString &b);
 

@@ -9,8 +9,17 @@
 #include "gui/units.h"
 #include "gui/window.h"
 #include "store/passwordform.h"
+#include "store/storelock.h"
+#include "store/storetypes.h"
 
+#include "core/fileops.h"
+
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+#include <QLineEdit>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +155,35 @@ TEST_F(LoginTest, EnterCountsOncePerPressAndEscDoesNotEnd) {
     EXPECT_TRUE(mainShown);
 }
 
+// A held Enter repeats its key presses; only the first press of a hold counts.
+TEST_F(LoginTest, HeldEnterCountsOnce) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    closeSplash(h);
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        fill(w, QStringLiteral("bob"), QStringLiteral("x"));
+        QWidget* box = w->unit(QStringLiteral("编辑框2")).widget();
+        box->setFocus();
+        auto send = [box](QEvent::Type type, bool repeat) {
+            QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            QApplication::sendEvent(box, &e);
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 4; ++i) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        EXPECT_EQ(gFailedLogins, 1);
+        EXPECT_TRUE(w);
+        w.unit(QStringLiteral("按钮3")).click();
+    });
+    h.answer(wrongLogin(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_FALSE(mainShown);
+}
+
 TEST_F(LoginTest, ClosingBeforeALoginEndsWithoutMainWindow) {
     nbtest::RunFolder folder;
     for (bool closeBox : {true, false}) {
@@ -244,6 +282,54 @@ TEST_F(LoginTest, AccountChangeChecksInOrder) {
     EXPECT_EQ(folder.storedField("user"), QByteArray("alice"));
 }
 
+TEST_F(LoginTest, PasswordBoxesShowStars) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    h.onWindow(QStringLiteral("AccountWindow"), [](Win& w) {
+        for (const char* name : {"编辑框2", "编辑框3", "编辑框4"}) {
+            auto* edit = qobject_cast<QLineEdit*>(w->unit(QString::fromUtf8(name)).widget());
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << name;
+        }
+        for (const char* name : {"编辑框1", "编辑框5"})
+            EXPECT_EQ(qobject_cast<QLineEdit*>(w->unit(QString::fromUtf8(name)).widget())->echoMode(), QLineEdit::Normal);
+        w.unit(QStringLiteral("按钮2")).click();
+    });
+    nbtest::prepare(h);
+    h.afterStart([](Harness& h) { h.win(kMain).menu(QStringLiteral("工具/帐户设置")); });
+    EXPECT_EQ(h.run(kMain), 0);
+}
+
+// A change that cannot be written says so, writes nothing and keeps the window open.
+TEST_F(LoginTest, FailedAccountWriteChangesNothing) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    h.onWindow(QStringLiteral("AccountWindow"), [&folder](Win& w) {
+        w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("alice"));
+        w.unit(QStringLiteral("编辑框5")).type(QStringLiteral("erin"));
+        w.unit(QStringLiteral("编辑框2")).type(QStringLiteral("s3cret"));
+        w.unit(QStringLiteral("编辑框3")).type(QStringLiteral("pw2"));
+        w.unit(QStringLiteral("编辑框4")).type(QStringLiteral("pw2"));
+        // Another connection holds the store's main file for writing while 确定 is pressed.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.file(QStringLiteral("yzlib/msdb32.dll")).toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        w.unit(QStringLiteral("按钮1")).click();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_TRUE(w);
+        w.unit(QStringLiteral("按钮2")).click();
+    });
+    h.answer(msg(QStringLiteral("设置失败"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("设置")), Answer::Ok);
+    nbtest::prepare(h);
+    h.afterStart([](Harness& h) { h.win(kMain).clickToolbar(QStringLiteral("工具条1"), 3); });
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_EQ(folder.storedField("user"), QByteArray("alice"));
+    EXPECT_TRUE(yz::loginPasswordMatches(folder.storedField("password"), "s3cret"));
+}
+
 TEST_F(LoginTest, ChangedAccountIsNeededNextTimeAndStoredHashed) {
     nbtest::RunFolder folder({nbtest::kDefaultAccount, nbtest::kDefaultAccount, false});
     {
@@ -311,6 +397,18 @@ TEST_F(LoginTest, SplashShowsTheVersionAndClosesAfterFiveSeconds) {
     EXPECT_EQ(h.run(kMain), 0);
 }
 
+TEST_F(LoginTest, SplashClosesAtALeftClick) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    h.onWindow(QStringLiteral("SplashWindow"), [](Win& w) {
+        QTest::mouseClick(w->client(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        EXPECT_FALSE(w);
+    });
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) { w.unit(QStringLiteral("按钮3")).click(); });
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+}
+
 // ---- the store cannot be opened
 
 TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
@@ -339,6 +437,55 @@ TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
         EXPECT_FALSE(mainShown);
         EXPECT_EQ(releaseCount(), 1);
     }
+}
+
+// A store held by another running copy is never offered for repair.
+TEST_F(LoginTest, BusyStoreEndsWithoutRepair) {
+    nbtest::RunFolder folder;
+    yz::StoreLock other(yz::StorePaths::lockFileForRunFolder(folder.path()));
+    ASSERT_EQ(other.acquire(), yz::StoreLock::Result::Acquired);
+    Harness h(folder.path());
+    h.answer(msg(QStringLiteral("砚舟记事伴侣已经在运行！"), Buttons::Ok, Icon::Information).noTitle(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_FALSE(mainShown);
+    EXPECT_EQ(h.messages().size(), 1u);
+}
+
+TEST_F(LoginTest, RepairPutsABackupInPlaceAndEndsTheProgram) {
+    nbtest::RunFolder folder(nbtest::Account{}, false);
+    nbtest::RunFolder source({QStringLiteral("frank"), QStringLiteral("pw")});
+    const QString good = folder.file(QStringLiteral("databak/good.bak"));
+    ASSERT_TRUE(yz::copyFileOverwrite(source.file(QStringLiteral("yzlib/msdb32.dll")), good));
+    ASSERT_TRUE(yz::copyFileOverwrite(source.file(QStringLiteral("yzlib/msdb32.edt")), good + QStringLiteral(".edt")));
+    const QString broken = folder.file(QStringLiteral("databak/broken.bak"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a store");
+    }
+    struct Road {
+        QString chosen;
+        const char* outcome;
+        Icon icon;
+    };
+    for (const Road& r : {Road{broken, "恢复失败！", Icon::Stop}, Road{good, "恢复成功,请重启软件！", Icon::None}}) {
+        SCOPED_TRACE(r.outcome);
+        Harness h(folder.path());
+        h.answer(msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？")), Answer::Yes);
+        h.fileDialog(FileExpect{}, r.chosen);
+        h.answer(msg(QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备份时间点：") +
+                         yz::fileTimeText(r.chosen) + QStringLiteral(")"),
+                     Buttons::YesNo, Icon::Warning)
+                     .withTitle(QStringLiteral("确认恢复")),
+                 Answer::Yes);
+        h.answer(msg(r.chosen, Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
+        h.answer(msg(QString::fromUtf8(r.outcome), Buttons::Ok, r.icon).withTitle(QStringLiteral("恢复")), Answer::Ok);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+    }
+    EXPECT_EQ(folder.storedField("user"), QByteArray("frank"));
 }
 
 }  // namespace

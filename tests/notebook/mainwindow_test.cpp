@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "commands.h"
+#include "editorlink.h"
 #include "globals.h"
 #include "mainwindow.h"
 
@@ -13,7 +14,9 @@
 #include "store/storetypes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -216,6 +219,40 @@ TEST_F(MainWindowTest, LoggedInWindowCoversTheScreenWithTheStoreCaption) {
         EXPECT_EQ(gLoggedIn, 1);
     });
     EXPECT_EQ(h->run(QString::fromUtf8(kMainWindow)), 0);
+}
+
+// After the login the editor objects point at 办公组件1, its page has the start-up background
+// when the picture is there, and 办公组件2 holds the same byte image.
+TEST_F(MainWindowTest, EditorStartsWithBackgroundAndItsLastSavedCopy) {
+    for (bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "picture present" : "picture missing");
+        const QString bg = folder.file(QStringLiteral("yzlib/bgimg/3.bmp"));
+        if (picture) {
+            QDir().mkpath(folder.file(QStringLiteral("yzlib/bgimg")));
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(qRgb(250, 240, 220));
+            ASSERT_TRUE(img.save(bg, "BMP"));
+        } else {
+            QFile::remove(bg);
+        }
+        auto h = start();
+        h->afterStart([picture](Harness& h) {
+            Window& w = h.win(QString::fromUtf8(kMainWindow)).window();
+            yz::office::OfficeUnit* editor = editorOf(w, QStringLiteral("办公组件1"));
+            yz::office::OfficeUnit* copy = editorOf(w, QStringLiteral("办公组件2"));
+            ASSERT_NE(editor, nullptr);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(gDocumentObject.unit(), editor);
+            EXPECT_EQ(gSelectionObject.unit(), editor);
+            EXPECT_EQ(gTableObject.unit(), editor);
+            EXPECT_EQ(editor->background().mode, picture ? yz::office::Background::Tile : yz::office::Background::None);
+            EXPECT_EQ(copy->documentBytes(), editor->documentBytes());
+            EXPECT_FALSE(w.unit(QStringLiteral("办公组件2")).visible());
+        });
+        EXPECT_EQ(h->run(QString::fromUtf8(kMainWindow)), 0);
+        EXPECT_EQ(h->messages().size(), 1u);
+        EXPECT_EQ(gDocumentObject.unit(), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, EditorFollowsTheWindowSize) {

@@ -453,7 +453,8 @@ bool Win::menu(const QString& path)
         return false;
     }
     MenuItem* m = w_->menu(path);
-    if (!m || m->isMenu() || !m->reachable() || !w_->enabled() || !w_->visible()) {
+    if (!m || m->isMenu() || !m->reachable() || !w_->enabled() || !w_->visible()
+        || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != w_->widget())) {
         h_.fail(QStringLiteral("menu item %1 of %2 cannot be chosen").arg(path, w_->name()));
         return false;
     }
@@ -518,11 +519,22 @@ void Win::resizeOuter(int w, int h)
 }
 
 // ------------------------------------------------------------------ units
+// True when a modal window other than w's own keeps the user away from w.
+static bool blockedByModal(Window& w)
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m != w.widget();
+}
+
 bool UnitDriver::reachable(const char* what)
 {
     QWidget* wid = u_ ? u_->widget() : nullptr;
     if (!w_ || !w_->alive() || !u_ || !wid || !wid->isVisible() || !wid->isEnabled()) {
         h_.fail(QStringLiteral("cannot %1 unit %2: not reachable by the user").arg(QLatin1String(what), name_));
+        return false;
+    }
+    if (blockedByModal(*w_)) {
+        h_.fail(QStringLiteral("cannot %1 unit %2: a modal window is in front").arg(QLatin1String(what), name_));
         return false;
     }
     return true;

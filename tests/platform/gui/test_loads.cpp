@@ -2,6 +2,7 @@
 
 #include "util.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 using namespace yz::gui;
@@ -46,8 +47,7 @@ struct NestedProgram {
                     log << "B: exit returned";
                 } else {
                     destroyWindow(w);
-                    log << "B: after destroy";
-                    w.unit("关闭").setCaption("gone");   // writing to a closed window does no harm
+                    log << QStringLiteral("B: after destroy, alive=%1").arg(w.alive());
                 }
             });
         });
@@ -65,7 +65,7 @@ TEST(Loads, ModalInsideModalReturnsIntoTheCallersHandler)
     h.afterStart([](Harness& hh) { hh.win("Main").unit("打开").click(); });
     EXPECT_EQ(h.run("Main"), 0);
     EXPECT_EQ(p.log, (QStringList{"main: load A", "A: created", "A: shown", "A: load B", "B: destroyed",
-                                  "B: after destroy", "A: back from B", "A: destroyed", "main: back, exiting=0"}));
+                                  "B: after destroy, alive=0", "A: back from B", "A: destroyed", "main: back, exiting=0"}));
     EXPECT_EQ(p.exitRuns, 1);
     EXPECT_EQ(p.destroyed["A"], 1);
     EXPECT_EQ(p.destroyed["B"], 1);
@@ -286,6 +286,28 @@ TEST(Loads, KeyPreviewSeesKeysBeforeTheUnitAndMaySwallowThem)
     h.run("Keys");
     EXPECT_EQ(codes, (std::vector<int>{'A', 'B', 13}));
     EXPECT_EQ(text, "a");
+}
+
+TEST(Loads, CallerWindowGetsFocusBackWhenAModalChildCloses)
+{
+    int focus = 0;
+    registerWindowType(windowSpec("Calc", {button("配置")}), [&](Window& w) {
+        w.on(Event::GotFocus, [&] { ++focus; });
+        w.on("配置", Event::Clicked, [] { loadWindow("Config", true); });
+    });
+    registerWindowType(windowSpec("Config"), nullptr);
+    int before = -1;
+    Harness h;
+    h.onWindow("Config", [](Win& w) { w.close(); });
+    h.afterStart([&](Harness& hh) {
+        window("Calc")->activate();
+        QCoreApplication::processEvents();
+        before = focus;
+        hh.win("Calc").unit("配置").click();
+        QCoreApplication::processEvents();
+    });
+    h.run("Calc");
+    EXPECT_GT(focus, before);
 }
 
 TEST(Loads, CloseBoxMayBeVetoed)

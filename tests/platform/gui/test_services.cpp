@@ -5,6 +5,8 @@
 
 #include "gui/helpviewer.h"
 
+#include "core/fileops.h"
+
 #include <QDir>
 #include <QFile>
 #include <QAbstractButton>
@@ -196,7 +198,7 @@ TEST(Tray, IconEventsAndBalloonGoThroughTheServices)
 
 TEST(Clock, DateTimeTextAndSeededRandom)
 {
-    EXPECT_EQ(dateTimeText(QDateTime(QDate(2007, 4, 9), QTime(2, 25, 0))), "2007-04-09 02:25:00");
+    EXPECT_EQ(yz::dateTimeText(QDateTime(QDate(2007, 4, 9), QTime(2, 25, 0))), "2007-04-09 02:25:00");
     FakeClock a, b;
     a.seed(7);
     b.seed(7);

@@ -185,3 +185,33 @@ TEST(PageLayout, LandscapeA5IsWiderThanTall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageLayout, PageNumberInTheBodyShowsThePageItLandsOn) {
+    OfficeUnit u(true);
+    u.insertText(QStringLiteral("页码"));
+    u.insertPageNumber();
+    EXPECT_EQ(u.body()->toPlainText(), QStringLiteral("页码1"));
+    // Two page breaks in front move the field to page 3: it prints as 3,
+    // while the document itself keeps what was typed.
+    QTextCursor c(u.body());
+    for (int i = 0; i < 2; ++i) {
+        QTextBlockFormat bf;
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+        c.insertText(QStringLiteral("前"));
+        c.insertBlock();
+        QTextCursor prev = c;
+        prev.movePosition(QTextCursor::PreviousBlock);
+        prev.setBlockFormat(bf);
+    }
+    const QByteArray before = u.documentBytes();
+    const PageRenderer r(u.parts());
+    EXPECT_EQ(r.pageCount(), 3);
+    EXPECT_TRUE(r.layoutDocument()->toPlainText().endsWith(QStringLiteral("页码3")))
+        << r.layoutDocument()->toPlainText().toStdString();
+    EXPECT_TRUE(u.body()->toPlainText().endsWith(QStringLiteral("页码1")));
+    EXPECT_EQ(u.documentBytes(), before);
+}
+
+}  // namespace

@@ -190,6 +190,7 @@ Window* Runtime::loadWindow(const QString& name, bool modal)
         }
     }
     const WindowType type = it->second;   // a copy: the registry may change inside handlers
+    detail::HandlerScope busy;            // no closed window is freed while a load is on the stack
     QPointer<QWidget> caller = QApplication::activeWindow();
     windows_.push_back(std::make_unique<Window>(*this, type.spec));
     Window* w = windows_.back().get();
@@ -250,7 +251,7 @@ void Runtime::destroyWindow(Window& w)
     dying_.erase(&w);
     if (&w == start_)
         exitProgram(0);
-    schedulePurge();
+    schedulePurge(0);
 }
 
 void Runtime::finishDestroy(Window& w)
@@ -266,19 +267,26 @@ void Runtime::finishDestroy(Window& w)
     }
 }
 
-void Runtime::schedulePurge()
+void Runtime::schedulePurge(int delayMs)
 {
-    QTimer::singleShot(0, qApp, [] {
-        if (Runtime::active())
-            Runtime::current().purge(false);
+    if (purgeScheduled_)
+        return;
+    purgeScheduled_ = true;
+    QTimer::singleShot(delayMs, qApp, [this, token = runToken_] {
+        if (Runtime::active() && &Runtime::current() == this && runToken_ == token) {
+            purgeScheduled_ = false;
+            purge(false);
+        }
     });
 }
 
 void Runtime::purge(bool all)
 {
-    // A closed window stays in memory while any handler might still hold it.
-    if (!all && (detail::handlerDepth() > 0 || loops_.size() > 1))
+    // A closed window stays in memory while any handler, load or nested loop might still hold it.
+    if (!all && (detail::handlerDepth() > 0 || loops_.size() > 1)) {
+        schedulePurge(500);
         return;
+    }
     for (auto it = windows_.begin(); it != windows_.end();) {
         if (!(*it)->alive() && !modalLoops_.count(it->get()))
             it = windows_.erase(it);
@@ -331,6 +339,8 @@ int Runtime::run(const QString& startWindow)
         return -1;
     }
     g_current = this;
+    static quint64 runs = 0;
+    runToken_ = ++runs;
     ensureTranslator();
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -64,6 +64,8 @@ public:
     void reportFault(const QString& what);
     const QStringList& faults() const { return faults_; }
     int loopDepth() const { return int(loops_.size()); }
+    // Windows still held in memory, closed ones not yet freed included.
+    std::size_t heldWindows() const { return windows_.size(); }
 
     // Internal
     void windowShownByProgram(Window& w);
@@ -74,7 +76,7 @@ private:
     void finishDestroy(Window& w);
     void quitLoops();
     void destroyAll();
-    void schedulePurge();
+    void schedulePurge(int delayMs);
     void purge(bool all);
     RunOptions opts_;
     std::vector<std::unique_ptr<Window>> windows_;
@@ -84,6 +86,8 @@ private:
     Window* start_ = nullptr;
     bool exiting_ = false;
     bool exitRoutineRan_ = false;
+    bool purgeScheduled_ = false;
+    quint64 runToken_ = 0;
     int exitCode_ = 0;
     QStringList faults_;
 };

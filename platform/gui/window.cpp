@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace yz::gui {
@@ -388,6 +389,13 @@ void Window::activate()
         return;
     widget_->raise();
     widget_->activateWindow();
+}
+
+bool Window::beginDrag()
+{
+    if (!widget_ || !alive_ || !widget_->windowHandle())
+        return false;
+    return widget_->windowHandle()->startSystemMove();
 }
 
 void Window::repaintNow()

@@ -2,7 +2,9 @@
 
 #include "util.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QKeyEvent>
 
 using namespace yz::gui;
@@ -329,6 +331,40 @@ TEST(Loads, CloseBoxMayBeVetoed)
     h.run("Guarded");
     EXPECT_TRUE(aliveAfterVeto);
     EXPECT_EQ(destroyed, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Loads, ClosedWindowsAreFreedOnceNothingCanHoldThem)
+{
+    test::ensureApplication();
+    registerWindowType(windowSpec("Host", {button("b")}), [](Window& w) {
+        w.on("b", Event::Clicked, [] {
+            for (int i = 0; i < 3; ++i)
+                destroyWindow(*loadWindow("Tool", false));
+        });
+    });
+    registerWindowType(windowSpec("Tool"), nullptr);
+    std::size_t inHandler = 0, later = 99;
+    RunOptions o;
+    o.afterStart = [&] {
+        Window& host = *window("Host");
+        host.on("b", Event::Clicked, [&] {
+            for (int i = 0; i < 3; ++i)
+                destroyWindow(*loadWindow("Tool", false));
+            inHandler = Runtime::current().heldWindows();
+        });
+        emit static_cast<QAbstractButton*>(host.unit("b").widget())->clicked();
+        QTimer::singleShot(50, qApp, [&] {
+            later = Runtime::current().heldWindows();
+            exitProgram(0);
+        });
+    };
+    EXPECT_EQ(runProgram("Host", o), 0);
+    EXPECT_EQ(inHandler, 4u);   // still held while the handler runs
+    EXPECT_EQ(later, 1u);       // only the start-up window is left
 }
 
 } // namespace

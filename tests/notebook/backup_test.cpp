@@ -285,6 +285,24 @@ TEST_F(BackupTest, RestoreAnsweredYesPutsTheBackupInPlaceAndTheStoreGoesOn) {
     EXPECT_EQ(documentsOfPair(StorePaths::forBackup(chosen)), liveDocuments);
 }
 
+// After a failed restore that could not even reopen the old pair, a restore is the way back.
+TEST_F(BackupTest, RestoreWorksWhenTheStoreIsNotOpen) {
+    makeBackup(QStringLiteral("早.bak"));
+    const QString chosen = bak(QStringLiteral("早.bak"));
+    auto h = start();
+    h->fileDialog(restoreDialog(folder.path()), chosen)
+        .answer(confirmRestore(chosen), Answer::Yes)
+        .answer(restored(), Answer::Ok);
+    h->afterStart([&](Harness& h) {
+        ASSERT_TRUE(store()->storeClose(QStringLiteral("data")));
+        EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/恢复数据")));
+        ASSERT_TRUE(store()->isOpen());
+        EXPECT_EQ(documentsOf(*store()), liveDocuments);
+        EXPECT_TRUE(storeTakesASave("丙"));
+    });
+    EXPECT_EQ(h->run(kMain), 0);
+}
+
 TEST_F(BackupTest, RestoreAnsweredNoOrCancelledChangesNothing) {
     makeBackup(QStringLiteral("早.bak"));
     const QString chosen = bak(QStringLiteral("早.bak"));

@@ -255,6 +255,22 @@ TEST_F(BackupTest, BackupOfAStoreWhoseCompanionIsGoneFailsAndWritesNoHalfPair) {
     EXPECT_EQ(strayFiles(folder.file(QStringLiteral("databak")), {}), QStringList());
 }
 
+// The same round trip through the real Qt dialogs and message boxes, answered by clicking them.
+TEST_F(BackupTest, BackupAndRestoreThroughTheRealDialogs) {
+    const QString chosen = bak(QStringLiteral("真.bak"));
+    auto h = start();
+    h->useRealDialogs();
+    h->fileDialog(backupDialog(folder.path()), chosen).answer(backedUp(), Answer::Ok);
+    h->fileDialog(restoreDialog(folder.path()), chosen).answer(anyMessage(), Answer::Yes).answer(restored(), Answer::Ok);
+    h->afterStart([&](Harness& h) {
+        EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/备份数据")));
+        ASSERT_TRUE(storeTakesASave("晚"));
+        EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/恢复数据")));
+        EXPECT_EQ(documentsOf(*store()), liveDocuments);
+    });
+    EXPECT_EQ(h->run(kMain), 0);
+}
+
 // ---- restore -------------------------------------------------------------------------------
 
 TEST_F(BackupTest, RestoreAnsweredYesPutsTheBackupInPlaceAndTheStoreGoesOn) {

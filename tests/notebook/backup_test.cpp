@@ -136,10 +136,7 @@ public:
     QString bak(const QString& name) const { return folder.file(QStringLiteral("databak/") + name); }
     // A backup pair of the store as it is now, made before the run.
     void makeBackup(const QString& name) {
-        ASSERT_TRUE(backupStoreFilesNow(StorePaths::forBackup(bak(name))));
-    }
-    bool backupStoreFilesNow(const StorePaths& target) {
-        return yz::backupStoreFiles(live(), target, nullptr).ok();
+        ASSERT_TRUE(yz::backupStoreFiles(live(), StorePaths::forBackup(bak(name)), nullptr).ok());
     }
     CommonDialogUnit* dialog(Harness& h) {
         return h.win(kMain)->unitAs<CommonDialogUnit>(QStringLiteral("通用对话框1"));

@@ -1,5 +1,6 @@
 #include "notebookmain.h"
 
+#include "backupcommands.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "windows.h"
@@ -18,6 +19,7 @@ void registerNotebookWindows() {
     registerLoginWindow();
     registerAccountWindow();
     registerSplashWindow();
+    registerBackupCommands();
 }
 
 void prepareNotebookRun(gui::RunOptions& options) {

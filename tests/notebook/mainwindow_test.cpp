@@ -86,6 +86,9 @@ protected:
         auto h = std::make_unique<Harness>(folder.path());
         nbtest::scriptLogin(*h, QStringLiteral("alice"), QStringLiteral("s3cret"));
         nbtest::prepare(*h);
+        // prepare registers the real backup commands; here only their reach is checked.
+        for (const char* name : {"backupStore", "restoreStore"})
+            registerCommand(QString::fromUtf8(name), [n = QString::fromUtf8(name)] { gEffects << n; });
         return h;
     }
 

@@ -297,8 +297,8 @@ ListUnit::ListUnit(Window& w, const UnitSpec& s) : Unit(w, s), list_(new QListWi
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->addItems(s.props.value("items").toStringList());
     list_->setCurrentRow(s.props.value("selection", -1).toInt());
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) {
-        userEvent(Event::SelectionChanged, EventArgs{selection(), 0, false});
+    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
+        userEvent(Event::SelectionChanged, EventArgs{row, 0, false});
     });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* item) {
         userEvent(Event::DoubleClicked, EventArgs{list_->row(item), 0, false});

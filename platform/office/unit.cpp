@@ -54,12 +54,26 @@ bool allWhite(const QImage &img) {
     return true;
 }
 
+// Qt's HTML import adds a few defaults of its own (link colours, table
+// margins), so an export is stable only after one import: images are written
+// in that settled form.
+QString settledHtml(const QString &html, const ResourceStorePtr &store) {
+    OfficeTextDocument scratch(store);
+    scratch.setHtml(html);
+    return scratch.toHtml();
+}
+
 // Header or footer HTML is accepted only when it names no outside picture.
-bool bandAcceptable(const QString &html, const ResourceStorePtr &store) {
-    if (html.isEmpty()) return true;
+bool bandAcceptable(const QString &html, const ResourceStorePtr &store, QString *settled = nullptr) {
+    if (html.isEmpty()) {
+        if (settled) settled->clear();
+        return true;
+    }
     OfficeTextDocument probe(store);
     probe.setHtml(html);
-    return allPicturesKnown(&probe, *store);
+    if (!allPicturesKnown(&probe, *store)) return false;
+    if (settled) *settled = settledHtml(probe.toHtml(), store);
+    return true;
 }
 
 }  // namespace
@@ -122,7 +136,7 @@ QByteArray OfficeUnit::canonicalBytes() const {
     if (!has_) return {};
     DocImage img;
     img.page = page_;
-    img.bodyHtml = body_->toHtml();
+    img.bodyHtml = settledHtml(body_->toHtml(), store_);
     img.headerHtml = header_;
     img.footerHtml = footer_;
     img.watermark = watermark_;
@@ -464,14 +478,16 @@ void OfficeUnit::setPageSetup(const PageSetup &page) {
 }
 
 void OfficeUnit::setHeaderHtml(const QString &html) {
-    if (!has_ || html == header_ || !bandAcceptable(html, store_)) return;
-    header_ = html;
+    QString settled;
+    if (!has_ || !bandAcceptable(html, store_, &settled) || settled == header_) return;
+    header_ = settled;
     touch();
 }
 
 void OfficeUnit::setFooterHtml(const QString &html) {
-    if (!has_ || html == footer_ || !bandAcceptable(html, store_)) return;
-    footer_ = html;
+    QString settled;
+    if (!has_ || !bandAcceptable(html, store_, &settled) || settled == footer_) return;
+    footer_ = settled;
     touch();
 }
 
@@ -674,7 +690,10 @@ bool OfficeUnit::tableDeleteRow() {
     if (!t) return false;
     int r0, nr, c0, nc;
     coveredCells(c, t, r0, nr, c0, nc);
+    QPointer<QTextTable> guard(t);
     t->removeRows(r0, nr);  // all rows: the table goes
+    if (guard && guard->rows() > 0)
+        setTextCursor(guard->cellAt(std::min(r0, guard->rows() - 1), std::min(c0, guard->columns() - 1)).firstCursorPosition());
     return true;
 }
 
@@ -685,7 +704,10 @@ bool OfficeUnit::tableDeleteColumn() {
     if (!t) return false;
     int r0, nr, c0, nc;
     coveredCells(c, t, r0, nr, c0, nc);
+    QPointer<QTextTable> guard(t);
     t->removeColumns(c0, nc);
+    if (guard && guard->columns() > 0)
+        setTextCursor(guard->cellAt(std::min(r0, guard->rows() - 1), std::min(c0, guard->columns() - 1)).firstCursorPosition());
     return true;
 }
 

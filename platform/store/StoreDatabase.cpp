@@ -32,6 +32,17 @@ int bindBytes(sqlite3_stmt *s, int idx, const QByteArray &b)
                                static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
 }
 
+StoreStatus statusOfError(int err)
+{
+    switch (err & 0xff) {
+    case SQLITE_NOTADB: return StoreStatus::NotAStore;
+    case SQLITE_CORRUPT: return StoreStatus::Corrupt;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return StoreStatus::Busy;
+    default: return StoreStatus::IoError;
+    }
+}
+
 struct Reset {
     sqlite3_stmt *s;
     ~Reset()
@@ -98,15 +109,18 @@ const std::vector<std::pair<QString, QString>> &expectedCompanionSchema()
 
 // ---- keys ---------------------------------------------------------------------------------
 
-StoreKeys::StoreKeys()
-    : valueKey_(static_cast<unsigned char *>(sodium_malloc(crypto_aead_xchacha20poly1305_ietf_KEYBYTES)))
-    , nameKey_(static_cast<unsigned char *>(sodium_malloc(crypto_generichash_KEYBYTES)))
+StoreKeys::StoreKeys() : valueKey_(nullptr), nameKey_(nullptr)
 {
+    ensureSodium();
+    // sodium_malloc needs the library initialised first.
+    valueKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_aead_xchacha20poly1305_ietf_KEYBYTES));
+    nameKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_generichash_KEYBYTES));
     if (valueKey_)
         sodium_memzero(valueKey_, crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
     if (nameKey_)
         sodium_memzero(nameKey_, crypto_generichash_KEYBYTES);
 }
+
 
 StoreKeys::~StoreKeys()
 {
@@ -283,7 +297,7 @@ StoreStatus StoreDatabase::checkSchema(const char *sql, const std::vector<std::p
     sqlite3_stmt *s = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
-        return sqlite3_errcode(db_) == SQLITE_NOTADB ? StoreStatus::NotAStore : StoreStatus::IoError;
+        return statusOfError(sqlite3_extended_errcode(db_));
     }
     std::vector<std::pair<QString, QString>> got;
     int rc;
@@ -292,15 +306,8 @@ StoreStatus StoreDatabase::checkSchema(const char *sql, const std::vector<std::p
                          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
     const int err = sqlite3_extended_errcode(db_);
     sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) {
-        if ((err & 0xff) == SQLITE_NOTADB)
-            return StoreStatus::NotAStore;
-        if ((err & 0xff) == SQLITE_BUSY)
-            return StoreStatus::Busy;
-        if ((err & 0xff) == SQLITE_CORRUPT)
-            return StoreStatus::Corrupt;
-        return StoreStatus::IoError;
-    }
+    if (rc != SQLITE_DONE)
+        return statusOfError(err);
     std::sort(got.begin(), got.end());
     auto want = expected;
     std::sort(want.begin(), want.end());
@@ -319,6 +326,11 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     if (db_)
         return failWith(StoreStatus::InvalidArgument, QStringLiteral("already open"));
     const bool ro = mode == Mode::ReadOnly;
+    auto appIdIs = [&](const char *sql, int want) {
+        sqlite3_stmt *s = stmt(sql);
+        Reset r{s};
+        return s && sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == want;
+    };
     if (!QFileInfo(paths.mainFile).isFile())
         return failWith(StoreStatus::Missing, QStringLiteral("main file missing"));
     if (!QFileInfo(paths.companionFile).isFile())
@@ -341,32 +353,27 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     StoreStatus st = checkSchema("SELECT type, name FROM main.sqlite_schema", expectedMainSchema());
     if (st != StoreStatus::Ok)
         return failWith(st, QStringLiteral("main file is not a store"));
-    {
-        sqlite3_stmt *s = stmt("PRAGMA main.application_id");
-        Reset r{s};
-        if (!s || sqlite3_step(s) != SQLITE_ROW || sqlite3_column_int(s, 0) != kMainAppId)
-            return failWith(StoreStatus::NotAStore, QStringLiteral("main file is not a store"));
-    }
+    // (Statements are reset before a failure closes the connection.)
+    if (!appIdIs("PRAGMA main.application_id", kMainAppId))
+        return failWith(StoreStatus::NotAStore, QStringLiteral("main file is not a store"));
+    bool attached = false;
     {
         sqlite3_stmt *s = stmt("ATTACH DATABASE ?1 AS edt");
         Reset r{s};
         const QByteArray uri = sqliteUri(paths.companionFile, ro ? "ro" : "rw");
         if (s)
             sqlite3_bind_text(s, 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
-        if (!s || sqlite3_step(s) != SQLITE_DONE)
-            return failWith(QFileInfo(paths.companionFile).isFile() ? StoreStatus::IoError
-                                                                    : StoreStatus::CompanionMissing,
-                            QStringLiteral("cannot attach companion"));
+        attached = s && sqlite3_step(s) == SQLITE_DONE;
     }
+    if (!attached)
+        return failWith(!QFileInfo(paths.companionFile).isFile() ? StoreStatus::CompanionMissing
+                                                                  : statusOfError(sqlite3_extended_errcode(db_)),
+                        QStringLiteral("cannot attach companion"));
     st = checkSchema("SELECT type, name FROM edt.sqlite_schema", expectedCompanionSchema());
     if (st != StoreStatus::Ok)
         return failWith(st, QStringLiteral("companion is not a store companion"));
-    {
-        sqlite3_stmt *s = stmt("PRAGMA edt.application_id");
-        Reset r{s};
-        if (!s || sqlite3_step(s) != SQLITE_ROW || sqlite3_column_int(s, 0) != kCompanionAppId)
-            return failWith(StoreStatus::NotAStore, QStringLiteral("companion is not a store companion"));
-    }
+    if (!appIdIs("PRAGMA edt.application_id", kCompanionAppId))
+        return failWith(StoreStatus::NotAStore, QStringLiteral("companion is not a store companion"));
     if (!ro) {
         // A rollback journal per file with full sync: the two files commit together through
         // SQLite's super-journal, which WAL would not give.
@@ -409,10 +416,11 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     {
         sqlite3_stmt *s = stmt("SELECT min(seq) FROM main.records");
         Reset r{s};
-        if (!s || sqlite3_step(s) != SQLITE_ROW || sqlite3_column_type(s, 0) == SQLITE_NULL)
-            return failWith(StoreStatus::Corrupt, QStringLiteral("account record missing"));
-        firstSeq_ = sqlite3_column_int64(s, 0);
+        if (s && sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL)
+            firstSeq_ = sqlite3_column_int64(s, 0);
     }
+    if (firstSeq_ < 0)
+        return failWith(StoreStatus::Corrupt, QStringLiteral("account record missing"));
     cur_ = firstSeq_;
     if (!read(Field::bz) || !read(Field::user) || !read(Field::password))
         return failWith(StoreStatus::Corrupt, QStringLiteral("account record unreadable"));

@@ -297,7 +297,8 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
             *detail = QStringLiteral("key derivation failed");
     }
 
-    auto put = [&](const char *sql, std::initializer_list<std::variant<QByteArray, qint64>> vals) {
+    using Value = std::variant<QByteArray, qint64, const char *>;
+    auto put = [&](const char *sql, std::initializer_list<Value> vals) {
         if (!ok)
             return;
         sqlite3_stmt *s = nullptr;
@@ -310,8 +311,10 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
                 ok = sqlite3_bind_blob64(s, i++, b->isEmpty() ? "" : b->constData(),
                                          static_cast<sqlite3_uint64>(b->size()), SQLITE_TRANSIENT)
                      == SQLITE_OK;
+            else if (const auto *n = std::get_if<qint64>(&v))
+                ok = sqlite3_bind_int64(s, i++, *n) == SQLITE_OK;
             else
-                ok = sqlite3_bind_int64(s, i++, std::get<qint64>(v)) == SQLITE_OK;
+                ok = sqlite3_bind_text(s, i++, std::get<const char *>(v), -1, SQLITE_STATIC) == SQLITE_OK;
         }
         ok = ok && sqlite3_step(s) == SQLITE_DONE;
         sqlite3_finalize(s);
@@ -330,14 +333,14 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
     };
     putText(mainMeta, "format", kMainFormat);
     putText(edtMeta, "format", kCompanionFormat);
-    put(mainMeta, {QByteArray("salt"), salt});
-    put(mainMeta, {QByteArray("kdf_ops"), static_cast<qint64>(cost.opslimit)});
-    put(mainMeta, {QByteArray("kdf_mem"), static_cast<qint64>(cost.memlimit)});
-    put(mainMeta, {QByteArray("check"), keys.seal(kKeyCheckPlain, checkAd(pair))});
-    put(mainMeta, {QByteArray("pair"), pair});
-    put(edtMeta, {QByteArray("pair"), pair});
-    put(mainMeta, {QByteArray("generation"), qint64(1)});
-    put(edtMeta, {QByteArray("generation"), qint64(1)});
+    put(mainMeta, {"salt", salt});
+    put(mainMeta, {"kdf_ops", static_cast<qint64>(cost.opslimit)});
+    put(mainMeta, {"kdf_mem", static_cast<qint64>(cost.memlimit)});
+    put(mainMeta, {"check", keys.seal(kKeyCheckPlain, checkAd(pair))});
+    put(mainMeta, {"pair", pair});
+    put(edtMeta, {"pair", pair});
+    put(mainMeta, {"generation", qint64(1)});
+    put(edtMeta, {"generation", qint64(1)});
     put("INSERT INTO main.records(uid, user, password, bz) VALUES(?1, ?2, ?3, ?4)",
         {uid, keys.seal(account.user, valueAd(uid, Field::user)),
          keys.seal(account.password, valueAd(uid, Field::password)), keys.seal(account.bz, valueAd(uid, Field::bz))});

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -385,7 +386,7 @@ void Harness::answerRealFileDialog(int attempt)
         QTest::keyClick(name, Qt::Key_Return);
     } else {
         dlg->selectFile(s.answer->first());
-        dlg->accept();
+        QMetaObject::invokeMethod(dlg, "accept");
     }
 }
 
@@ -531,7 +532,12 @@ bool UnitDriver::click()
 {
     if (!reachable("click"))
         return false;
-    QTest::mouseClick(u_->widget(), Qt::LeftButton);
+    QWidget* wid = u_->widget();
+    QPoint at = wid->rect().center();
+    // Check boxes and radios answer only on their mark and text: aim at the mark.
+    if (qobject_cast<QAbstractButton*>(wid) && !qobject_cast<QPushButton*>(wid))
+        at = QPoint(std::min(8, wid->width() / 2), wid->height() / 2);
+    QTest::mouseClick(wid, Qt::LeftButton, Qt::NoModifier, at);
     return true;
 }
 

@@ -13,14 +13,14 @@ public:
     ~FakeTimer() override
     {
         if (auto c = clock_.lock())
-            c->slots.erase(id_);
+            c->timers.erase(id_);
     }
     void start(int ms) override
     {
         auto c = clock_.lock();
         if (!c)
             return;
-        auto& s = c->slots[id_];
+        auto& s = c->timers[id_];
         if (ms <= 0) {
             s.active = false;
             return;
@@ -33,12 +33,12 @@ public:
     void stop() override
     {
         if (auto c = clock_.lock())
-            c->slots[id_].active = false;
+            c->timers[id_].active = false;
     }
     bool active() const override
     {
         auto c = clock_.lock();
-        return c && c->slots.count(id_) && c->slots.at(id_).active;
+        return c && c->timers.count(id_) && c->timers.at(id_).active;
     }
 private:
     std::weak_ptr<FakeClock> clock_;
@@ -59,7 +59,7 @@ int FakeClock::random(int lo, int hi)
 std::unique_ptr<TimerHandle> FakeClock::createTimer(std::function<void()> onTick)
 {
     const int id = nextId++;
-    slots[id].fn = std::move(onTick);
+    timers[id].fn = std::move(onTick);
     return std::make_unique<FakeTimer>(weak_from_this(), id);
 }
 
@@ -68,15 +68,15 @@ void FakeClock::advance(qint64 ms)
     const qint64 target = elapsed_ + std::max<qint64>(0, ms);
     for (;;) {
         int best = 0;
-        for (const auto& [id, s] : slots) {
+        for (const auto& [id, s] : timers) {
             if (!s.active || s.due > target)
                 continue;
-            if (best == 0 || s.due < slots[best].due || (s.due == slots[best].due && s.order < slots[best].order))
+            if (best == 0 || s.due < timers[best].due || (s.due == timers[best].due && s.order < timers[best].order))
                 best = id;
         }
         if (best == 0)
             break;
-        Slot& s = slots[best];
+        Slot& s = timers[best];
         elapsed_ = s.due;
         s.due += s.period;
         s.order = nextOrder++;
@@ -90,7 +90,7 @@ void FakeClock::advance(qint64 ms)
 int FakeClock::activeTimers() const
 {
     int n = 0;
-    for (const auto& [id, s] : slots)
+    for (const auto& [id, s] : timers)
         n += s.active ? 1 : 0;
     return n;
 }

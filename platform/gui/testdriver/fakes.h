@@ -2,6 +2,7 @@
 // Fake services for tests: they record what the program asked for and answer from a script.
 
 #include "gui/services.h"
+#include "gui/window.h"
 
 #include <QDateTime>
 #include <functional>
@@ -32,7 +33,7 @@ public:
         quint64 order = 0;
         bool active = false;
     };
-    std::map<int, Slot> slots;   // by timer id
+    std::map<int, Slot> timers;   // by timer id
     quint64 nextOrder = 0;
     int nextId = 1;
     qint64 elapsed() const { return elapsed_; }

@@ -1,0 +1,127 @@
+// The driver itself: it must fail on scripts that do not match what the program does,
+// and it must never hang on a forgotten modal window.
+
+#include "util.h"
+
+using namespace yz::gui;
+using namespace yz::gui::test;
+using namespace yz::gui::testutil;
+
+namespace {
+
+bool anyContains(const QStringList& l, const QString& s)
+{
+    for (const QString& x : l)
+        if (x.contains(s))
+            return true;
+    return false;
+}
+
+TEST(Driver, LeftoverStepsFail)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    Harness h;
+    h.reportToGTest(false);
+    h.answer(msg("从未出现"), Answer::Ok);
+    h.fileDialogCancel();
+    h.run("Host");
+    ASSERT_EQ(h.failures().size(), 2);
+    EXPECT_TRUE(h.failures()[0].contains("leftover step"));
+    EXPECT_TRUE(h.failures()[0].contains("从未出现"));
+}
+
+TEST(Driver, UnexpectedMessageFailsAndAnswersTheSafeChoice)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    Answer a = Answer::Yes;
+    Harness h;
+    h.reportToGTest(false);
+    h.afterStart([&](Harness&) { a = messageBox("确定删除吗？", 4 | 48); });
+    h.run("Host");
+    EXPECT_EQ(a, Answer::No);
+    EXPECT_TRUE(anyContains(h.failures(), "unexpected message box \"确定删除吗？\""));
+}
+
+TEST(Driver, MismatchedExpectationFails)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    Harness h;
+    h.reportToGTest(false);
+    h.answer(msg("保存成功", Buttons::Ok, Icon::Information), Answer::Ok);
+    h.afterStart([&](Harness&) { messageBox("保存失败", 16); });
+    h.run("Host");
+    ASSERT_EQ(h.failures().size(), 1);
+    EXPECT_TRUE(h.failures()[0].contains("expected message box \"保存成功\""));
+}
+
+TEST(Driver, ForgottenModalWindowIsClosedAndReportedInsteadOfHanging)
+{
+    int destroyed = 0;
+    bool returned = false;
+    registerWindowType(windowSpec("Host"), nullptr);
+    registerWindowType(windowSpec("Forgotten"), [&](Window& w) { w.on(Event::WillBeDestroyed, [&] { ++destroyed; }); });
+    Harness h;
+    h.reportToGTest(false);
+    h.afterStart([&](Harness&) {
+        loadWindow("Forgotten", true);
+        returned = true;
+    });
+    EXPECT_EQ(h.run("Host"), 0);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(anyContains(h.failures(), "modal window Forgotten opened with no scripted step"));
+}
+
+TEST(Driver, ModalWindowLeftOpenByItsStepIsClosedAndReported)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    registerWindowType(windowSpec("Sticky", {button("b")}), nullptr);
+    Harness h;
+    h.reportToGTest(false);
+    h.onWindow("Sticky", [](Win& w) { w.unit("b").click(); });
+    h.afterStart([](Harness&) { loadWindow("Sticky", true); });
+    h.run("Host");
+    EXPECT_TRUE(anyContains(h.failures(), "modal window Sticky still open after its scripted step"));
+}
+
+TEST(Driver, UnreachableUnitsAndMissingNamesAreRefused)
+{
+    WindowSpec s = windowSpec("Host", {button("b"), [] { auto u = button("off", 40); u.props["disabled"] = true; return u; }()});
+    int clicks = 0;
+    registerWindowType(s, [&](Window& w) { w.on("off", Event::Clicked, [&] { ++clicks; }); });
+    Harness h;
+    h.reportToGTest(false);
+    h.afterStart([&](Harness& hh) {
+        hh.win("Host").unit("off").click();
+        hh.win("Host").unit("nothing").click();
+        window("Host")->unit("ghost").setText("x");   // a program fault: reported, harmless
+    });
+    h.run("Host");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(anyContains(h.failures(), "cannot click unit off"));
+    EXPECT_TRUE(anyContains(h.failures(), "has no unit nothing"));
+    EXPECT_TRUE(anyContains(h.failures(), "run time fault: window Host has no unit ghost"));
+}
+
+TEST(Driver, ProgramStillRunningAfterTheScriptIsEndedWithANote)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    Harness h;
+    EXPECT_EQ(h.run("Host"), 0);
+    EXPECT_EQ(h.notes().size(), 1);
+    EXPECT_TRUE(h.failures().isEmpty());
+}
+
+TEST(Driver, RunFolderIsExportedForTheRunOnly)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    const QByteArray before = qgetenv("YZ_RUN_FOLDER");
+    QString during;
+    Harness h("/fixture/run");
+    h.afterStart([&](Harness&) { during = qEnvironmentVariable("YZ_RUN_FOLDER"); });
+    h.run("Host");
+    EXPECT_EQ(during, "/fixture/run");
+    EXPECT_EQ(qgetenv("YZ_RUN_FOLDER"), before);
+}
+
+} // namespace

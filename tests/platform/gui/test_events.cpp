@@ -1,0 +1,375 @@
+// The event rule of the units: code writes raise nothing, user actions raise exactly one event.
+
+#include "util.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace yz::gui;
+using namespace yz::gui::test;
+using namespace yz::gui::testutil;
+
+namespace {
+
+const Event kUnitEvents[] = {Event::Clicked, Event::ContentChanged, Event::SelectionChanged,
+                             Event::DoubleClicked, Event::ValueChanged};
+
+struct RuleCase {
+    const char* label;
+    UnitSpec unit;
+    std::function<void(Unit&)> codeWrite;
+    std::function<void(UnitDriver&)> userAction;
+    Event expected;
+    int expectedIndex;   // -1: not checked
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.label; }
+
+QVariantMap items3() { return {{"items", QStringList{"a", "b", "c"}}}; }
+
+std::vector<RuleCase> ruleCases()
+{
+    using namespace unit_types;
+    std::vector<RuleCase> c;
+    c.push_back({"button", unitSpec("u", Button, 10, 10, 80, 24, "ok"),
+                 [](Unit& u) { u.setCaption("x"); u.setEnabled(false); u.setEnabled(true); },
+                 [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
+    c.push_back({"super button", unitSpec("u", SuperButton, 10, 10, 80, 24, "ok"),
+                 [](Unit& u) { u.setCaption("y"); }, [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
+    c.push_back({"check box", unitSpec("u", CheckBox, 10, 10, 80, 24, "tick"),
+                 [](Unit& u) { u.setChecked(true); u.setChecked(false); },
+                 [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
+    c.push_back({"radio", unitSpec("u", Radio, 10, 10, 80, 24, "r"),
+                 [](Unit& u) { u.setChecked(true); }, [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
+    c.push_back({"edit box", unitSpec("u", EditBox, 10, 10, 120, 24),
+                 [](Unit& u) { u.setText("abc"); u.appendText("d"); u.setSelectionStart(-1); },
+                 [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
+    c.push_back({"multi-line edit box", unitSpec("u", EditBox, 10, 10, 120, 80, {}, {{"multiLine", true}}),
+                 [](Unit& u) { u.setText("abc"); u.appendText("\r\nd"); },
+                 [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
+    c.push_back({"super edit box", unitSpec("u", SuperEditBox, 10, 10, 120, 80),
+                 [](Unit& u) { u.setText("rich"); }, [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
+    c.push_back({"list box select", unitSpec("u", ListBox, 10, 10, 120, 100, {}, items3()),
+                 [](Unit& u) { u.setSelection(1); u.addItem("d"); u.removeItem(1); u.setSelection(-1); u.clearItems();
+                               u.addItem("a"); u.addItem("b"); u.addItem("c"); u.setSelection(0); },
+                 [](UnitDriver& d) { d.select(2); }, Event::SelectionChanged, 2});
+    c.push_back({"list box double click", unitSpec("u", ListBox, 10, 10, 120, 100, {}, items3()),
+                 [](Unit& u) { u.setSelection(1); u.setItemText(1, "B"); },
+                 [](UnitDriver& d) { d.doubleClick(1); }, Event::DoubleClicked, 1});
+    c.push_back({"combo box", unitSpec("u", ComboBox, 10, 10, 120, 24, {}, items3()),
+                 [](Unit& u) { u.setSelection(1); u.addItem("d"); u.setText("a"); },
+                 [](UnitDriver& d) { d.select(2); }, Event::SelectionChanged, 2});
+    c.push_back({"slider", unitSpec("u", Slider, 10, 10, 120, 24, {}, {{"min", 0}, {"max", 20}}),
+                 [](Unit& u) { u.setValue(6); }, [](UnitDriver& d) { d.slide(9); }, Event::ValueChanged, 9});
+    UnitSpec tb = unitSpec("u", Toolbar, 0, 0, 300, 40);
+    tb.toolbar = {{"新建", "新建文件", {}, false}, {{}, {}, {}, true}, {"退出", {}, {}, false}};
+    c.push_back({"toolbar", tb, [](Unit& u) { u.setVisible(true); },
+                 [](UnitDriver& d) { d.clickEntry(2); }, Event::Clicked, 2});
+    return c;
+}
+
+class EventRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(EventRule, CodeWritesRaiseNothingUserActionRaisesExactlyOne)
+{
+    const RuleCase& rc = GetParam();
+    registerWindowType(windowSpec("RuleWindow", {rc.unit}), nullptr);
+    std::map<Event, int> counts;
+    int lastIndex = -1;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("RuleWindow");
+        for (Event e : kUnitEvents)
+            w.on("u", e, [&counts, &lastIndex, e](EventArgs& a) { ++counts[e]; lastIndex = a.index; });
+        rc.codeWrite(w.unit("u"));
+        for (Event e : kUnitEvents) {
+            EXPECT_EQ(counts[e], 0) << rc.label << ": code write raised " << eventName(e);
+        }
+        auto d = hh.win("RuleWindow").unit("u");
+        rc.userAction(d);
+    });
+    EXPECT_EQ(h.run("RuleWindow"), 0);
+    for (Event e : kUnitEvents) {
+        EXPECT_EQ(counts[e], e == rc.expected ? 1 : 0) << rc.label << ": " << eventName(e);
+    }
+    if (rc.expectedIndex >= 0) {
+        EXPECT_EQ(lastIndex, rc.expectedIndex) << rc.label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, EventRule, ::testing::ValuesIn(ruleCases()),
+                         [](const ::testing::TestParamInfo<RuleCase>& i) {
+                             std::string s = i.param.label;
+                             for (char& ch : s)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return s;
+                         });
+
+TEST(UnitEvents, LeftPressRunsBeforeClickAndNeverCancelsIt)
+{
+    registerWindowType(windowSpec("PressWindow", {button("按钮1")}), [](Window& w) {
+        w.on("按钮1", Event::LeftPressed, [&w] { w.unit("按钮1").setCaption(w.unit("按钮1").caption() + "p"); });
+        w.on("按钮1", Event::Clicked, [&w] { w.unit("按钮1").setCaption(w.unit("按钮1").caption() + "c"); });
+    });
+    QString caption;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        auto b = hh.win("PressWindow").unit("按钮1");
+        b.click();
+        b.click();
+        caption = window("PressWindow")->unit("按钮1").caption();
+    });
+    h.run("PressWindow");
+    EXPECT_EQ(caption, "按钮1pcpc");
+}
+
+TEST(UnitEvents, RadioClickRaisesEventAlsoWhenAlreadyChecked)
+{
+    registerWindowType(windowSpec("RadioWindow", {unitSpec("组1", unit_types::GroupBox, 0, 0, 200, 100, "g"),
+                                                  unitSpec("r1", unit_types::Radio, 10, 20, 80, 20, "1"),
+                                                  unitSpec("r2", unit_types::Radio, 10, 50, 80, 20, "2")}),
+                       nullptr);
+    int clicks = 0;
+    bool r1 = false, r2 = false;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("RadioWindow");
+        w.on("r1", Event::Clicked, [&] { ++clicks; });
+        auto d = hh.win("RadioWindow").unit("r1");
+        d.click();
+        d.click();
+        hh.win("RadioWindow").unit("r2").click();
+        r1 = w.unit("r1").checked();
+        r2 = w.unit("r2").checked();
+    });
+    h.run("RadioWindow");
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(r1);   // one group: the second radio took the check
+    EXPECT_TRUE(r2);
+}
+
+struct EntryCase {
+    const char* kind;
+    QString typed;
+    QString expected;
+};
+
+TEST(UnitEvents, EntryKindsFilterTypedCharacters)
+{
+    const EntryCase cases[] = {
+        {"free", "ab 1.", "ab 1."},
+        {"wholeNumber", "12a-3.5", "12-35"},
+        {"decimalText", "1.5x-2", "1.5-2"},
+        {"number", "1e5z+.", "1e5+."},
+    };
+    for (const EntryCase& c : cases) {
+        registerWindowType(windowSpec("EntryWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 24, {},
+                                                               {{"entry", c.kind}})}),
+                           nullptr);
+        QString got;
+        Harness h;
+        h.afterStart([&](Harness& hh) {
+            hh.win("EntryWindow").unit("e").type(c.typed);
+            got = window("EntryWindow")->unit("e").text();
+        });
+        h.run("EntryWindow");
+        EXPECT_EQ(got, c.expected) << c.kind;
+    }
+}
+
+TEST(UnitEvents, CharacterInputSeesEveryByteAndMayVeto)
+{
+    registerWindowType(windowSpec("CharWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 24)}), nullptr);
+    std::vector<int> seen;
+    QString text;
+    int changes = 0;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("CharWindow");
+        w.on("e", Event::CharInput, [&](EventArgs& a) {
+            seen.push_back(a.code);
+            if (a.code == 'x')
+                a.veto = true;
+        });
+        w.on("e", Event::ContentChanged, [&] { ++changes; });
+        hh.win("CharWindow").unit("e").type(QStringLiteral("ax，"));   // full-width comma: two legacy bytes
+        text = w.unit("e").text();
+    });
+    h.run("CharWindow");
+    EXPECT_EQ(seen, (std::vector<int>{'a', 'x', 0xA3, 0xAC}));
+    EXPECT_EQ(text, QStringLiteral("a，"));
+    EXPECT_EQ(changes, 2);   // the vetoed character changed nothing
+}
+
+TEST(UnitEvents, HandlerMayRewriteTextAndMoveCaretToEnd)
+{
+    registerWindowType(windowSpec("RewriteWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 80, {},
+                                                             {{"multiLine", true}})}),
+                       [](Window& w) {
+                           w.on("e", Event::CharInput, [&w](EventArgs& a) {
+                               if (a.code == ',') {
+                                   Unit& e = w.unit("e");
+                                   e.setText(e.text() + "  ");
+                                   e.setSelectionStart(-1);
+                                   a.veto = true;
+                               }
+                           });
+                       });
+    QString text;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        hh.win("RewriteWindow").unit("e").type("1,2");
+        text = window("RewriteWindow")->unit("e").text();
+    });
+    h.run("RewriteWindow");
+    EXPECT_EQ(text, "1  2");
+}
+
+TEST(UnitEvents, CaptionsAreKeptVerbatimAndEscapedOnlyForDisplay)
+{
+    registerWindowType(windowSpec("CapWindow", {button("b")}), nullptr);
+    QString caption, shown;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        Unit& b = window("CapWindow")->unit("b");
+        b.setCaption(" 新建z&n ");
+        caption = b.caption();
+        shown = static_cast<QAbstractButton*>(b.widget())->text();
+    });
+    h.run("CapWindow");
+    EXPECT_EQ(caption, " 新建z&n ");
+    EXPECT_EQ(shown, " 新建z&&n ");
+}
+
+TEST(UnitEvents, ButtonsNeverDefaultAndPasswordShowsStars)
+{
+    registerWindowType(windowSpec("PwWindow", {button("b"), unitSpec("pw", unit_types::EditBox, 10, 40, 100, 24, {},
+                                                                        {{"password", true}})}),
+                       nullptr);
+    bool autoDefault = true;
+    int clicks = 0;
+    QString shownChar;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("PwWindow");
+        w.on("b", Event::Clicked, [&] { ++clicks; });
+        auto* pb = static_cast<QPushButton*>(w.unit("b").widget());
+        autoDefault = pb->autoDefault() || pb->isDefault();
+        hh.win("PwWindow").unit("pw").type("se");
+        hh.win("PwWindow").unit("pw").key(Qt::Key_Return);
+        auto* le = static_cast<QLineEdit*>(w.unit("pw").widget());
+        shownChar = QChar(le->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, le));
+    });
+    h.run("PwWindow");
+    EXPECT_FALSE(autoDefault);
+    EXPECT_EQ(clicks, 0);   // Enter does only what a handler says
+    EXPECT_EQ(shownChar, "*");
+}
+
+TEST(UnitEvents, GroupBoxChildrenArePlacedRelativeToIt)
+{
+    registerWindowType(windowSpec("GroupWindow", {unitSpec("g", unit_types::GroupBox, 50, 40, 200, 120, "g"),
+                                                  [] { auto u = button("b", 30); u.parent = "g"; return u; }()}),
+                       nullptr);
+    QPoint inWindow;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        Window& w = *window("GroupWindow");
+        QWidget* b = w.unit("b").widget();
+        inWindow = b->mapTo(w.client(), QPoint(0, 0));
+    });
+    h.run("GroupWindow");
+    EXPECT_EQ(inWindow, QPoint(60, 70));
+}
+
+// ------------------------------------------------------------------ menus
+
+WindowSpec menuWindow()
+{
+    WindowSpec s = windowSpec("MenuWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 100, 24)});
+    MenuSpec file{"文件", {}, false, false, false, false, {}, {}};
+    file.items.push_back({"保存", {}, false, false, false, false, "Ctrl+S", {}});
+    file.items.push_back({"新建z&n", {}, false, true, true, false, "Ctrl+N", {}});
+    file.items.push_back({{}, {}, true, false, false, false, {}, {}});
+    file.items.push_back({"灰", {}, false, false, true, false, "Ctrl+G", {}});
+    MenuSpec sub{"输出图片", {}, false, false, false, false, {}, {}};
+    sub.items.push_back({"输出文件", {}, false, false, false, false, {}, {}});
+    file.items.push_back(sub);
+    MenuSpec tray{"托盘", {}, false, true, false, false, {}, {}};
+    tray.items.push_back({"还原", {}, false, false, false, false, "Ctrl+R", {}});
+    tray.items.push_back({"关于", {}, false, true, false, false, {}, {}});
+    s.menus = {file, tray};
+    return s;
+}
+
+TEST(Menus, HiddenAndDisabledItemsCannotBeReachedByPathOrShortcut)
+{
+    std::map<QString, int> chosen;
+    registerWindowType(menuWindow(), [&chosen](Window& w) {
+        for (const char* p : {"文件/保存", "文件/新建z&n", "文件/灰", "文件/输出图片/输出文件", "托盘/还原", "托盘/关于"})
+            w.on(p, Event::Clicked, [&chosen, p] { ++chosen[p]; });
+    });
+    Harness h;
+    h.reportToGTest(false);
+    bool okSave = false, okSub = false, okHidden = true, okDisabled = true, okTrayByPath = true;
+    h.afterStart([&](Harness& hh) {
+        Win w = hh.win("MenuWindow");
+        okSave = w.menu("文件/保存");
+        okSub = w.menu("文件/输出图片/输出文件");
+        okHidden = w.menu("文件/新建z&n");
+        okDisabled = w.menu("文件/灰");
+        okTrayByPath = w.menu("托盘/还原");
+        w.unit("e").focus();
+        w.shortcut(QKeySequence("Ctrl+S"));
+        w.shortcut(QKeySequence("Ctrl+N"));
+        w.shortcut(QKeySequence("Ctrl+G"));
+        w.shortcut(QKeySequence("Ctrl+R"));
+        // the hidden top-level menu serves as a pop-up
+        popupMenu(*window("MenuWindow"), "托盘", true);
+        hh.choosePopup("还原");
+        hh.choosePopup("关于");
+    });
+    h.run("MenuWindow");
+    EXPECT_TRUE(okSave);
+    EXPECT_TRUE(okSub);
+    EXPECT_FALSE(okHidden);
+    EXPECT_FALSE(okDisabled);
+    EXPECT_FALSE(okTrayByPath);
+    EXPECT_EQ(chosen["文件/保存"], 2);   // menu + shortcut
+    EXPECT_EQ(chosen["文件/输出图片/输出文件"], 1);
+    EXPECT_EQ(chosen["文件/新建z&n"], 0);
+    EXPECT_EQ(chosen["文件/灰"], 0);
+    EXPECT_EQ(chosen["托盘/还原"], 1);   // only through the pop-up
+    EXPECT_EQ(chosen["托盘/关于"], 0);
+    EXPECT_EQ(h.failures().size(), 4) << h.failures().join("\n").toStdString();
+    ASSERT_EQ(h.popups().popped.size(), 1u);
+    EXPECT_EQ(h.popups().popped[0].path, "托盘");
+    EXPECT_TRUE(h.popups().popped[0].asTray);
+}
+
+TEST(Menus, ShowingAnItemLaterMakesItsShortcutWork)
+{
+    int chosen = 0;
+    registerWindowType(menuWindow(), [&chosen](Window& w) { w.on("文件/新建z&n", Event::Clicked, [&] { ++chosen; }); });
+    Harness h;
+    bool barVisible = false;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("MenuWindow");
+        MenuItem* m = w.menu("文件/新建z&n");
+        m->setVisible(true);
+        m->setEnabled(true);
+        hh.win("MenuWindow").shortcut(QKeySequence("Ctrl+N"));
+        m->setVisible(false);
+        hh.win("MenuWindow").shortcut(QKeySequence("Ctrl+N"));
+        barVisible = w.menuBar()->isVisible();
+    });
+    h.run("MenuWindow");
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(barVisible);
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "helpers.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace yz::office::test {
+
+QByteArray pictureBytes(QColor color, QSize size, const char *format) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    QImageWriter(&b, format).write(img);
+    return out;
+}
+
+QString writePicture(const QString &dir, const QString &name, QColor color, QSize size, const char *format) {
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(pictureBytes(color, size, format));
+    return path;
+}
+
+QString bandWithPageNumber(const QString &text) {
+    return QStringLiteral("<p align=\"center\">%1 <a href=\"yzfield:page\">1</a></p>").arg(text);
+}
+
+int countColor(const QImage &img, QColor c, int tol) {
+    int n = 0;
+    const QImage a = img.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qRed(row[x]) - c.red()) <= tol && std::abs(qGreen(row[x]) - c.green()) <= tol &&
+                std::abs(qBlue(row[x]) - c.blue()) <= tol)
+                ++n;
+    }
+    return n;
+}
+
+void fillLongDocument(OfficeUnit &u, int pages, int pictures) {
+    QTextCursor c(u.body());
+    c.movePosition(QTextCursor::End);
+    u.setTextCursor(c);
+    const QString para = QStringLiteral("砚舟记事伴侣的文档正文，用于测试分页与输出。Mixed Latin text for layout. ").repeated(4);
+    int picturesLeft = pictures;
+    for (int p = 0; p < pages; ++p) {
+        QTextCursor cur = u.textCursor();
+        if (p > 0) {
+            QTextBlockFormat bf;
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            cur.insertBlock(bf);
+        }
+        cur.insertText(QStringLiteral("第%1页 ").arg(p + 1) + para);
+        u.setTextCursor(cur);
+        if (picturesLeft > 0 && (p * pictures) / std::max(1, pages) >= pictures - picturesLeft) {
+            u.insertPictureBytes(pictureBytes(QColor::fromHsv((p * 37) % 360, 200, 220), {120, 90}), {200, 150});
+            --picturesLeft;
+        }
+    }
+}
+
+}  // namespace yz::office::test

@@ -1,0 +1,48 @@
+#pragma once
+#include "office/document.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <deque>
+
+namespace yz::office::test {
+
+// Dialog answers scripted by a test; an unscripted dialog is cancelled.
+class FakeDialogs : public OfficeDialogs {
+public:
+    std::optional<TableSpec> table, tableProps;
+    std::optional<WatermarkChoice> mark;
+    std::optional<QString> picture, object, symbolText;
+    std::optional<PageSetup> page;
+    std::optional<QString> header, footer;
+    std::optional<QFont> fontAnswer;
+    std::optional<QColor> colorAnswer;
+    QStringList calls;
+
+    std::optional<TableSpec> insertTable(QWidget *) override { calls << "table"; return table; }
+    std::optional<TableSpec> tableProperties(QWidget *, const TableSpec &) override { calls << "tableProps"; return tableProps; }
+    std::optional<WatermarkChoice> watermark(QWidget *, const Watermark &) override { calls << "watermark"; return mark; }
+    std::optional<QString> insertPicture(QWidget *) override { calls << "picture"; return picture; }
+    std::optional<QString> insertObject(QWidget *) override { calls << "object"; return object; }
+    std::optional<PageSetup> pageSetup(QWidget *, const PageSetup &) override { calls << "page"; return page; }
+    std::optional<QString> symbol(QWidget *) override { calls << "symbol"; return symbolText; }
+    std::optional<QString> headerFooter(QWidget *, bool f, const QString &) override {
+        calls << (f ? "footer" : "header");
+        return f ? footer : header;
+    }
+    std::optional<QFont> font(QWidget *, const QFont &) override { calls << "font"; return fontAnswer; }
+    std::optional<QColor> color(QWidget *, const QColor &) override { calls << "color"; return colorAnswer; }
+};
+
+// Writes a small picture file of one colour; returns its path.
+QString writePicture(const QString &dir, const QString &name, QColor color, QSize size = {40, 30},
+                     const char *format = "png");
+QByteArray pictureBytes(QColor color, QSize size = {40, 30}, const char *format = "png");
+// Header/footer HTML holding text and a page-number field.
+QString bandWithPageNumber(const QString &text);
+// Counts pixels close to a colour.
+int countColor(const QImage &img, QColor c, int tolerance = 40);
+// A document of `pages` pages (explicit page breaks) with `pictures` pictures.
+void fillLongDocument(OfficeUnit &u, int pages, int pictures);
+
+}  // namespace yz::office::test

@@ -1,0 +1,376 @@
+// The byte image: canonical round trips, hostile images, resources only
+// from the document itself.
+#include "helpers.h"
+#include "office/codec.h"
+#include "office/renderer.h"
+
+#include <QDir>
+#include <QUrl>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+using namespace yz::office;
+using namespace yz::office::test;
+
+namespace {
+
+struct DocCase {
+    const char *name;
+    std::function<void(OfficeUnit &, const QString &tmp)> build;
+};
+
+void typeText(OfficeUnit &u, const QString &t) {
+    QTextCursor c = u.textCursor();
+    c.insertText(t);
+    u.setTextCursor(c);
+}
+
+const DocCase kDocs[] = {
+    {"empty", [](OfficeUnit &, const QString &) {}},
+    {"cjk", [](OfficeUnit &u, const QString &) { typeText(u, QStringLiteral("中文文档：砚舟记事伴侣。\n第二段，含全角标点！")); }},
+    {"mixed_formats",
+     [](OfficeUnit &u, const QString &) {
+         QTextCursor c = u.textCursor();
+         QTextCharFormat b;
+         b.setFontWeight(QFont::Bold);
+         c.insertText(QStringLiteral("粗体 "), b);
+         QTextCharFormat i;
+         i.setFontItalic(true);
+         i.setForeground(QColor(200, 0, 0));
+         i.setFontPointSize(18);
+         c.insertText(QStringLiteral("红色斜体 "), i);
+         QTextBlockFormat center;
+         center.setAlignment(Qt::AlignHCenter);
+         c.insertBlock(center);
+         QTextCharFormat u1;
+         u1.setFontUnderline(true);
+         u1.setFontFamilies({QStringLiteral("DejaVu Serif")});
+         c.insertText(QStringLiteral("underlined serif"), u1);
+         c.insertBlock();
+         u.setTextCursor(c);
+     }},
+    {"list",
+     [](OfficeUnit &u, const QString &) {
+         QTextCursor c = u.textCursor();
+         c.insertText(QStringLiteral("清单："));
+         QTextListFormat lf;
+         lf.setStyle(QTextListFormat::ListDecimal);
+         c.insertList(lf);
+         c.insertText(QStringLiteral("第一项"));
+         c.insertBlock();
+         c.insertText(QStringLiteral("第二项"));
+         u.setTextCursor(c);
+     }},
+    {"table_merged",
+     [](OfficeUnit &u, const QString &) {
+         ASSERT_TRUE(u.insertTable(TableSpec{3, 3, 1, 4, 100}));
+         QTextTable *t = u.textCursor().currentTable();
+         ASSERT_NE(t, nullptr);
+         t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("甲"));
+         t->cellAt(2, 2).firstCursorPosition().insertText(QStringLiteral("丙"));
+         t->mergeCells(0, 0, 2, 2);
+     }},
+    {"picture",
+     [](OfficeUnit &u, const QString &tmp) {
+         typeText(u, QStringLiteral("图："));
+         ASSERT_TRUE(u.insertPictureFile(0, 0, 500, 500, writePicture(tmp, "p.png", Qt::blue)));
+     }},
+    {"header_footer_page_number",
+     [](OfficeUnit &u, const QString &) {
+         typeText(u, QStringLiteral("正文"));
+         u.setHeaderHtml(bandWithPageNumber(QStringLiteral("页眉")));
+         u.setFooterHtml(bandWithPageNumber(QStringLiteral("第")));
+     }},
+    {"text_watermark",
+     [](OfficeUnit &u, const QString &) {
+         WatermarkChoice w;
+         w.mark.kind = Watermark::Text;
+         w.mark.text = QStringLiteral("机密");
+         ASSERT_TRUE(u.setWatermark(w));
+     }},
+    {"picture_watermark",
+     [](OfficeUnit &u, const QString &tmp) {
+         WatermarkChoice w;
+         w.mark.kind = Watermark::Picture;
+         w.picturePath = writePicture(tmp, "w.png", Qt::green);
+         ASSERT_TRUE(u.setWatermark(w));
+     }},
+    {"background",
+     [](OfficeUnit &u, const QString &tmp) {
+         ASSERT_TRUE(u.setBackgroundPicture(writePicture(tmp, "bg.bmp", QColor(255, 240, 200), {16, 16}, "bmp"), 1));
+     }},
+    {"a5_landscape",
+     [](OfficeUnit &u, const QString &) {
+         typeText(u, QStringLiteral("A5 横向"));
+         u.setPageSetup(PageSetup::forPaper(Paper::A5, true));
+     }},
+};
+
+class RoundTrip : public ::testing::TestWithParam<DocCase> {};
+
+TEST_P(RoundTrip, LoadThenReadBackAndReserialiseGiveTheSameBytes) {
+    QTemporaryDir tmp;
+    OfficeUnit a(false);
+    GetParam().build(a, tmp.path());
+    const QByteArray bytes = a.documentBytes();
+    ASSERT_TRUE(bytes.startsWith(QByteArray("YZDOC\x1a", 6)));
+
+    OfficeUnit b(true);
+    ASSERT_TRUE(b.loadDocumentBytes(bytes));
+    EXPECT_EQ(b.documentBytes(), bytes);
+    // Canonical: the loaded content serialises to the very same bytes.
+    EXPECT_EQ(b.canonicalBytes(), bytes);
+    EXPECT_EQ(b.body()->toPlainText(), a.body()->toPlainText());
+    EXPECT_EQ(b.pageSetup(), a.pageSetup());
+    EXPECT_EQ(b.watermark(), a.watermark());
+    EXPECT_EQ(b.background(), a.background());
+    EXPECT_EQ(b.pageCount(), a.pageCount());
+    // Pictures come back as pictures, not placeholders.
+    for (const QString &n : referencedPictures(b.body())) EXPECT_TRUE(b.store()->contains(n)) << n.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, RoundTrip, ::testing::ValuesIn(kDocs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ByteImage, UnitWithoutDocumentHasEmptyImageAndNewDocumentIsStable) {
+    OfficeUnit u(false);
+    const QByteArray blank = u.documentBytes();
+    EXPECT_FALSE(blank.isEmpty());
+    OfficeUnit v(false);
+    EXPECT_EQ(v.documentBytes(), blank) << "two blank documents must be equal";
+    u.closeDocument();
+    EXPECT_TRUE(u.documentBytes().isEmpty());
+    EXPECT_TRUE(u.loadDocumentBytes(QByteArray()));
+    EXPECT_TRUE(u.documentBytes().isEmpty());
+}
+
+// ---- hostile images ---------------------------------------------------------
+
+QByteArray header(quint16 version, quint16 flags, quint32 length) {
+    QByteArray h("YZDOC\x1a", 6);
+    char b[8];
+    qToLittleEndian(version, b);
+    qToLittleEndian(flags, b + 2);
+    qToLittleEndian(length, b + 4);
+    h.append(b, 8);
+    return h;
+}
+
+QByteArray chunk(const char *tag, const QByteArray &data) {
+    QByteArray c(tag, 4);
+    char b[4];
+    qToLittleEndian(quint32(data.size()), b);
+    c.append(b, 4);
+    c.append(data);
+    return c;
+}
+
+QByteArray str(const QByteArray &s) {
+    char b[4];
+    qToLittleEndian(quint32(s.size()), b);
+    return QByteArray(b, 4) + s;
+}
+
+QByteArray plainImage(const QByteArray &payload) { return header(1, 0, quint32(payload.size())) + payload; }
+
+QByteArray validPayloadWithout(const char *skipTag) {
+    // Re-pack a real blank image uncompressed, dropping one chunk.
+    OfficeUnit u(false);
+    DocImage img;
+    ResourceStore store;
+    EXPECT_TRUE(parseImage(u.documentBytes(), img, store));
+    QByteArray pageData;
+    {
+        const QByteArray full = u.documentBytes();
+        QByteArray payload;
+        uLongf len = qFromLittleEndian<quint32>(full.constData() + 10);
+        payload.resize(len);
+        uncompress(reinterpret_cast<Bytef *>(payload.data()), &len,
+                   reinterpret_cast<const Bytef *>(full.constData() + 14), uLong(full.size() - 14));
+        pageData = payload.mid(8, qFromLittleEndian<quint32>(payload.constData() + 4));
+    }
+    QByteArray p;
+    if (qstrcmp(skipTag, "PAGE")) p += chunk("PAGE", pageData);
+    if (qstrcmp(skipTag, "BODY")) p += chunk("BODY", "<p>x</p>");
+    if (qstrcmp(skipTag, "END ")) p += chunk("END ", {});
+    return p;
+}
+
+QByteArray bomb() {
+    // Declares a small payload but inflates to far more.
+    QByteArray big(64 * 1024 * 1024, 'A');
+    uLongf len = compressBound(uLong(big.size()));
+    QByteArray z(qsizetype(len), '\0');
+    compress2(reinterpret_cast<Bytef *>(z.data()), &len, reinterpret_cast<const Bytef *>(big.constData()), uLong(big.size()), 9);
+    z.resize(qsizetype(len));
+    return header(1, 1, 1000) + z;
+}
+
+QByteArray tooManyResources() {
+    QByteArray p = validPayloadWithout("END ");
+    const QByteArray pic = pictureBytes(Qt::red, {2, 2});
+    for (int i = 0; i < 10001; ++i)
+        p += chunk("RSRC", str(ResourceStore::nameFor(pic + QByteArray::number(i), "png").toUtf8()) + str(pic));
+    p += chunk("END ", {});
+    return plainImage(p);
+}
+
+QByteArray corruptPicture() {
+    QByteArray pic = pictureBytes(Qt::red, {20, 20});
+    pic.truncate(pic.size() / 2);
+    const QByteArray name = ResourceStore::nameFor(pic, "png").toUtf8();
+    QByteArray p = validPayloadWithout("END ");
+    p += chunk("RSRC", str(name) + str(pic)) + chunk("END ", {});
+    return plainImage(p);
+}
+
+QByteArray pictureWithWrongHash() {
+    const QByteArray pic = pictureBytes(Qt::red, {20, 20});
+    const QByteArray name = ResourceStore::nameFor(pic + "x", "png").toUtf8();
+    QByteArray p = validPayloadWithout("END ");
+    p += chunk("RSRC", str(name) + str(pic)) + chunk("END ", {});
+    return plainImage(p);
+}
+
+QByteArray bodyNamingAFile() {
+    QByteArray p = validPayloadWithout("BODY");
+    p.insert(p.indexOf("END "), chunk("BODY", "<p><img src=\"/etc/hostname\" /></p>"));
+    return plainImage(p);
+}
+
+struct BadCase {
+    const char *name;
+    std::function<QByteArray()> bytes;
+};
+
+const BadCase kBad[] = {
+    {"truncated_header", [] { return QByteArray("YZDOC\x1a\x01", 7); }},
+    {"wrong_magic", [] { return QByteArray("PK\x03\x04 not a document at all, but long enough"); }},
+    {"wrong_version", [] { return header(2, 0, 0); }},
+    {"unknown_flags", [] { return header(1, 0x80, 0); }},
+    {"declared_length_past_end", [] { return header(1, 0, 5000) + chunk("PAGE", "x"); }},
+    {"chunk_length_past_end", [] { return plainImage(QByteArray("PAGE\xff\xff\xff\x7f", 8)); }},
+    {"payload_over_cap", [] { return header(1, 1, 0xfffffff0u) + QByteArray(100, 'x'); }},
+    {"decompression_bomb", bomb},
+    {"missing_body", [] { return plainImage(validPayloadWithout("BODY")); }},
+    {"missing_end", [] { return plainImage(validPayloadWithout("END ")); }},
+    {"chunks_out_of_order",
+     [] {
+         QByteArray p = validPayloadWithout("PAGE");
+         QByteArray v = validPayloadWithout("BODY");
+         return plainImage(p.left(p.indexOf("END ")) + v);
+     }},
+    {"trailing_garbage", [] { return plainImage(validPayloadWithout("") + "junk"); }},
+    {"too_many_resources", tooManyResources},
+    {"corrupt_picture", corruptPicture},
+    {"picture_hash_mismatch", pictureWithWrongHash},
+    {"body_names_outside_file", bodyNamingAFile},
+};
+
+class BadImage : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadImage, LoadsBlankReportsFailureAndKeepsTheBytesUntilEdited) {
+    const QByteArray bad = GetParam().bytes();
+    OfficeUnit u(true);
+    EXPECT_FALSE(u.loadDocumentBytes(bad));
+    EXPECT_TRUE(u.body()->toPlainText().isEmpty());
+    EXPECT_EQ(u.documentBytes(), bad);
+    EXPECT_EQ(u.pageCount(), 1);
+    typeText(u, QStringLiteral("新内容"));
+    const QByteArray edited = u.documentBytes();
+    EXPECT_NE(edited, bad);
+    OfficeUnit v(false);
+    EXPECT_TRUE(v.loadDocumentBytes(edited));
+    EXPECT_EQ(v.body()->toPlainText(), QStringLiteral("新内容"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, BadImage, ::testing::ValuesIn(kBad),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ByteImage, EveryTruncationOfAValidImageIsRejected) {
+    QTemporaryDir tmp;
+    OfficeUnit a(false);
+    typeText(a, QStringLiteral("截断测试"));
+    a.insertPictureFile(0, 0, 100, 100, writePicture(tmp.path(), "p.png", Qt::blue));
+    const QByteArray good = a.documentBytes();
+    for (int n = 1; n < good.size(); n += std::max<qsizetype>(1, good.size() / 97)) {
+        OfficeUnit u(false);
+        EXPECT_FALSE(u.loadDocumentBytes(good.left(n))) << n;
+    }
+}
+
+// ---- nothing read from outside the document ----------------------------------
+
+class OutsideFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        red = writePicture(tmp.path(), "secret.png", Qt::red, {300, 200});
+        html = QStringLiteral("<p>前<img src=\"%1\" width=\"300\" height=\"200\" />中"
+                              "<img src=\"%2\" />后<img src=\"secret.png\" /></p>")
+                   .arg(red, QUrl::fromLocalFile(red).toString());
+        QDir::setCurrent(tmp.path());  // a relative name would resolve here
+    }
+    void TearDown() override { QDir::setCurrent(QDir::tempPath()); }
+    void expectNothingRead(OfficeUnit &u) {
+        for (const QString &n : referencedPictures(u.body())) EXPECT_TRUE(u.store()->contains(n)) << n.toStdString();
+        const QImage page = PageRenderer(u.parts()).renderPage(0);
+        EXPECT_EQ(countColor(page, Qt::red, 10), 0);
+        OfficeUnit check(false);
+        ASSERT_TRUE(check.loadDocumentBytes(u.documentBytes()));
+        EXPECT_TRUE(check.store()->all().isEmpty());
+    }
+    QTemporaryDir tmp;
+    QString red, html;
+};
+
+TEST_F(OutsideFiles, PastedHtmlImagesAreDropped) {
+    OfficeUnit u(true);
+    QMimeData mime;
+    mime.setHtml(html);
+    u.insertMime(&mime);
+    EXPECT_TRUE(u.body()->toPlainText().contains(QStringLiteral("前")));
+    expectNothingRead(u);
+}
+
+TEST_F(OutsideFiles, DroppedHtmlThroughTheEditorIsCleanedToo) {
+    OfficeUnit u(true);
+    QApplication::clipboard()->clear();
+    auto *mime = new QMimeData;
+    mime->setHtml(html);
+    QApplication::clipboard()->setMimeData(mime);
+    u.view()->paste();
+    EXPECT_TRUE(u.body()->toPlainText().contains(QStringLiteral("后")));
+    expectNothingRead(u);
+}
+
+TEST_F(OutsideFiles, AHeaderNamingAFileIsRefused) {
+    OfficeUnit u(false);
+    u.setHeaderHtml(QStringLiteral("<p><img src=\"%1\" /></p>").arg(red));
+    EXPECT_TRUE(u.headerHtml().isEmpty());
+    expectNothingRead(u);
+}
+
+TEST_F(OutsideFiles, DroppedPictureFileIsEmbeddedNotLinked) {
+    OfficeUnit u(true);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(red), QUrl(QStringLiteral("http://example.invalid/x.png"))});
+    u.insertMime(&mime);
+    const QSet<QString> names = referencedPictures(u.body());
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_TRUE(ResourceStore::isResourceName(*names.begin()));
+    QFile::remove(red);  // the document no longer needs the file
+    OfficeUnit v(false);
+    ASSERT_TRUE(v.loadDocumentBytes(u.documentBytes()));
+    EXPECT_GT(countColor(PageRenderer(v.parts()).renderPage(0), Qt::red, 10), 1000);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Pages: one layout for page count, export, print and preview.
+#include "helpers.h"
+#include "office/renderer.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPrinter>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+using namespace yz::office;
+using namespace yz::office::test;
+
+namespace {
+
+void addPageBreaks(OfficeUnit &u, int k) {
+    QTextCursor c(u.body());
+    c.insertText(QStringLiteral("第1页"));
+    for (int i = 0; i < k; ++i) {
+        QTextBlockFormat bf;
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        c.insertBlock(bf);
+        c.insertText(QStringLiteral("第%1页").arg(i + 2));
+    }
+}
+
+int pdfPages(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = f.readAll();
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") +
+               pdf.count("/Type /Page>"));
+}
+
+class FakePrint : public PrintService {
+public:
+    QString output;
+    bool accept = true;
+    int asked = 0, previews = 0;
+    bool askPrinter(QPrinter &p, QWidget *) override {
+        ++asked;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(output);
+        return accept;
+    }
+    void preview(QPrinter &p, QWidget *, const std::function<void(QPrinter *)> &paint) override {
+        ++previews;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(output);
+        paint(&p);
+    }
+};
+
+class Pages : public ::testing::TestWithParam<int> {};
+
+TEST_P(Pages, KPageBreaksGiveKPlusOnePagesEverywhere) {
+    const int k = GetParam();
+    QTemporaryDir tmp;
+    OfficeUnit u(true);
+    addPageBreaks(u, k);
+    u.setFooterHtml(bandWithPageNumber(QStringLiteral("页")));
+    OfficeDocument doc = officeGetDocumentObject(&u);
+    const int n = officeGetPageCount(doc);
+    EXPECT_EQ(n, k + 1);
+
+    const QString bmp = tmp.path() + "/out.bmp";
+    ASSERT_TRUE(officeSavePagesAsPicture(doc, bmp, n, 100, false));
+    QImageReader r(bmp);
+    EXPECT_EQ(r.format(), "bmp");
+    const QImage img = r.read();
+    const QSize page = PageRenderer(u.parts()).pageSize();
+    EXPECT_EQ(page, QSize(794, 1123));  // A4 at 96 dpi
+    EXPECT_EQ(img.width(), page.width());
+    EXPECT_EQ(img.height(), page.height() * (k + 1));
+    // The last page is where it belongs: its rendering matches the file's bottom strip.
+    const QImage last = PageRenderer(u.parts()).renderPage(k).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(img.copy(0, page.height() * k, page.width(), page.height()).convertToFormat(QImage::Format_RGB32), last);
+
+    auto print = std::make_shared<FakePrint>();
+    print->output = tmp.path() + "/p.pdf";
+    setPrintService(print);
+    officePrint(&u, true);
+    EXPECT_EQ(print->asked, 1);
+    EXPECT_EQ(pdfPages(print->output), k + 1);
+    QFile::remove(print->output);
+    officePrintPreview(&u);
+    EXPECT_EQ(print->previews, 1);
+    EXPECT_EQ(pdfPages(print->output), k + 1);
+    setPrintService(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, Pages, ::testing::Values(0, 1, 3));
+
+TEST(PageExport, FormatsAndFailuresAreClean) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    addPageBreaks(u, 1);
+    const QString keep = tmp.path() + "/keep.gif";
+    {
+        QFile f(keep);
+        f.open(QIODevice::WriteOnly);
+        f.write("old");
+    }
+    struct Case { QString path; int pages; bool ok; };
+    const Case cases[] = {
+        {tmp.path() + "/a.png", 2, true},
+        {tmp.path() + "/b.jpg", 2, true},
+        {tmp.path() + "/no-suffix", 2, true},   // written as BMP
+        {tmp.path() + "/more.bmp", 99, true},   // clamped to the real count
+        {keep, 2, false},                       // Qt has no GIF writer
+        {tmp.path() + "/c.psd", 2, false},
+        {tmp.path() + "/missing/dir/d.bmp", 2, false},
+        {QString(), 2, false},
+        {tmp.path() + "/zero.bmp", 0, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(u.savePagesAsPicture(c.path, c.pages, 100, false), c.ok) << c.path.toStdString();
+        if (c.ok) {
+            const QImage img(c.path);
+            EXPECT_EQ(img.height(), 1123 * 2) << c.path.toStdString();
+        } else if (!c.path.isEmpty() && c.path != keep) {
+            EXPECT_FALSE(QFile::exists(c.path)) << c.path.toStdString();
+        }
+    }
+    QFile f(keep);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    OfficeUnit closed(false);
+    closed.closeDocument();
+    EXPECT_FALSE(closed.savePagesAsPicture(tmp.path() + "/x.bmp", 1, 100, false));
+}
+
+TEST(PageExport, HalfScaleAndGapsChangeTheSize) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    addPageBreaks(u, 2);
+    ASSERT_TRUE(u.savePagesAsPicture(tmp.path() + "/h.bmp", 3, 50, false));
+    EXPECT_EQ(QImage(tmp.path() + "/h.bmp").size(), QSize(397, 562 * 3));
+    ASSERT_TRUE(u.savePagesAsPicture(tmp.path() + "/g.bmp", 3, 100, true));
+    EXPECT_EQ(QImage(tmp.path() + "/g.bmp").height(), (1123 + 16) * 3);
+}
+
+TEST(PageLayout, HeaderFooterWatermarkAndBackgroundAreDrawnOnEveryPage) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    addPageBreaks(u, 1);
+    u.setHeaderHtml(QStringLiteral("<p><span style=\"color:#ff0000;font-size:30pt\">■■■■</span></p>"));
+    WatermarkChoice w;
+    w.mark.kind = Watermark::Text;
+    w.mark.text = QStringLiteral("█████");
+    w.mark.color = qRgb(0, 0, 255);
+    w.mark.opacity = 100;
+    w.mark.angle = 0;
+    ASSERT_TRUE(u.setWatermark(w));
+    ASSERT_TRUE(u.setBackgroundPicture(writePicture(tmp.path(), "bg.png", QColor(0, 255, 0), {10, 10}), 1));
+    const PageRenderer r(u.parts());
+    for (int i = 0; i < 2; ++i) {
+        const QImage page = r.renderPage(i);
+        EXPECT_GT(countColor(page.copy(0, 0, page.width(), 96), Qt::red), 200) << i;
+        EXPECT_GT(countColor(page, Qt::blue), 1000) << i;
+        EXPECT_GT(countColor(page, QColor(0, 255, 0), 5), page.width() * page.height() / 2) << i;
+    }
+}
+
+TEST(PageLayout, PageNumberFieldsInFootersCountPages) {
+    OfficeUnit u(false);
+    addPageBreaks(u, 2);
+    u.setFooterHtml(bandWithPageNumber(QString()));
+    const PageRenderer r(u.parts());
+    // The footers of pages 1 and 3 differ (different numbers drawn there).
+    const QImage p1 = r.renderPage(0), p3 = r.renderPage(2);
+    const QRect band(0, 1000, p1.width(), 123);
+    EXPECT_NE(p1.copy(band), p3.copy(band));
+}
+
+TEST(PageLayout, LandscapeA5IsWiderThanTall) {
+    OfficeUnit u(false);
+    u.setPageSetup(PageSetup::forPaper(Paper::A5, true));
+    const QSize s = PageRenderer(u.parts()).pageSize();
+    EXPECT_EQ(s, QSize(794, 559));
+    PageSetup bad = u.pageSetup();
+    bad.marginLeft = 100000;
+    u.setPageSetup(bad);
+    EXPECT_EQ(u.pageSetup(), PageSetup::forPaper(Paper::A5, true)) << "a page set-up with no body is refused";
+}
+
+}  // namespace

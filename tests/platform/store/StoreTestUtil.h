@@ -1,0 +1,75 @@
+#pragma once
+
+#include "StoreFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace yz::testutil {
+
+inline const QByteArray kPassword("13579246801");
+inline const QString kAlias("data");
+
+inline AccountSeed defaultAccount()
+{
+    return {"yzmm", "yzmm", "v-test"};
+}
+
+inline fixtures::FixtureDocument doc(const char *name, bool recycled = false)
+{
+    return {name, QByteArray("image of ") + name, QByteArray("2026-01-01 10:00:00 ") + name, recycled};
+}
+
+// A run folder in a temporary directory with yzlib/ made.
+struct TempRun {
+    QTemporaryDir dir;
+    StorePaths live;
+    TempRun()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("yzlib"));
+        live = StorePaths::forRunFolder(dir.path());
+    }
+    QString path(const QString &rel) const { return QDir(dir.path()).filePath(rel); }
+    StoreStatus make(const std::vector<fixtures::FixtureDocument> &docs = {}, const AccountSeed &a = defaultAccount())
+    {
+        return fixtures::makeFixtureStore(live, kPassword, a, docs);
+    }
+};
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeAllBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// (fn, recycled) of every record in store order; leaves the store past its end.
+inline std::vector<std::pair<std::string, bool>> listRecords(PrivateStore &s)
+{
+    std::vector<std::pair<std::string, bool>> out;
+    s.storeFirst();
+    const int n = s.storeRecordCount();
+    for (int i = 0; i < n; ++i) {
+        out.emplace_back(s.storeReadField(Field::fn).toStdString(), s.storeIsDeleted());
+        s.storeSkip();
+    }
+    return out;
+}
+
+inline PrivateStore::Condition nameIs(const char *name)
+{
+    return [n = QByteArray(name)](PrivateStore &s) { return s.storeReadField(Field::fn) == n; };
+}
+
+} // namespace yz::testutil

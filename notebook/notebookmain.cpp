@@ -1,5 +1,6 @@
 #include "notebookmain.h"
 
+#include "documents.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "windows.h"
@@ -13,6 +14,7 @@ static void initNotebookResources() { Q_INIT_RESOURCE(notebook); }
 namespace yz::notebook {
 
 void registerNotebookWindows() {
+    registerDocumentWindows();
     registerMainWindow();
     registerLoginWindow();
     registerAccountWindow();

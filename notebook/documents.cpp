@@ -10,6 +10,7 @@
 #include "office/document.h"
 #include "store/PrivateStore.h"
 
+#include <QListWidget>
 #include <cmath>
 
 namespace yz::notebook {
@@ -132,6 +133,18 @@ void fillLiveDocumentList(gui::Unit& list, gui::Window* counters) {
     gDeletedCount = deleted;
     gAvailableCount = gTotalCount - gDeletedCount;
     showDocumentCounters(*counters);
+}
+
+void onUserSelection(gui::Unit& list, std::function<void(int)> fn) {
+    auto* widget = qobject_cast<QListWidget*>(list.widget());
+    if (!widget) return;
+    gui::Unit* unit = &list;
+    QObject::connect(widget, &QListWidget::itemSelectionChanged, widget, [unit, widget, fn] {
+        if (unit->inCodeWrite()) return;
+        const QList<QListWidgetItem*> chosen = widget->selectedItems();
+        if (chosen.isEmpty()) return;
+        fn(widget->row(chosen.first()));
+    });
 }
 
 void showDocumentCounters(gui::Window& w) {

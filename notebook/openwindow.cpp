@@ -54,16 +54,16 @@ void setStatus(gui::Window& w, const QString& text) {
 
 void initOpenWindow(gui::Window& w) { fillLiveDocumentList(w.unit(QStringLiteral("列表框1")), &w); }
 
-void previewForOpening(gui::Window& w) {
+void previewForOpening(gui::Window& w, int row) {
     gui::Unit& nameBox = w.unit(QStringLiteral("编辑框1"));
-    nameBox.setText(w.unit(QStringLiteral("列表框1")).text());
+    nameBox.setText(w.unit(QStringLiteral("列表框1")).itemText(row));
     setStatus(w, QStringLiteral("正在生成预览，请稍候......"));
     nameBox.setText(nameFromListLine(nameBox.text()));
     office::OfficeUnit* preview = officeUnitIn(&w, QStringLiteral("办公组件1"));
     PrivateStore* s = store();
     const QString name = nameBox.text();
     s->storeFirst();
-    if (s->storeFind([&](PrivateStore& st) { return st.storeReadText(Field::fn) == name; })) {
+    if (!name.isEmpty() && s->storeFind([&](PrivateStore& st) { return st.storeReadText(Field::fn) == name; })) {
         office::officeLoadDocumentBytes(preview, s->storeReadField(Field::word));
     } else {
         // No record carries the name: show nothing rather than whatever record is current.
@@ -95,7 +95,7 @@ void openChosenDocument(gui::Window& w) {
 
 void bindOpenWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initOpenWindow(w); }));
-    w.on(QStringLiteral("列表框1"), gui::Event::SelectionChanged, gui::SimpleHandler([&w] { previewForOpening(w); }));
+    onUserSelection(w.unit(QStringLiteral("列表框1")), [&w](int row) { previewForOpening(w, row); });
     w.on(QStringLiteral("列表框1"), gui::Event::DoubleClicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
     w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
     w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));

@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "mainwindow.h"
 #include "officehost.h"
+#include "recyclebin.h"
 
 #include "gui/runtime.h"
 #include "gui/window.h"
@@ -111,27 +112,43 @@ QString nameFromListLine(const QString& line) {
     return blank < 0 ? line : line.left(blank);
 }
 
-void fillLiveDocumentList(gui::Unit& list, gui::Window* counters) {
+namespace {
+// One walk over the store: the live documents' lines (when asked for) and the counters.
+void walkStore(QStringList* lines) {
     PrivateStore* s = store();
     if (!s || !s->isOpen()) return;
     s->storeFirst();
     const int n = s->storeRecordCount();
     int deleted = 0;
-    QStringList lines;
     for (int i = 0; i < n; ++i) {
         if (s->storeIsDeleted()) {
             ++deleted;
-        } else {
+        } else if (lines) {
             const QString fn = s->storeReadText(Field::fn);
-            if (!fn.isEmpty()) lines << DocumentListLine{fn, s->storeReadText(Field::time)}.text();
+            if (!fn.isEmpty()) *lines << DocumentListLine{fn, s->storeReadText(Field::time)}.text();
         }
         s->storeSkip();
     }
-    for (const QString& line : lines) list.addItem(line);
-    if (!counters) return;
     gTotalCount = n - 1;
     gDeletedCount = deleted;
     gAvailableCount = gTotalCount - gDeletedCount;
+}
+}  // namespace
+
+void recountDocuments() { walkStore(nullptr); }
+
+void fillLiveDocumentList(gui::Unit& list, gui::Window* counters) {
+    const int total = gTotalCount, deleted = gDeletedCount, available = gAvailableCount;
+    QStringList lines;
+    walkStore(&lines);
+    for (const QString& line : lines) list.addItem(line);
+    if (!counters) {
+        // Without counters the values stay what the windows last showed.
+        gTotalCount = total;
+        gDeletedCount = deleted;
+        gAvailableCount = available;
+        return;
+    }
     showDocumentCounters(*counters);
 }
 
@@ -188,6 +205,15 @@ void clearSavingStatus() {
 
 void newDocument() { newOrClose(); }
 void closeDocument() { newOrClose(); }
+
+bool mayReplaceChangedDocument() {
+    if (!documentChanged()) return true;
+    if (ask(kBoxA) == gui::Answer::Yes) {
+        loadSaveWindow();
+        return !gui::exiting() && !documentChanged();
+    }
+    return ask(kBoxB) == gui::Answer::No;
+}
 
 void openDocument() {
     if (!documentChanged()) {
@@ -256,6 +282,8 @@ void registerDocumentWindows() {
     registerOfficeUnitType();
     registerSaveWindow();
     registerOpenWindow();
+    registerFileManagerWindow();
+    registerRecycleBinWindow();
     addGlobalsStep({QStringLiteral("documents"), resetDocumentValues, resetDocumentValues});
     registerCommand(QStringLiteral("newDocument"), newDocument);
     registerCommand(QStringLiteral("closeDocument"), closeDocument);

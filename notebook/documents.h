@@ -44,6 +44,9 @@ bool documentChanged();
 void refreshLastSavedCopy();
 // A new blank document in the editor, the copy refreshed from it, no store name.
 void startBlankDocument();
+// Before another document replaces a changed one: the two questions of 打开. True when the
+// editor's document may go (it was saved, or the user drops its changes).
+bool mayReplaceChangedDocument();
 
 // ---- shared by the store windows
 
@@ -62,6 +65,9 @@ void fillLiveDocumentList(gui::Unit& list, gui::Window* counters = nullptr);
 // Runs `fn` with the row whenever the user selects a line of a list box (mouse or keys). Rows
 // that only become current, as on focus, are not a selection; code writes raise nothing.
 void onUserSelection(gui::Unit& list, std::function<void(int)> fn);
+// Recomputes the three counters in one pass over the store, listing nothing. Leaves the store
+// past its last record.
+void recountDocuments();
 // Writes the three counters into a window's counter labels.
 void showDocumentCounters(gui::Window& w);
 // Top of the saving status line (and of the media player's hang strip).

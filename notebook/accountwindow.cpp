@@ -6,8 +6,8 @@
 
 #include "gui/runtime.h"
 #include "gui/window.h"
-#include "store/PasswordForm.h"
-#include "store/PrivateStore.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
 
 #include <sodium.h>
 
@@ -99,7 +99,8 @@ void changeAccount(gui::Window& w) {
 }
 
 void bindAccountWindow(gui::Window& w) {
-    w.on(gui::Event::Created, gui::SimpleHandler([] {
+    w.on(gui::Event::Created, gui::SimpleHandler([&w] {
+             centreOnScreen(w);
              if (PrivateStore* s = store()) s->storeFirst();
          }));
     w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { changeAccount(w); }));

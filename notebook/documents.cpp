@@ -9,7 +9,7 @@
 #include "gui/runtime.h"
 #include "gui/window.h"
 #include "office/document.h"
-#include "store/PrivateStore.h"
+#include "store/privatestore.h"
 
 #include <QListWidget>
 #include <cmath>
@@ -279,20 +279,24 @@ void exitWithSaveQuestion() {
 }
 
 void registerDocumentWindows() {
-    registerOfficeUnitType();
-    registerSaveWindow();
-    registerOpenWindow();
-    registerFileManagerWindow();
-    registerRecycleBinWindow();
+    // What is provided already (tests stand in for some of it) is left as it is.
+    const auto window = [](const char* name, void (*reg)()) {
+        if (!gui::isWindowTypeRegistered(QString::fromUtf8(name))) reg();
+    };
+    window(kSaveWindow, registerSaveWindow);
+    window(kOpenWindow, registerOpenWindow);
+    window(kFileManagerWindow, registerFileManagerWindow);
+    window(kRecycleBinWindow, registerRecycleBinWindow);
     addGlobalsStep({QStringLiteral("documents"), resetDocumentValues, resetDocumentValues});
-    registerCommand(QStringLiteral("newDocument"), newDocument);
-    registerCommand(QStringLiteral("closeDocument"), closeDocument);
-    registerCommand(QStringLiteral("openDocument"), openDocument);
-    registerCommand(QStringLiteral("saveDocument"), saveDocument);
-    registerCommand(QStringLiteral("saveDocumentAs"), saveDocumentAs);
-    registerCommand(QStringLiteral("insertOleObject"), insertOleObject);
-    registerCommand(QStringLiteral("exitWithSaveQuestion"), exitWithSaveQuestion);
-    registerQuery(QStringLiteral("documentChanged"), documentChanged);
+    const std::pair<const char*, Command> commands[] = {
+        {"newDocument", newDocument},         {"closeDocument", closeDocument},
+        {"openDocument", openDocument},       {"saveDocument", saveDocument},
+        {"saveDocumentAs", saveDocumentAs},   {"insertOleObject", insertOleObject},
+        {"exitWithSaveQuestion", exitWithSaveQuestion},
+    };
+    for (const auto& [name, fn] : commands)
+        if (!hasCommand(QString::fromUtf8(name))) registerCommand(QString::fromUtf8(name), fn);
+    if (!hasQuery(QStringLiteral("documentChanged"))) registerQuery(QStringLiteral("documentChanged"), documentChanged);
 }
 
 }  // namespace yz::notebook

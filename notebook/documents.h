@@ -91,8 +91,8 @@ inline constexpr const char* kOpenWindow = "OpenWindow";
 void registerSaveWindow();
 void registerOpenWindow();
 
-// Everything of this file at program start: the editor unit type, the save and open windows,
-// the commands and the change test for MainWindow, the reset of the values above.
+// Everything of this file at program start: the save, open, file-manager and recycle-bin
+// windows, the commands and the change test for MainWindow, the reset of the values above.
 void registerDocumentWindows();
 
 }  // namespace yz::notebook

@@ -1,25 +1,69 @@
 #include "editorlink.h"
 
-#include "gui/unit.h"
+#include "globals.h"
+
+#include "core/runfolder.h"
 #include "gui/window.h"
 
 namespace yz::notebook {
 
+office::OfficeDocument gDocumentObject;
+office::OfficeSelection gSelectionObject;
+office::OfficeTable gTableObject;
+
 namespace {
-// The editor unit's type, as the office component registers it with the run time.
-const QString kEditorType = QStringLiteral("office");
+const QString kEditorType = QStringLiteral("notebookEditor");
+
+void registerEditorType() {
+    if (gui::isUnitTypeRegistered(kEditorType)) return;
+    gui::registerUnitType(kEditorType, [](gui::Window& w, const gui::UnitSpec& s) -> std::unique_ptr<gui::Unit> {
+        return std::make_unique<EditorUnit>(w, s);
+    });
+    // The references start empty with every run and are let go by its clean-up.
+    addGlobalsStep({QStringLiteral("editor objects"),
+                    [] {
+                        gSelectionObject = {};
+                        gTableObject = {};
+                        gDocumentObject = {};
+                    },
+                    [] {
+                        gSelectionObject = {};
+                        gTableObject = {};
+                        gDocumentObject = {};
+                    }});
+}
+}  // namespace
+
+EditorUnit::EditorUnit(gui::Window& w, const gui::UnitSpec& s)
+    : Unit(w, s), office_(std::make_unique<office::OfficeUnit>(s.props.value(QStringLiteral("visible"), true).toBool())) {
+    if (office_->view()) setWidget(office_->view());
 }
 
+EditorUnit::~EditorUnit() = default;
+
 gui::UnitSpec editorUnitSpec(const QString& name) {
+    registerEditorType();
     gui::UnitSpec u;
     u.name = name;
-    // Until the office component is linked in, an empty transparent label holds the place.
-    u.type = gui::isUnitTypeRegistered(kEditorType) ? kEditorType : QString::fromUtf8(gui::unit_types::TransparentLabel);
+    u.type = kEditorType;
     return u;
 }
 
+office::OfficeUnit* editorOf(gui::Window& w, const QString& unitName) {
+    auto* u = w.unitAs<EditorUnit>(unitName);
+    return u ? &u->office() : nullptr;
+}
+
 void attachEditorAtStart(gui::Window& main) {
-    (void)main;
+    office::OfficeUnit* editor = editorOf(main, QStringLiteral("办公组件1"));
+    office::OfficeUnit* copy = editorOf(main, QStringLiteral("办公组件2"));
+    if (!editor) return;
+    gDocumentObject = office::OfficeDocument(editor);
+    gSelectionObject = office::OfficeSelection(editor);
+    gTableObject = office::OfficeTable(editor);
+    // A missing picture leaves the page plain; nothing is reported.
+    gDocumentObject.setBackgroundPicture(runPath(QStringLiteral("\\yzlib\\bgimg\\3.bmp")), 1);
+    if (copy) copy->loadDocumentBytes(editor->documentBytes());
 }
 
 }  // namespace yz::notebook

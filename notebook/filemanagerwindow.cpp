@@ -2,6 +2,7 @@
 // it to the recycle bin, 改名 renames it, 回收站 opens the bin over this window.
 #include "documents.h"
 #include "globals.h"
+#include "editorlink.h"
 #include "officehost.h"
 #include "recyclebin.h"
 #include "windows.h"
@@ -10,7 +11,7 @@
 #include "gui/runtime.h"
 #include "gui/window.h"
 #include "office/document.h"
-#include "store/PrivateStore.h"
+#include "store/privatestore.h"
 
 namespace yz::notebook {
 
@@ -27,11 +28,13 @@ gui::WindowSpec fileManagerWindowSpec() {
     s.caption = QStringLiteral("文件管理");
     s.width = 561;
     s.height = 390;
+    gui::UnitSpec preview = editorUnitSpec(kPreview);
+    preview.left = 16, preview.top = 216, preview.width = 368, preview.height = 96;
     s.units = {
         label(QStringLiteral("标签2"), QStringLiteral("文件列表"), 15, 2, 120, 22),
         unit(gui::unit_types::ListBox, kList, QString(), 16, 24, 368, 176),
         label(QStringLiteral("标签3"), QStringLiteral("内容提要"), 15, 203, 104, 12),
-        unit(kOfficeUnitType, kPreview, QString(), 16, 216, 368, 96),
+        preview,
         label(QStringLiteral("标签1"), QStringLiteral("文件名："), 15, 314, 56, 24),
         editBox(kNameBox, 71, 313, 312, 24),
         clearLabel(QStringLiteral("透明标签1"), QStringLiteral("这儿的删除是删除到回收站中，想彻底删除请进回收站"), 40, 344,

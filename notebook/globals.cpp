@@ -2,9 +2,9 @@
 
 #include "core/runfolder.h"
 #include "core/settings.h"
-#include "store/PrivateStore.h"
-#include "store/StoreLock.h"
-#include "store/StoreTypes.h"
+#include "store/privatestore.h"
+#include "store/storelock.h"
+#include "store/storetypes.h"
 
 #include <vector>
 

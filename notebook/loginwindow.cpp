@@ -10,9 +10,11 @@
 #include "core/settings.h"
 #include "gui/runtime.h"
 #include "gui/window.h"
-#include "store/PasswordForm.h"
-#include "store/PrivateStore.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <sodium.h>
 
 namespace yz::notebook {
@@ -49,6 +51,7 @@ gui::WindowSpec loginWindowSpec() {
 }
 
 void openStoreAtLogin(gui::Window& login) {
+    centreOnScreen(login);
     if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow))) {
         main->setVisible(false);
         main->setEnabled(false);
@@ -107,14 +110,35 @@ void checkLogin(gui::Window& login) {
     gui::destroyWindow(login);
 }
 
-bool isEnterKey(int code) { return code == 13 || code == Qt::Key_Return || code == Qt::Key_Enter; }
+// Enter counts once per press: a held key repeats its presses, and only a real release
+// arms the next count.
+class EnterRelease : public QObject {
+public:
+    EnterRelease(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        auto* target = qobject_cast<QWidget*>(o);
+        if (!target || target->window() != window_) return false;
+        if (e->type() == QEvent::KeyPress && k->isAutoRepeat()) repeating = true;
+        if (e->type() == QEvent::KeyRelease && !k->isAutoRepeat()) repeating = false;
+        return false;
+    }
+    bool repeating = false;
+
+private:
+    QWidget* window_;
+};
 
 void bindLoginWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { openStoreAtLogin(w); }));
     w.on(gui::Event::Shown, gui::SimpleHandler([] { launchWindow(QStringLiteral("SplashWindow"), true); }));
-    w.on(gui::Event::KeyDown, gui::Handler([&w](gui::EventArgs& a) {
-             if (!isEnterKey(a.code)) return;
+    auto* enter = w.widget() ? new EnterRelease(w.widget()) : nullptr;
+    w.on(gui::Event::KeyDown, gui::Handler([&w, enter](gui::EventArgs& a) {
+             if (a.code != 13) return;
              a.veto = true;
+             if (enter && enter->repeating) return;
              checkLogin(w);
          }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler([] {

@@ -9,7 +9,7 @@
 #include "gui/runtime.h"
 #include "gui/units.h"
 #include "gui/window.h"
-#include "store/PrivateStore.h"
+#include "store/privatestore.h"
 
 #include <QIcon>
 #include <algorithm>
@@ -170,7 +170,10 @@ void initMainWindow(gui::Window& w) {
     }
     w.setVisible(true);
     w.setEnabled(true);
+    // Moving a maximised window leaves it maximised (its normal place is what moves).
+    const gui::Placement placement = w.placement();
     w.move(0, 0, gui::screenWidth(), gui::screenHeight());
+    if (w.placement() != placement) w.setPlacement(placement);
     if (PrivateStore* s = store(); s && s->isOpen()) s->storeFirst();
     attachEditorAtStart(w);
 }

@@ -5,7 +5,8 @@
 #include "mainwindow.h"
 #include "windows.h"
 
-#include "store/PasswordForm.h"
+#include "gui/window.h"
+#include "store/passwordform.h"
 
 #include <QtGlobal>
 
@@ -21,7 +22,7 @@ void registerNotebookWindows() {
     registerSplashWindow();
 }
 
-int notebookMain(gui::RunOptions options) {
+void prepareNotebookRun(gui::RunOptions& options) {
     initNotebookResources();
     ensureSodium();
     registerNotebookWindows();
@@ -31,7 +32,19 @@ int notebookMain(gui::RunOptions options) {
         initNotebookGlobals();
         if (testInit) testInit();
     };
-    options.exitRoutine = releaseNotebookGlobals;
+    std::function<void()> testExit = std::move(options.exitRoutine);
+    options.exitRoutine = [testExit] {
+        releaseNotebookGlobals();
+        if (testExit) testExit();
+    };
+}
+
+void centreOnScreen(gui::Window& w) {
+    w.move((gui::screenWidth() - w.width()) / 2, (gui::screenHeight() - w.height()) / 2);
+}
+
+int notebookMain(gui::RunOptions options) {
+    prepareNotebookRun(options);
     return gui::runProgram(QString::fromUtf8(kMainWindow), std::move(options));
 }
 

@@ -8,4 +8,9 @@ namespace yz::notebook {
 // of `options` get the real forms; tests pass fakes and hooks.
 int notebookMain(gui::RunOptions options = {});
 
+// Registers the notebook's windows and completes `options` for a run of the notebook: the
+// program-wide values before anything else (then the caller's own init), the exit clean-up and
+// the default message-box title. Tests use it with the driver's options.
+void prepareNotebookRun(gui::RunOptions& options);
+
 }  // namespace yz::notebook

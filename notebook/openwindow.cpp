@@ -2,13 +2,14 @@
 // typed document into MainWindow's editor.
 #include "documents.h"
 #include "globals.h"
+#include "editorlink.h"
 #include "officehost.h"
 #include "windows.h"
 
 #include "gui/runtime.h"
 #include "gui/window.h"
 #include "office/document.h"
-#include "store/PrivateStore.h"
+#include "store/privatestore.h"
 
 namespace yz::notebook {
 
@@ -23,7 +24,8 @@ gui::WindowSpec openWindowSpec() {
     s.caption = QStringLiteral("打开文件");
     s.width = 551;
     s.height = 375;
-    gui::UnitSpec preview = unit(kOfficeUnitType, QStringLiteral("办公组件1"), QString(), 16, 217, 368, 87);
+    gui::UnitSpec preview = editorUnitSpec(QStringLiteral("办公组件1"));
+    preview.left = 16, preview.top = 217, preview.width = 368, preview.height = 87;
     s.units = {
         label(QStringLiteral("标签2"), QStringLiteral("文件列表"), 15, 2, 120, 22),
         unit(gui::unit_types::ListBox, QStringLiteral("列表框1"), QString(), 16, 24, 368, 176),

@@ -7,7 +7,7 @@
 
 #include "gui/runtime.h"
 #include "gui/window.h"
-#include "store/PrivateStore.h"
+#include "store/privatestore.h"
 
 namespace yz::notebook {
 

@@ -1,6 +1,6 @@
 #include "recyclebin.h"
 
-#include "store/PrivateStore.h"
+#include "store/privatestore.h"
 
 #include <set>
 

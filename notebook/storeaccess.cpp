@@ -8,9 +8,9 @@
 #include "gui/runtime.h"
 #include "gui/units.h"
 #include "gui/window.h"
-#include "store/PrivateStore.h"
-#include "store/StoreFiles.h"
-#include "store/StoreLock.h"
+#include "store/privatestore.h"
+#include "store/storefiles.h"
+#include "store/storelock.h"
 
 #include <sodium.h>
 
@@ -34,12 +34,11 @@ bool openPrivateStore() {
     PrivateStore* s = store();
     StoreLock* lock = storeLock();
     if (!s || !lock) return false;
-    if (!lock->isHeld() && lock->acquire() == StoreLock::Result::Busy) {
-        gStoreBusy = true;
-        return false;
-    }
     AccessKey key;
-    if (!s->storeOpen(runPath(QStringLiteral("\\yzlib\\msdb32.dll")), kAlias, key.bytes)) return false;
+    const StoreStatus status =
+        openInstalledStore(*s, *lock, StorePaths::forRunFolder(runFolder()), kAlias, key.bytes);
+    if (status == StoreStatus::Busy) gStoreBusy = true;
+    if (status != StoreStatus::Ok) return false;
     s->storeSelect(kAlias);
     s->storeFirst();
     gVersionText = s->storeReadText(Field::bz);

@@ -3,6 +3,10 @@
 // small helpers keep their layout tables short.
 #include "gui/spec.h"
 
+namespace yz::gui {
+class Window;
+}
+
 namespace yz::notebook {
 
 void registerLoginWindow();
@@ -10,6 +14,12 @@ void registerAccountWindow();
 void registerSplashWindow();
 // Every window of the notebook (MainWindow included).
 void registerNotebookWindows();
+
+// The splash picture for a random draw from 1 to 5: 1 the first, 2 the second, 3 to 5 the third.
+QString splashPictureFor(int draw);
+
+// Centres a window on the screen, where its layout puts it.
+void centreOnScreen(gui::Window& w);
 
 namespace layout {
 

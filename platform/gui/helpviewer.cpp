@@ -3,8 +3,9 @@
 #include "gui/runtime.h"
 #include "gui/units.h"
 
+#include "core/fileops.h"
+
 #include <QDir>
-#include <QTemporaryFile>
 
 namespace yz::gui {
 
@@ -38,17 +39,8 @@ void ensureViewerType()
 HelpShowResult showHelpText(const QString& text, const QString& command)
 {
     HelpShowResult res;
-    // Made exclusively (a fresh name, owner-only) in the temp folder and left in place for the viewer.
-    QTemporaryFile f(QDir::tempPath() + QStringLiteral("/yzhelp-XXXXXX.txt"));
-    f.setAutoRemove(false);
-    if (f.open()) {
-        const QByteArray bytes = text.toUtf8();
-        if (f.write(bytes) == bytes.size() && f.flush())
-            res.file = f.fileName();
-        f.close();
-        if (res.file.isEmpty())
-            QFile::remove(f.fileName());
-    }
+    // A fresh file made exclusively in the temp folder, left in place for the viewer.
+    res.file = yz::writeExclusiveTempFile(QStringLiteral("yzhelp"), QStringLiteral(".txt"), text.toUtf8());
     const QString program = command.trimmed().isEmpty() ? QStringLiteral("xdg-open") : command.trimmed();
     if (!res.file.isEmpty())
         res.external = startProgram(program, {res.file}, QDir::tempPath());

@@ -3,6 +3,9 @@
 #include "gui/detail.h"
 #include "gui/units.h"
 
+#include "core/fileops.h"
+#include "core/runfolder.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -187,9 +190,10 @@ Window* Runtime::loadWindow(const QString& name, bool modal)
         }
     }
     const WindowType type = it->second;   // a copy: the registry may change inside handlers
+    detail::HandlerScope busy;            // no closed window is freed while a load is on the stack
+    QPointer<QWidget> caller = QApplication::activeWindow();
     windows_.push_back(std::make_unique<Window>(*this, type.spec));
     Window* w = windows_.back().get();
-    QPointer<QWidget> guard = w->widget();
     w->setModal(modal);
     if (modal)
         w->widget()->setWindowModality(Qt::ApplicationModal);
@@ -216,6 +220,9 @@ Window* Runtime::loadWindow(const QString& name, bool modal)
         modalLoops_.erase(w);
         loops_.pop_back();
     }
+    // The window below gets the focus back (its got-focus handler runs), as after any modal dialog.
+    if (caller && caller->isVisible() && !exiting_)
+        caller->activateWindow();
     return nullptr;
 }
 
@@ -244,7 +251,7 @@ void Runtime::destroyWindow(Window& w)
     dying_.erase(&w);
     if (&w == start_)
         exitProgram(0);
-    schedulePurge();
+    schedulePurge(0);
 }
 
 void Runtime::finishDestroy(Window& w)
@@ -260,19 +267,26 @@ void Runtime::finishDestroy(Window& w)
     }
 }
 
-void Runtime::schedulePurge()
+void Runtime::schedulePurge(int delayMs)
 {
-    QTimer::singleShot(0, qApp, [] {
-        if (Runtime::active())
-            Runtime::current().purge(false);
+    if (purgeScheduled_)
+        return;
+    purgeScheduled_ = true;
+    QTimer::singleShot(delayMs, qApp, [this, token = runToken_] {
+        if (Runtime::active() && &Runtime::current() == this && runToken_ == token) {
+            purgeScheduled_ = false;
+            purge(false);
+        }
     });
 }
 
 void Runtime::purge(bool all)
 {
-    // A closed window stays in memory while any handler might still hold it.
-    if (!all && (detail::handlerDepth() > 0 || loops_.size() > 1))
+    // A closed window stays in memory while any handler, load or nested loop might still hold it.
+    if (!all && (detail::handlerDepth() > 0 || loops_.size() > 1)) {
+        schedulePurge(500);
         return;
+    }
     for (auto it = windows_.begin(); it != windows_.end();) {
         if (!(*it)->alive() && !modalLoops_.count(it->get()))
             it = windows_.erase(it);
@@ -325,15 +339,15 @@ int Runtime::run(const QString& startWindow)
         return -1;
     }
     g_current = this;
+    static quint64 runs = 0;
+    runToken_ = ++runs;
     ensureTranslator();
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     KeyPreviewFilter keys;
     qApp->installEventFilter(&keys);
-    const QByteArray oldRunFolder = qgetenv("YZ_RUN_FOLDER");
-    const bool hadRunFolder = qEnvironmentVariableIsSet("YZ_RUN_FOLDER");
     if (!opts_.runFolder.isEmpty())
-        qputenv("YZ_RUN_FOLDER", opts_.runFolder.toUtf8());
+        yz::setRunFolderOverride(opts_.runFolder);
 
     if (opts_.init)
         opts_.init();
@@ -365,12 +379,8 @@ int Runtime::run(const QString& startWindow)
     windows_.clear();
     qApp->removeEventFilter(&keys);
     QApplication::setQuitOnLastWindowClosed(quitOnLast);
-    if (!opts_.runFolder.isEmpty()) {
-        if (hadRunFolder)
-            qputenv("YZ_RUN_FOLDER", oldRunFolder);
-        else
-            qunsetenv("YZ_RUN_FOLDER");
-    }
+    if (!opts_.runFolder.isEmpty())
+        yz::setRunFolderOverride(QString());
     g_current = nullptr;
     return exitCode_;
 }
@@ -417,6 +427,33 @@ Answer messageBox(const QString& text, int flags, std::optional<QString> title)
     return messageBox(text, d.buttons, d.icon, std::move(title));
 }
 
+std::optional<QStringList> showFileDialog(const FileDialogRequest& r)
+{
+    if (Runtime::current().exiting())
+        return std::nullopt;
+    return services().fileDialog->show(r);
+}
+
+QStringList multiFileOpenDialog(const QString& title, const QString& filter, const QString& folder)
+{
+    FileDialogRequest r;
+    r.kind = DialogKind::MultiOpen;
+    r.title = title;
+    r.filter = filter;
+    r.folder = folder;
+    return showFileDialog(r).value_or(QStringList());
+}
+
+QString browseForFolder(const QString& title, const QString& folder)
+{
+    FileDialogRequest r;
+    r.kind = DialogKind::Folder;
+    r.title = title;
+    r.folder = folder;
+    const auto got = showFileDialog(r);
+    return got && !got->isEmpty() ? got->first() : QString();
+}
+
 void popupMenu(Window& w, const QString& menuPath, bool asTray)
 {
     if (MenuItem* m = w.menu(menuPath); m && m->isMenu())
@@ -446,7 +483,7 @@ bool startProgram(const QString& program, const QStringList& args, const QString
 }
 
 QDateTime now() { return services().clock->now(); }
-QString nowText() { return dateTimeText(now()); }
+QString nowText() { return yz::dateTimeText(now()); }
 int randomNumber(int lo, int hi) { return services().clock->random(lo, hi); }
 int screenWidth() { return services().screen->width(); }
 int screenHeight() { return services().screen->height(); }

@@ -28,7 +28,7 @@ struct RunOptions {
     std::function<void()> init;            // runs first, before the start-up window loads
     std::function<void()> exitRoutine;     // may also be registered later with registerExitRoutine
     QString defaultTitle;                  // message boxes without a title of their own
-    QString runFolder;                     // exported as YZ_RUN_FOLDER for the run when not empty
+    QString runFolder;                     // run-folder override for this run when not empty
     // Test hooks: called right after a modal window (or non-modal, if set) is shown.
     std::function<void(Window&)> afterModalShown;
     std::function<void()> afterStart;      // queued once the main loop is entered
@@ -64,6 +64,8 @@ public:
     void reportFault(const QString& what);
     const QStringList& faults() const { return faults_; }
     int loopDepth() const { return int(loops_.size()); }
+    // Windows still held in memory, closed ones not yet freed included.
+    std::size_t heldWindows() const { return windows_.size(); }
 
     // Internal
     void windowShownByProgram(Window& w);
@@ -74,7 +76,7 @@ private:
     void finishDestroy(Window& w);
     void quitLoops();
     void destroyAll();
-    void schedulePurge();
+    void schedulePurge(int delayMs);
     void purge(bool all);
     RunOptions opts_;
     std::vector<std::unique_ptr<Window>> windows_;
@@ -84,6 +86,8 @@ private:
     Window* start_ = nullptr;
     bool exiting_ = false;
     bool exitRoutineRan_ = false;
+    bool purgeScheduled_ = false;
+    quint64 runToken_ = 0;
     int exitCode_ = 0;
     QStringList faults_;
 };
@@ -102,6 +106,10 @@ Services& services();
 Answer messageBox(const QString& text, Buttons b = Buttons::Ok, Icon i = Icon::None,
                   std::optional<QString> title = std::nullopt);
 Answer messageBox(const QString& text, int flags, std::optional<QString> title = std::nullopt);
+// File dialogs outside a common-dialog unit. Cancelled: nullopt / empty list / "".
+std::optional<QStringList> showFileDialog(const FileDialogRequest& r);
+QStringList multiFileOpenDialog(const QString& title, const QString& filter, const QString& folder = QString());
+QString browseForFolder(const QString& title, const QString& folder = QString());
 void popupMenu(Window& w, const QString& menuPath, bool asTray = false);
 void setTrayIcon(Window& w, const QString& iconPath, const QString& tooltip);
 void setTrayIcon(Window& w, const QIcon& icon, const QString& tooltip);

@@ -103,8 +103,6 @@ QStringList convertFilter(const QString& filter)
     return out;
 }
 
-QString dateTimeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
 void Services::completeWithReal()
 {
     if (!messageBox) messageBox = makeRealMessageBox();

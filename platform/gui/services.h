@@ -123,8 +123,6 @@ public:
     virtual int random(int lo, int hi) = 0;
     virtual std::unique_ptr<TimerHandle> createTimer(std::function<void()> onTick) = 0;
 };
-// "yyyy-MM-dd HH:mm:ss"
-QString dateTimeText(const QDateTime& t);
 
 class ScreenService {
 public:

@@ -140,6 +140,12 @@ void Unit::setFocus()
     widget_->setFocus(Qt::OtherFocusReason);
 }
 
+void Unit::repaintNow()
+{
+    if (widget_ && widget_->isVisible())
+        widget_->repaint();
+}
+
 void Unit::setToolTip(const QString& t)
 {
     if (widget_)

@@ -58,6 +58,8 @@ public:
     void move(std::optional<int> left, std::optional<int> top = {}, std::optional<int> width = {},
               std::optional<int> height = {});
     virtual void setFocus();
+    // Paints the unit now (a status line must show before a long call that blocks the loop).
+    void repaintNow();
     virtual void setToolTip(const QString& t);
     void setBackgroundColor(const QString& color);
 

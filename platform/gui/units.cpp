@@ -1,8 +1,9 @@
 #include "gui/units.h"
 
 #include "gui/runtime.h"
-#include "gui/textcodec.h"
 #include "gui/window.h"
+
+#include "core/textcodec.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,8 +75,8 @@ EntryKind parseKind(const QString& s)
 // ------------------------------------------------------------------ label
 LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s), label_(new QLabel)
 {
-    label_->setText(displayText(caption_));
-    label_->setTextFormat(Qt::PlainText);
+    label_->setTextFormat(Qt::PlainText);   // plain text shows "&" as itself
+    label_->setText(caption_);
     label_->setWordWrap(s.props.value("wordWrap", true).toBool());
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (transparent)
@@ -230,7 +231,7 @@ bool EditUnit::acceptTyped(const QString& typed)
         return true;
     // The handler sees each byte of the character in the legacy encoding, one event per byte.
     for (QChar c : typed) {
-        const QByteArray bytes = toGb18030(QString(c));
+        const QByteArray bytes = yz::encodeGb18030(QString(c));
         for (char b : bytes) {
             EventArgs a;
             a.code = static_cast<unsigned char>(b);
@@ -616,6 +617,8 @@ CommonDialogUnit::CommonDialogUnit(Window& w, const UnitSpec& s) : Unit(w, s)
 bool CommonDialogUnit::show()
 {
     names_.clear();
+    if (Runtime::current().exiting())
+        return false;
     auto r = services().fileDialog->show(props);
     if (!r || r->isEmpty())
         return false;

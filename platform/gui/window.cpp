@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace yz::gui {
@@ -154,6 +155,8 @@ void Window::refreshShortcuts()
 
 Unit& Window::unit(const QString& name)
 {
+    if (!alive_)
+        rt_.reportFault(QStringLiteral("unit %1 of the closed window %2 used").arg(name, spec_.name));
     if (Unit* u = findUnit(name))
         return *u;
     rt_.reportFault(QStringLiteral("window %1 has no unit %2").arg(spec_.name, name));
@@ -386,6 +389,13 @@ void Window::activate()
         return;
     widget_->raise();
     widget_->activateWindow();
+}
+
+bool Window::beginDrag()
+{
+    if (!widget_ || !alive_ || !widget_->windowHandle())
+        return false;
+    return widget_->windowHandle()->startSystemMove();
 }
 
 void Window::repaintNow()

@@ -83,6 +83,9 @@ public:
     bool setBackgroundPicture(const QString& path);
     void setBackgroundColor(const QString& color);
     void activate();
+    // Lets the window manager move the window with the pointer (borderless windows dragged by
+    // their own title strip call it from a left-pressed handler). False where not supported.
+    bool beginDrag();
     void repaintNow();
     // Same as the close box but without asking MayClose: destroys the window.
     void destroy();

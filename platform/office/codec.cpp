@@ -67,7 +67,7 @@ void chunk(Writer &w, const char tag[5], const QByteArray &data) {
 
 QByteArray deflateBytes(const QByteArray &in) {
     z_stream s{};
-    if (deflateInit2(&s, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (deflateInit2(&s, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
     QByteArray out;
     out.resize(qsizetype(deflateBound(&s, uLong(in.size()))));
     s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
@@ -219,6 +219,7 @@ bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, co
     bool sawPage = false, sawBody = false, sawEnd = false;
     QString lastResource;
     int resourceCount = 0;
+    qint64 pixels = 0;
     while (r.ok() && !r.atEnd() && !sawEnd) {
         const char *tag = r.need(4);
         if (!tag) return false;
@@ -230,6 +231,7 @@ bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, co
         last = idx;
         const QByteArray data = r.bytes();
         if (!r.ok()) return false;
+        if ((idx >= 1 && idx <= 3) && data.size() > limits.maxHtml) return false;
         switch (idx) {
         case 0: if (!readPage(data, img.page)) return false; sawPage = true; break;
         case 1: {
@@ -263,6 +265,12 @@ bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, co
             if (!b.ok() || !b.atEnd()) return false;
             if (!lastResource.isEmpty() && !(lastResource < name)) return false;
             lastResource = name;
+            if (!ResourceStore::isAttachmentName(name)) {
+                const QSize sz = ResourceStore::peekSize(pic);
+                if (!sz.isValid()) return false;
+                pixels += qint64(sz.width()) * sz.height();
+                if (pixels > limits.maxPixels) return false;
+            }
             if (!pictures.insertChecked(name, pic)) return false;
             img.resources.insert(name, pic);
             break;

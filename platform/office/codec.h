@@ -29,6 +29,8 @@ struct DocImage {
 struct CodecLimits {
     qint64 maxPayload = 256ll * 1024 * 1024;
     int maxResources = 10000;
+    qint64 maxHtml = 32ll * 1024 * 1024;          // each of body, header, footer
+    qint64 maxPixels = 1000ll * 1000 * 1000;      // all pictures together
 };
 
 QByteArray serializeImage(const DocImage &img);

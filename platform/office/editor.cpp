@@ -90,6 +90,9 @@ QMenu *OfficeEditor::createContextMenu() {
     a = m->addAction(QStringLiteral("粘贴"), this, &QTextEdit::paste);
     a->setEnabled(!ro && canPaste());
     m->addAction(QStringLiteral("全选"), this, &QTextEdit::selectAll);
+    // An embedded file offers only to be saved; it is never opened.
+    if (unit_ && !unit_->attachmentAtCursor().isEmpty())
+        m->addAction(QStringLiteral("另存为..."), this, [this] { unit_->saveAttachmentAtCursor(); });
     if (ro || !unit_) return m;
 
     m->addSeparator();

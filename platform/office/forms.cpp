@@ -232,7 +232,8 @@ public:
         return chooseFile(parent, QStringLiteral("OfficePictureDialog"), QStringLiteral("插入图片"), kPictureFilter);
     }
     std::optional<QString> insertObject(QWidget *parent) override {
-        return chooseFile(parent, QStringLiteral("OfficeOleDialog"), QStringLiteral("插入对象"), kPictureFilter);
+        return chooseFile(parent, QStringLiteral("OfficeOleDialog"), QStringLiteral("插入对象"),
+                          kPictureFilter + QStringLiteral(";;所有文件 (*)"));
     }
 
     std::optional<PageSetup> pageSetup(QWidget *parent, const PageSetup &cur) override {
@@ -331,10 +332,7 @@ public:
         button(QStringLiteral("页码"), "pageNumber", [=] {
             QTextCursor c = edit->textCursor();
             QTextCharFormat plain = c.charFormat();
-            QTextCharFormat field = plain;
-            field.setAnchor(true);
-            field.setAnchorHref(QLatin1String(kPageFieldHref));
-            c.insertText(QStringLiteral("1"), field);
+            c.insertText(QStringLiteral("1"), pageFieldFormat(plain));
             plain.setAnchor(false);
             plain.setAnchorHref(QString());
             c.setCharFormat(plain);
@@ -357,6 +355,15 @@ public:
         QFont f = QFontDialog::getFont(&ok, cur, parent, QStringLiteral("字体"), QFontDialog::DontUseNativeDialog);
         if (!ok) return std::nullopt;
         return f;
+    }
+    std::optional<QString> saveAttachment(QWidget *parent, const QString &suggested) override {
+        QFileDialog d(parent, QStringLiteral("另存为"));
+        d.setObjectName(QStringLiteral("OfficeSaveAttachmentDialog"));
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.selectFile(suggested);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+        return d.selectedFiles().first();
     }
     std::optional<QColor> color(QWidget *parent, const QColor &cur) override {
         QColor c = QColorDialog::getColor(cur, parent, QStringLiteral("颜色"), QColorDialog::DontUseNativeDialog);

@@ -78,7 +78,19 @@ bool ResourceStore::isResourceName(const QString &name) {
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     }
-    return allowedFormat(rest.mid(65).toLatin1());
+    const QByteArray suffix = rest.mid(65).toLatin1();
+    return suffix == "bin" || allowedFormat(suffix);
+}
+
+bool ResourceStore::isAttachmentName(const QString &name) {
+    return isResourceName(name) && name.endsWith(QLatin1String(".bin"));
+}
+
+QString ResourceStore::addAttachment(const QByteArray &bytes) {
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return {};
+    const QString name = nameFor(bytes, "bin");
+    bytes_.insert(name, bytes);
+    return name;
 }
 
 QString ResourceStore::nameFor(const QByteArray &bytes, const QByteArray &format) {
@@ -106,6 +118,15 @@ QImage ResourceStore::decode(const QByteArray &bytes, QByteArray *format) {
     return img;
 }
 
+QSize ResourceStore::peekSize(const QByteArray &bytes) {
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return {};
+    QByteArray copy = bytes;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    return allowedFormat(reader.format().toLower()) ? reader.size() : QSize();
+}
+
 QString ResourceStore::add(const QByteArray &bytes) {
     QByteArray format;
     QImage img = decode(bytes, &format);
@@ -129,12 +150,19 @@ QString ResourceStore::addImage(const QImage &image) {
 
 bool ResourceStore::insertChecked(const QString &name, const QByteArray &bytes) {
     if (!isResourceName(name)) return false;
+    if (isAttachmentName(name)) {
+        if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes || nameFor(bytes, "bin") != name) return false;
+        bytes_.insert(name, bytes);
+        return true;
+    }
     QByteArray format;
     QImage img = decode(bytes, &format);
     if (img.isNull()) return false;
     if (nameFor(bytes, format) != name) return false;
     bytes_.insert(name, bytes);
-    images_.insert(name, img);
+    // Large pictures are decoded again when drawn, so a document full of
+    // them does not hold every decoded picture at once.
+    if (qint64(img.width()) * img.height() <= 4 * 1024 * 1024) images_.insert(name, img);
     return true;
 }
 
@@ -144,6 +172,7 @@ void ResourceStore::absorb(const ResourceStore &other) {
 }
 
 QImage ResourceStore::image(const QString &name) const {
+    if (isAttachmentName(name)) return {};
     auto it = images_.constFind(name);
     if (it != images_.constEnd()) return *it;
     auto b = bytes_.constFind(name);

@@ -61,6 +61,9 @@ class ResourceStore {
 public:
     static constexpr const char *kScheme = "yzres:";
     static bool isResourceName(const QString &name);
+    // Embedded files other than pictures: kept as inert bytes, never opened.
+    static bool isAttachmentName(const QString &name);
+    QString addAttachment(const QByteArray &bytes);
     static QString nameFor(const QByteArray &bytes, const QByteArray &format);
 
     // Decodes and keeps the picture; empty name when the bytes are no picture
@@ -79,6 +82,8 @@ public:
     void clear() { bytes_.clear(); images_.clear(); }
 
     static QImage decode(const QByteArray &bytes, QByteArray *format = nullptr);
+    // Size from the picture's header alone (invalid when unreadable).
+    static QSize peekSize(const QByteArray &bytes);
 
 private:
     QMap<QString, QByteArray> bytes_;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <cmath>
 
@@ -23,6 +24,10 @@ PageRenderer::PageRenderer(const DocumentParts &parts) : parts_(parts), device_(
     body_ = QRectF(toPixels(s.marginLeft), toPixels(s.marginTop),
                    toPixels(s.sheetWidth() - s.marginLeft - s.marginRight),
                    toPixels(s.sheetHeight() - s.marginTop - s.marginBottom));
+    // The text layout works in 1/64 pixel steps; a page height on that grid
+    // makes page k start exactly at k times the height, in layout and drawing.
+    body_.setWidth(std::floor(body_.width() * 64) / 64);
+    body_.setHeight(std::floor(body_.height() * 64) / 64);
     if (parts_.body) {
         layout_.reset(parts_.body->cloneContent());
     } else {
@@ -32,6 +37,22 @@ PageRenderer::PageRenderer(const DocumentParts &parts) : parts_(parts), device_(
     layout_->documentLayout()->setPaintDevice(&device_);
     layout_->setDocumentMargin(0);
     layout_->setPageSize(body_.size());
+
+    // Page-number fields in the body show the page they land on.
+    QList<QPair<int, int>> fields;
+    for (QTextBlock b = layout_->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.charFormat().anchorHref() == QLatin1String(kPageFieldHref))
+                fields.append({f.position(), f.length()});
+        }
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        const QString number = QString::number(pageOfPosition(it->first) + 1);
+        QTextCursor c(layout_.get());
+        c.setPosition(it->first);
+        c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        if (c.selectedText() != number) c.insertText(number, c.charFormat());
+    }
 }
 
 PageRenderer::~PageRenderer() = default;
@@ -132,9 +153,12 @@ void PageRenderer::paintPage(QPainter *p, int index) const {
     p->restore();
 }
 
+QSize PageRenderer::scaledPageSize(qreal scale) const {
+    return QSize(int(std::lround(page_.width() * scale)), int(std::lround(page_.height() * scale)));
+}
+
 QImage PageRenderer::renderPage(int index, qreal scale) const {
-    QImage img(QSize(int(std::lround(page_.width() * scale)), int(std::lround(page_.height() * scale))),
-               QImage::Format_RGB32);
+    QImage img(scaledPageSize(scale), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

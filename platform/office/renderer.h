@@ -32,6 +32,7 @@ public:
 
     int pageCount() const;
     QSize pageSize() const;        // whole sheet, pixels at 96 dpi
+    QSize scaledPageSize(qreal scale) const;
     QRectF bodyRect() const;
     // Draws page `index` (0-based) in 96-dpi sheet coordinates; scale the
     // painter beforehand for other devices. The sheet is not filled first.
@@ -40,6 +41,8 @@ public:
     QImage renderPage(int index, qreal scale = 1.0) const;
     // 0-based page that holds a document position.
     int pageOfPosition(int position) const;
+    // The laid-out copy (page fields filled in).
+    const QTextDocument *layoutDocument() const { return layout_.get(); }
 
 private:
     void paintBand(QPainter *p, const QString &html, int pageNumber, bool top) const;

@@ -39,13 +39,15 @@ public:
     virtual std::optional<TableSpec> tableProperties(QWidget *parent, const TableSpec &current) = 0;
     virtual std::optional<WatermarkChoice> watermark(QWidget *parent, const Watermark &current) = 0;
     virtual std::optional<QString> insertPicture(QWidget *parent) = 0;   // picture file
-    virtual std::optional<QString> insertObject(QWidget *parent) = 0;    // any file
+    virtual std::optional<QString> insertObject(QWidget *parent) = 0;    // any file, embedded inert
     virtual std::optional<PageSetup> pageSetup(QWidget *parent, const PageSetup &current) = 0;
     virtual std::optional<QString> symbol(QWidget *parent) = 0;
     // Header or footer as rich text; "" removes it.
     virtual std::optional<QString> headerFooter(QWidget *parent, bool footer, const QString &html) = 0;
     virtual std::optional<QFont> font(QWidget *parent, const QFont &current) = 0;
     virtual std::optional<QColor> color(QWidget *parent, const QColor &current) = 0;
+    // Where to save an embedded file.
+    virtual std::optional<QString> saveAttachment(QWidget *parent, const QString &suggestedName) = 0;
 };
 
 class PrintService {

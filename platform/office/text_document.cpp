@@ -6,6 +6,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QUrl>
 
 namespace yz::office {
 
@@ -61,6 +62,30 @@ QSet<QString> referencedPictures(const QTextDocument *doc) {
     return names;
 }
 
+QSet<QString> referencedResources(const QTextDocument *doc) {
+    QSet<QString> names = referencedPictures(doc);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QString res;
+            if (f.isValid() && parseAttachmentHref(f.charFormat().anchorHref(), &res, nullptr)) names.insert(res);
+        }
+    return names;
+}
+
+QString attachmentHref(const QString &resource, const QString &fileName) {
+    return resource + QLatin1Char('#') + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+}
+
+bool parseAttachmentHref(const QString &href, QString *resource, QString *fileName) {
+    const int hash = href.indexOf(QLatin1Char('#'));
+    const QString res = hash < 0 ? href : href.left(hash);
+    if (!ResourceStore::isAttachmentName(res)) return false;
+    if (resource) *resource = res;
+    if (fileName) *fileName = hash < 0 ? QString() : QUrl::fromPercentEncoding(href.mid(hash + 1).toLatin1());
+    return true;
+}
+
 bool allPicturesKnown(const QTextDocument *doc, const ResourceStore &store) {
     bool ok = true;
     forEachImage(doc, [&](const QTextFragment &f) {
@@ -91,6 +116,15 @@ void dropForeignPictures(QTextDocument *doc, const ResourceStore &store) {
             bc.setBlockFormat(bf);
         }
     }
+}
+
+QTextCharFormat pageFieldFormat(const QTextCharFormat &base) {
+    QTextCharFormat f = base;
+    f.setAnchor(true);
+    f.setAnchorHref(QLatin1String(kPageFieldHref));
+    f.setFontUnderline(base.fontUnderline());
+    if (!base.hasProperty(QTextFormat::ForegroundBrush)) f.setForeground(QColor(Qt::black));
+    return f;
 }
 
 void fillPageFields(QTextDocument *doc, int pageNumber) {

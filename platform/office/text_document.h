@@ -6,6 +6,7 @@
 #include "office/model.h"
 
 #include <QSet>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
 namespace yz::office {
@@ -34,10 +35,18 @@ void configureDocument(QTextDocument *doc);
 
 // Picture names the document refers to.
 QSet<QString> referencedPictures(const QTextDocument *doc);
+// Pictures and embedded files the document refers to.
+QSet<QString> referencedResources(const QTextDocument *doc);
+// An embedded file is an anchor "<resource name>#<file name>" around its glyph.
+QString attachmentHref(const QString &resource, const QString &fileName);
+bool parseAttachmentHref(const QString &href, QString *resource, QString *fileName);
 // Picture names that are not resources of the store.
 bool allPicturesKnown(const QTextDocument *doc, const ResourceStore &store);
 // Drops every picture whose name is not a resource of the store (pasted HTML).
 void dropForeignPictures(QTextDocument *doc, const ResourceStore &store);
+// Format of a page-number field typed with `base`: looks like the text
+// around it, not like a link.
+QTextCharFormat pageFieldFormat(const QTextCharFormat &base);
 // Replaces the text of page-number fields with the given number.
 void fillPageFields(QTextDocument *doc, int pageNumber);
 

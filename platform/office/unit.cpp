@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPageLayout>
@@ -108,6 +109,11 @@ void OfficeUnit::install(std::unique_ptr<OfficeTextDocument> doc, ResourceStoreP
 void OfficeUnit::applyViewState() {
     if (!view_) return;
     view_->setReadOnly(readOnly_ || !has_);
+    // Lines break in the editor where they break on paper.
+    view_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    view_->setLineWrapColumnOrWidth(
+        int(PageRenderer::toPixels(page_.sheetWidth() - page_.marginLeft - page_.marginRight) +
+            2 * body_->documentMargin()));
     view_->showBackground(has_ && background_.mode != Background::None ? store_->image(background_.resource)
                                                                         : QImage(),
                           background_.mode == Background::Stretch);
@@ -141,7 +147,7 @@ QByteArray OfficeUnit::canonicalBytes() const {
     img.footerHtml = footer_;
     img.watermark = watermark_;
     img.background = background_;
-    QSet<QString> names = referencedPictures(body_.get());
+    QSet<QString> names = referencedResources(body_.get());
     collectNames(header_, names);
     collectNames(footer_, names);
     if (watermark_.kind == Watermark::Picture) names.insert(watermark_.resource);
@@ -219,8 +225,11 @@ void OfficeUnit::setTextCursor(const QTextCursor &c) {
 }
 
 void OfficeUnit::undo() {
-    if (has_) body_->undo(nullptr);
-    if (has_ && !view_) cursor_ = QTextCursor(body_.get());
+    if (!has_) return;
+    if (view_)
+        view_->undo();
+    else
+        body_->undo(&cursor_);
 }
 
 void OfficeUnit::insertText(const QString &text) {
@@ -244,10 +253,7 @@ void OfficeUnit::insertPageNumber() {
     QTextCursor c = textCursor();
     const QTextCharFormat plain = c.charFormat();
     const int page = PageRenderer(parts()).pageOfPosition(c.position()) + 1;
-    QTextCharFormat field = plain;
-    field.setAnchor(true);
-    field.setAnchorHref(QLatin1String(kPageFieldHref));
-    c.insertText(QString::number(page), field);
+    c.insertText(QString::number(page), pageFieldFormat(plain));
     QTextCharFormat after = plain;
     after.setAnchor(false);
     after.setAnchorHref(QString());
@@ -318,10 +324,13 @@ QMimeData *OfficeUnit::mimeForSelection() const {
         // A copy of pictures for another unit of ours.
         DocImage img;
         img.bodyHtml = tmp.toHtml();
-        for (const QString &n : referencedPictures(&tmp))
+        for (const QString &n : referencedResources(&tmp))
             if (store_->contains(n)) img.resources.insert(n, store_->bytes(n));
         mime->setData(QLatin1String(kFragmentMime), serializeImage(img));
-        mime->setHtml(img.bodyHtml);
+        // Other programs get the text without pictures: our resource names
+        // mean nothing to them and must not be looked up as files.
+        dropForeignPictures(&tmp, ResourceStore{});
+        mime->setHtml(tmp.toHtml());
     }
     mime->setText(text);
     return mime;
@@ -353,15 +362,6 @@ void OfficeUnit::insertMime(const QMimeData *source) {
             return;
         }
     }
-    if (source->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
-        const QString name = store_->addImage(image);
-        if (!name.isEmpty()) {
-            QByteArray png = store_->bytes(name);
-            insertPictureBytes(png, pictureBound());
-        }
-        return;
-    }
     if (source->hasUrls()) {
         bool any = false;
         for (const QUrl &u : source->urls()) {
@@ -371,6 +371,15 @@ void OfficeUnit::insertMime(const QMimeData *source) {
             if (!bytes.isEmpty() && insertPictureBytes(bytes, pictureBound())) any = true;
         }
         if (any || !source->hasText()) return;
+    }
+    if (source->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        const QString name = store_->addImage(image);
+        if (!name.isEmpty()) {
+            QByteArray png = store_->bytes(name);
+            insertPictureBytes(png, pictureBound());
+        }
+        return;
     }
     if (source->hasHtml()) {
         OfficeTextDocument tmp(store_);
@@ -437,7 +446,7 @@ bool OfficeUnit::savePagesAsPicture(const QString &path, int pages, int scalePer
     const PageRenderer r(parts());
     const int n = std::min(pages, r.pageCount());
     const qreal scale = std::clamp(scalePercent, 10, 400) / 100.0;
-    const QSize one = r.renderPage(0, scale).size();  // exact rounding of the scaled page
+    const QSize one = r.scaledPageSize(scale);
     const int gap = gaps ? 16 : 0;
     const int pageH = one.height() + gap;
     auto page = [&](int i) {
@@ -475,6 +484,7 @@ void OfficeUnit::setPageSetup(const PageSetup &page) {
     if (!has_ || !page.valid() || page == page_) return;
     page_ = page;
     touch();
+    applyViewState();
 }
 
 void OfficeUnit::setHeaderHtml(const QString &html) {
@@ -618,11 +628,91 @@ void OfficeUnit::showDialog(DialogRole role) {
         if (auto p = d.insertPicture(dialogParent())) insertPictureBytes(readPictureFile(*p), pictureBound());
         break;
     case DialogRole::InsertObject:
-        // Embedded objects are inert: a chosen picture is embedded as data,
-        // nothing is ever run or opened.
-        if (auto p = d.insertObject(dialogParent())) insertPictureBytes(readPictureFile(*p), pictureBound());
+        // Embedded objects are inert: a picture is shown, any other file is
+        // kept as data; nothing embedded is ever run or opened.
+        if (auto p = d.insertObject(dialogParent())) {
+            if (!insertPictureBytes(readPictureFile(*p), pictureBound())) insertAttachment(*p);
+        }
         break;
     }
+}
+
+static QImage attachmentGlyph(const QString &fileName) {
+    QFont f(defaultFontFamily());
+    f.setPixelSize(13);
+    const QFontMetrics fm(f);
+    const QString shown = fm.elidedText(fileName, Qt::ElideMiddle, 240);
+    QImage img(36 + fm.horizontalAdvance(shown) + 8, 28, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x60, 0x60, 0x60));
+    p.setBrush(QColor(0xf4, 0xf4, 0xf4));
+    p.drawRoundedRect(QRectF(0.5, 0.5, img.width() - 1, img.height() - 1), 4, 4);
+    // A sheet with a folded corner.
+    const QPointF sheet[] = {{8, 5}, {20, 5}, {26, 11}, {26, 23}, {8, 23}};
+    p.setBrush(Qt::white);
+    p.drawPolygon(sheet, 5);
+    p.drawLine(QPointF(20, 5), QPointF(20, 11));
+    p.drawLine(QPointF(20, 11), QPointF(26, 11));
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(34, 0, img.width() - 36, img.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    return img;
+}
+
+bool OfficeUnit::insertAttachment(const QString &path) {
+    if (!has_ || readOnly_ || path.isEmpty()) return false;
+    QFileInfo fi(path);
+    if (!fi.isFile() || fi.size() <= 0 || fi.size() > kMaxPictureFile) return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QString res = store_->addAttachment(f.read(kMaxPictureFile + 1));
+    if (res.isEmpty()) return false;
+    const QString glyph = store_->addImage(attachmentGlyph(fi.fileName()));
+    if (glyph.isEmpty()) return false;
+    const QImage g = store_->image(glyph);
+    QTextImageFormat img;
+    img.setName(glyph);
+    img.setWidth(g.width());
+    img.setHeight(g.height());
+    img.setAnchor(true);
+    img.setAnchorHref(attachmentHref(res, fi.fileName()));
+    QTextCursor c = textCursor();
+    c.insertImage(img);
+    setTextCursor(c);
+    return true;
+}
+
+QString OfficeUnit::attachmentAtCursor() const {
+    if (!has_) return {};
+    QTextCursor c = textCursor();
+    c.clearSelection();
+    for (int pos : {c.position() + 1, c.position()}) {
+        if (pos < 1 || pos > body_->characterCount()) continue;
+        QTextCursor probe(body_.get());
+        probe.setPosition(pos);
+        const QString href = probe.charFormat().anchorHref();
+        if (parseAttachmentHref(href, nullptr, nullptr)) return href;
+    }
+    return {};
+}
+
+bool OfficeUnit::saveAttachment(const QString &href, const QString &path) const {
+    QString res;
+    if (path.isEmpty() || !parseAttachmentHref(href, &res, nullptr) || !store_->contains(res)) return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = store_->bytes(res);
+    if (out.write(bytes) != bytes.size()) return false;
+    return out.commit();
+}
+
+void OfficeUnit::saveAttachmentAtCursor() {
+    const QString href = attachmentAtCursor();
+    QString name;
+    if (!parseAttachmentHref(href, nullptr, &name)) return;
+    if (auto path = officeDialogs().saveAttachment(dialogParent(), name)) saveAttachment(href, *path);
 }
 
 // ---- tables -----------------------------------------------------------------

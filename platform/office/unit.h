@@ -87,6 +87,12 @@ public:
     bool insertPictureFile(int left, int top, int right, int bottom, const QString &path);
     bool insertPictureBytes(const QByteArray &bytes, QSize bound = {});
     bool insertTable(const TableSpec &spec);
+    // Embeds any file as inert data shown as a glyph with its name.
+    bool insertAttachment(const QString &path);
+    // The embedded file at the cursor: its anchor, or "" when there is none.
+    QString attachmentAtCursor() const;
+    bool saveAttachment(const QString &href, const QString &path) const;
+    void saveAttachmentAtCursor();
 
     // Table at the cursor; all no-ops outside a table.
     bool tableMergeCells();

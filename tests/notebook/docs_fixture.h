@@ -10,9 +10,9 @@
 #include "core/settings.h"
 #include "gui/testdriver/driver.h"
 #include "office/unit.h"
-#include "store/PasswordForm.h"
-#include "store/PrivateStore.h"
-#include "store/StoreFixtures.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
+#include "store/storefixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -98,19 +98,9 @@ private:
     QTemporaryDir dir_;
 };
 
-inline void registerOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerNotebookWindows();
-}
-
 // A harness for a whole notebook run with the login already scripted.
 inline void prepareRun(Harness& h) {
-    registerOnce();
-    h.defaultTitle(QString::fromUtf8(kProductTitle));
-    h.init(initNotebookGlobals);
-    h.exitRoutine(releaseNotebookGlobals);
+    prepareNotebookRun(h.options());
     h.onWindow(QStringLiteral("SplashWindow"), [](Win& w) { gui::destroyWindow(w.window()); });
     h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
         w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("tester"));

@@ -482,6 +482,7 @@ public:
     std::optional<QString> headerFooter(QWidget*, bool, const QString&) override { return {}; }
     std::optional<QFont> font(QWidget*, const QFont&) override { return {}; }
     std::optional<QColor> color(QWidget*, const QColor&) override { return {}; }
+    std::optional<QString> saveAttachment(QWidget*, const QString&) override { return {}; }
 };
 
 TEST(ChangeTest, EditedBackCountsUnchangedAndOleSwitchesTheWording) {

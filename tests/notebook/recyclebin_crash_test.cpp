@@ -5,9 +5,9 @@
 #include "recyclebin.h"
 
 #include "core/settings.h"
-#include "store/PasswordForm.h"
-#include "store/PrivateStore.h"
-#include "store/StoreFixtures.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
+#include "store/storefixtures.h"
 
 #include <QDir>
 #include <QFile>

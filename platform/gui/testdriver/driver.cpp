@@ -1,5 +1,7 @@
 #include "gui/testdriver/driver.h"
 
+#include "gui/detail.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -223,8 +225,10 @@ int Harness::run(const QString& startWindow)
     o.services.screen = screen_;
     o.afterModalShown = [this](Window& w) { onModalShown(w); };
     o.afterStart = [this] {
-        if (afterStart_)
+        if (afterStart_) {
+            detail::HandlerScope busy;   // the script may hold windows: none is freed under it
             afterStart_(*this);
+        }
         if (Runtime::active() && !Runtime::current().exiting()) {
             notes_ << QStringLiteral("program still running after the script: ended by the driver");
             Runtime::current().exitProgram(0);
@@ -423,12 +427,13 @@ bool Harness::choosePopup(const QString& itemPath)
         return false;
     }
     const auto p = popup_->popped.back();
-    if (!p.window->alive()) {
+    Window* w = Runtime::current().window(p.window);
+    if (!w) {
         fail(QStringLiteral("the popped menu's window is gone"));
         return false;
     }
-    MenuItem* root = p.window->menu(p.path);
-    MenuItem* item = root ? p.window->menu(p.path + QLatin1Char('/') + itemPath) : nullptr;
+    MenuItem* root = w->menu(p.path);
+    MenuItem* item = root ? w->menu(p.path + QLatin1Char('/') + itemPath) : nullptr;
     if (!item || item->isMenu() || !item->reachableFrom(root)) {
         fail(QStringLiteral("popup item %1/%2 cannot be chosen").arg(p.path, itemPath));
         return false;
@@ -453,7 +458,8 @@ bool Win::menu(const QString& path)
         return false;
     }
     MenuItem* m = w_->menu(path);
-    if (!m || m->isMenu() || !m->reachable() || !w_->enabled() || !w_->visible()) {
+    if (!m || m->isMenu() || !m->reachable() || !w_->enabled() || !w_->visible()
+        || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != w_->widget())) {
         h_.fail(QStringLiteral("menu item %1 of %2 cannot be chosen").arg(path, w_->name()));
         return false;
     }
@@ -518,11 +524,22 @@ void Win::resizeOuter(int w, int h)
 }
 
 // ------------------------------------------------------------------ units
+// True when a modal window other than w's own keeps the user away from w.
+static bool blockedByModal(Window& w)
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m != w.widget();
+}
+
 bool UnitDriver::reachable(const char* what)
 {
     QWidget* wid = u_ ? u_->widget() : nullptr;
     if (!w_ || !w_->alive() || !u_ || !wid || !wid->isVisible() || !wid->isEnabled()) {
         h_.fail(QStringLiteral("cannot %1 unit %2: not reachable by the user").arg(QLatin1String(what), name_));
+        return false;
+    }
+    if (blockedByModal(*w_)) {
+        h_.fail(QStringLiteral("cannot %1 unit %2: a modal window is in front").arg(QLatin1String(what), name_));
         return false;
     }
     return true;

@@ -97,7 +97,7 @@ int FakeClock::activeTimers() const
 
 void FakePopup::popup(MenuItem& menu, bool asTray)
 {
-    popped.push_back({&menu.window(), menu.path(), asTray});
+    popped.push_back({menu.window().name(), menu.path(), asTray});
 }
 
 } // namespace yz::gui::test

@@ -68,7 +68,7 @@ public:
 class FakePopup : public PopupMenuService {
 public:
     void popup(MenuItem& menu, bool asTray) override;
-    struct Popped { Window* window; QString path; bool asTray; };
+    struct Popped { QString window; QString path; bool asTray; };
     std::vector<Popped> popped;
 };
 

@@ -3,6 +3,8 @@
 
 #include "util.h"
 
+#include "core/runfolder.h"
+
 using namespace yz::gui;
 using namespace yz::gui::test;
 using namespace yz::gui::testutil;
@@ -112,16 +114,49 @@ TEST(Driver, ProgramStillRunningAfterTheScriptIsEndedWithANote)
     EXPECT_TRUE(h.failures().isEmpty());
 }
 
-TEST(Driver, RunFolderIsExportedForTheRunOnly)
+TEST(Driver, RunFolderHoldsForTheRunOnly)
 {
     registerWindowType(windowSpec("Host"), nullptr);
-    const QByteArray before = qgetenv("YZ_RUN_FOLDER");
-    QString during;
+    const QString before = yz::runFolder();
+    QString during, path;
     Harness h("/fixture/run");
-    h.afterStart([&](Harness&) { during = qEnvironmentVariable("YZ_RUN_FOLDER"); });
+    h.afterStart([&](Harness&) {
+        during = yz::runFolder();
+        path = yz::runPath("\\yzlib\\x.bmp");
+    });
     h.run("Host");
     EXPECT_EQ(during, "/fixture/run");
-    EXPECT_EQ(qgetenv("YZ_RUN_FOLDER"), before);
+    EXPECT_EQ(path, "/fixture/run/yzlib/x.bmp");
+    EXPECT_EQ(yz::runFolder(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Driver, RefusesActionsBehindAModalWindowAndUseOfClosedWindows)
+{
+    int mainClicks = 0;
+    registerWindowType(windowSpec("Main", {button("b")}), [&](Window& w) {
+        w.on("b", Event::Clicked, [&] { ++mainClicks; });
+    });
+    registerWindowType(windowSpec("Dlg", {button("ok")}), [](Window& w) {
+        w.on("ok", Event::Clicked, [&w] {
+            destroyWindow(w);
+            w.unit("ok").setCaption("x");   // a program fault: the window is gone
+        });
+    });
+    Harness h;
+    h.reportToGTest(false);
+    h.onWindow("Dlg", [&](Win& d) {
+        h.win("Main").unit("b").click();   // the modal window is in front
+        d.unit("ok").click();
+    });
+    h.afterStart([](Harness&) { loadWindow("Dlg", true); });
+    h.run("Main");
+    EXPECT_EQ(mainClicks, 0);
+    EXPECT_TRUE(anyContains(h.failures(), "cannot click unit b: a modal window is in front"));
+    EXPECT_TRUE(anyContains(h.failures(), "unit ok of the closed window Dlg used"));
 }
 
 } // namespace

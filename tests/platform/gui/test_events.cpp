@@ -3,6 +3,9 @@
 #include "util.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -231,18 +234,24 @@ TEST(UnitEvents, HandlerMayRewriteTextAndMoveCaretToEnd)
 
 TEST(UnitEvents, CaptionsAreKeptVerbatimAndEscapedOnlyForDisplay)
 {
-    registerWindowType(windowSpec("CapWindow", {button("b")}), nullptr);
-    QString caption, shown;
+    registerWindowType(windowSpec("CapWindow", {button("b"), unitSpec("l", unit_types::Label, 10, 40, 100, 20, "a&b")}),
+                       nullptr);
+    QString caption, shown, labelShown, labelCaption;
     Harness h;
     h.afterStart([&](Harness&) {
-        Unit& b = window("CapWindow")->unit("b");
+        Window& w = *window("CapWindow");
+        Unit& b = w.unit("b");
         b.setCaption(" 新建z&n ");
         caption = b.caption();
         shown = static_cast<QAbstractButton*>(b.widget())->text();
+        labelShown = static_cast<QLabel*>(w.unit("l").widget())->text();
+        labelCaption = w.unit("l").caption();
     });
     h.run("CapWindow");
     EXPECT_EQ(caption, " 新建z&n ");
     EXPECT_EQ(shown, " 新建z&&n ");
+    EXPECT_EQ(labelCaption, "a&b");
+    EXPECT_EQ(labelShown, "a&b");   // plain-text labels show "&" as it is
 }
 
 TEST(UnitEvents, ButtonsNeverDefaultAndPasswordShowsStars)
@@ -370,6 +379,128 @@ TEST(Menus, ShowingAnItemLaterMakesItsShortcutWork)
     h.run("MenuWindow");
     EXPECT_EQ(chosen, 1);
     EXPECT_TRUE(barVisible);
+}
+
+} // namespace
+
+namespace {
+
+// ------------------------------------------------------------------ unit kinds with their own state
+
+TEST(Units, ListBoxRemovalAndSelectionRules)
+{
+    registerWindowType(windowSpec("ListWindow", {unitSpec("l", unit_types::ListBox, 10, 10, 120, 120, {},
+                                                           {{"items", QStringList{"a", "b", "c", "d"}}})}),
+                       nullptr);
+    QList<int> sel;
+    QString selText, noneText = "x";
+    Harness h;
+    h.afterStart([&](Harness&) {
+        Unit& l = window("ListWindow")->unit("l");
+        sel << l.selection();            // none at start
+        l.setSelection(2);
+        l.removeItem(0);                 // an item above: the selection follows its item
+        sel << l.selection();
+        selText = l.text();
+        l.removeItem(l.selection());     // the selected item: nothing stays selected
+        sel << l.selection();
+        noneText = l.text();
+        l.setSelection(l.count() - 1);   // "select the last item"
+        sel << l.selection();
+        l.setSelection(99);              // out of range: none
+        sel << l.selection();
+    });
+    h.run("ListWindow");
+    EXPECT_EQ(sel, (QList<int>{-1, 1, -1, 1, -1}));
+    EXPECT_EQ(selText, "c");
+    EXPECT_EQ(noneText, "");
+}
+
+TEST(Units, StatusBarPicturesAndCombo)
+{
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "PNG");
+    }
+    registerWindowType(windowSpec("Misc", {unitSpec("s", unit_types::StatusBar, 0, 170, 300, 30, {},
+                                                    {{"panels", QStringList{"就绪", ""}}}),
+                                           unitSpec("p", unit_types::PictureBox, 0, 0, 50, 50),
+                                           unitSpec("c", unit_types::ComboBox, 60, 0, 100, 24, {},
+                                                    {{"items", QStringList{"2", "8", "10", "16"}}, {"selection", 2}})}),
+                       nullptr);
+    QString panel1;
+    QSize pic;
+    bool badBytes = true;
+    QString comboText;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        Window& w = *window("Misc");
+        auto* s = w.unitAs<StatusBarUnit>("s");
+        s->setPanelText(1, "第1页");
+        panel1 = s->panelText(1);
+        Unit& p = w.unit("p");
+        p.setPictureBytes(png);
+        pic = w.unitAs<PictureUnit>("p")->picture().size();
+        badBytes = p.setPictureBytes("not a picture");
+        comboText = w.unit("c").text();
+    });
+    h.run("Misc");
+    EXPECT_EQ(panel1, "第1页");
+    EXPECT_EQ(pic, QSize(4, 3));
+    EXPECT_FALSE(badBytes);
+    EXPECT_EQ(comboText, "10");
+}
+
+// A unit type from outside the built-in set: a factory makes its widget and wires its event.
+class CounterUnit : public Unit {
+public:
+    CounterUnit(Window& w, const UnitSpec& s) : Unit(w, s)
+    {
+        auto* b = new QPushButton;
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, [this] {
+            ++n_;
+            userEvent(Event::ValueChanged, EventArgs{n_, 0, false});
+        });
+        setWidget(b);
+    }
+    int value() const override { return n_; }
+    void setValue(int v) override { n_ = v; }   // code writes raise nothing
+private:
+    int n_ = 0;
+};
+
+TEST(Units, ExtensionTypesPlugIntoTheSameModel)
+{
+    registerUnitType("counter", [](Window& w, const UnitSpec& s) { return std::make_unique<CounterUnit>(w, s); });
+    registerWindowType(windowSpec("Ext", {unitSpec("k", "counter", 10, 10, 60, 24)}), nullptr);
+    std::vector<int> seen;
+    int value = 0;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("Ext");
+        w.on("k", Event::ValueChanged, [&](EventArgs& a) { seen.push_back(a.index); });
+        w.unit("k").setValue(10);
+        hh.win("Ext").unit("k").click();
+        value = w.unitAs<CounterUnit>("k")->value();
+    });
+    h.run("Ext");
+    EXPECT_EQ(seen, std::vector<int>{11});
+    EXPECT_EQ(value, 11);
+}
+
+TEST(Units, UnknownTypeIsAReportedFault)
+{
+    registerWindowType(windowSpec("Odd", {unitSpec("z", "noSuchType", 0, 0, 10, 10)}), nullptr);
+    Harness h;
+    h.reportToGTest(false);
+    h.run("Odd");
+    ASSERT_EQ(h.failures().size(), 1);
+    EXPECT_TRUE(h.failures()[0].contains("unknown type noSuchType"));
 }
 
 } // namespace

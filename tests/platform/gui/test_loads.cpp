@@ -2,6 +2,9 @@
 
 #include "util.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QKeyEvent>
 
 using namespace yz::gui;
@@ -46,8 +49,7 @@ struct NestedProgram {
                     log << "B: exit returned";
                 } else {
                     destroyWindow(w);
-                    log << "B: after destroy";
-                    w.unit("关闭").setCaption("gone");   // writing to a closed window does no harm
+                    log << QStringLiteral("B: after destroy, alive=%1").arg(w.alive());
                 }
             });
         });
@@ -65,7 +67,7 @@ TEST(Loads, ModalInsideModalReturnsIntoTheCallersHandler)
     h.afterStart([](Harness& hh) { hh.win("Main").unit("打开").click(); });
     EXPECT_EQ(h.run("Main"), 0);
     EXPECT_EQ(p.log, (QStringList{"main: load A", "A: created", "A: shown", "A: load B", "B: destroyed",
-                                  "B: after destroy", "A: back from B", "A: destroyed", "main: back, exiting=0"}));
+                                  "B: after destroy, alive=0", "A: back from B", "A: destroyed", "main: back, exiting=0"}));
     EXPECT_EQ(p.exitRuns, 1);
     EXPECT_EQ(p.destroyed["A"], 1);
     EXPECT_EQ(p.destroyed["B"], 1);
@@ -288,6 +290,28 @@ TEST(Loads, KeyPreviewSeesKeysBeforeTheUnitAndMaySwallowThem)
     EXPECT_EQ(text, "a");
 }
 
+TEST(Loads, CallerWindowGetsFocusBackWhenAModalChildCloses)
+{
+    int focus = 0;
+    registerWindowType(windowSpec("Calc", {button("配置")}), [&](Window& w) {
+        w.on(Event::GotFocus, [&] { ++focus; });
+        w.on("配置", Event::Clicked, [] { loadWindow("Config", true); });
+    });
+    registerWindowType(windowSpec("Config"), nullptr);
+    int before = -1;
+    Harness h;
+    h.onWindow("Config", [](Win& w) { w.close(); });
+    h.afterStart([&](Harness& hh) {
+        window("Calc")->activate();
+        QCoreApplication::processEvents();
+        before = focus;
+        hh.win("Calc").unit("配置").click();
+        QCoreApplication::processEvents();
+    });
+    h.run("Calc");
+    EXPECT_GT(focus, before);
+}
+
 TEST(Loads, CloseBoxMayBeVetoed)
 {
     int destroyed = 0;
@@ -307,6 +331,40 @@ TEST(Loads, CloseBoxMayBeVetoed)
     h.run("Guarded");
     EXPECT_TRUE(aliveAfterVeto);
     EXPECT_EQ(destroyed, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Loads, ClosedWindowsAreFreedOnceNothingCanHoldThem)
+{
+    test::ensureApplication();
+    registerWindowType(windowSpec("Host", {button("b")}), [](Window& w) {
+        w.on("b", Event::Clicked, [] {
+            for (int i = 0; i < 3; ++i)
+                destroyWindow(*loadWindow("Tool", false));
+        });
+    });
+    registerWindowType(windowSpec("Tool"), nullptr);
+    std::size_t inHandler = 0, later = 99;
+    RunOptions o;
+    o.afterStart = [&] {
+        Window& host = *window("Host");
+        host.on("b", Event::Clicked, [&] {
+            for (int i = 0; i < 3; ++i)
+                destroyWindow(*loadWindow("Tool", false));
+            inHandler = Runtime::current().heldWindows();
+        });
+        emit static_cast<QAbstractButton*>(host.unit("b").widget())->clicked();
+        QTimer::singleShot(50, qApp, [&] {
+            later = Runtime::current().heldWindows();
+            exitProgram(0);
+        });
+    };
+    EXPECT_EQ(runProgram("Host", o), 0);
+    EXPECT_EQ(inHandler, 4u);   // still held while the handler runs
+    EXPECT_EQ(later, 1u);       // only the start-up window is left
 }
 
 } // namespace

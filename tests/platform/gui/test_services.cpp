@@ -5,6 +5,8 @@
 
 #include "gui/helpviewer.h"
 
+#include "core/fileops.h"
+
 #include <QDir>
 #include <QFile>
 #include <QAbstractButton>
@@ -121,6 +123,26 @@ TEST(FileDialogs, CommonDialogKeepsItsPropertiesBetweenUses)
     EXPECT_EQ(h.fileDialogs().size(), 3u);
 }
 
+TEST(FileDialogs, MultiOpenAndFolderShorthands)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    QStringList many;
+    QString folder = "x", cancelled = "x";
+    Harness h;
+    h.fileDialog(FileExpect{DialogKind::MultiOpen, "添加", "音乐|*.mp3", {}, {}, {}}, QStringList{"/m/a.mp3", "/m/b.mp3"});
+    h.fileDialog(FileExpect{DialogKind::Folder, "选择目录", {}, {}, {}, {}}, "/m");
+    h.fileDialogCancel(FileExpect{DialogKind::Folder, {}, {}, {}, {}, {}});
+    h.afterStart([&](Harness&) {
+        many = multiFileOpenDialog("添加", "音乐|*.mp3");
+        folder = browseForFolder("选择目录");
+        cancelled = browseForFolder("选择目录");
+    });
+    h.run("Host");
+    EXPECT_EQ(many, (QStringList{"/m/a.mp3", "/m/b.mp3"}));
+    EXPECT_EQ(folder, "/m");
+    EXPECT_EQ(cancelled, "");
+}
+
 TEST(Timers, VirtualTimeFiresTimersInOrderAndPeriodsRestart)
 {
     WindowSpec s = windowSpec("Clock", {unitSpec("t1", unit_types::Timer, 0, 0, 0, 0, {}, {{"period", 300}}),
@@ -196,7 +218,7 @@ TEST(Tray, IconEventsAndBalloonGoThroughTheServices)
 
 TEST(Clock, DateTimeTextAndSeededRandom)
 {
-    EXPECT_EQ(dateTimeText(QDateTime(QDate(2007, 4, 9), QTime(2, 25, 0))), "2007-04-09 02:25:00");
+    EXPECT_EQ(yz::dateTimeText(QDateTime(QDate(2007, 4, 9), QTime(2, 25, 0))), "2007-04-09 02:25:00");
     FakeClock a, b;
     a.seed(7);
     b.seed(7);

@@ -1,6 +1,7 @@
 // Edits and the change test; handles; table commands; the component's dialogs.
 #include "helpers.h"
 
+#include <QMenu>
 #include <QTextCursor>
 #include <QTextTable>
 #include <functional>
@@ -175,17 +176,46 @@ TEST_F(Edits, DialogAnswersReachTheDocument) {
 
     dialogs->picture = writePicture(tmp.path(), "pic.jpg", Qt::darkGreen, {2000, 1000}, "jpg");
     unit.showDialog(DialogRole::InsertPicture);
-    dialogs->object = tmp.path() + "/not-a-picture.txt";
-    QFile f(*dialogs->object);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\necho run\n");
-    f.close();
-    const QByteArray before = unit.documentBytes();
-    unit.showDialog(DialogRole::InsertObject);
-    EXPECT_EQ(unit.documentBytes(), before) << "a non-picture object is not embedded";
     const QSet<QString> names = referencedPictures(unit.body());
     ASSERT_EQ(names.size(), 1);
     EXPECT_TRUE(names.begin()->endsWith(".jpg"));
+}
+
+TEST_F(Edits, InsertedObjectsAreInertDataThatCanOnlyBeSavedAgain) {
+    const QByteArray script = "#!/bin/sh\necho run > " + tmp.path().toUtf8() + "/ran\n";
+    dialogs->object = tmp.path() + "/tool.sh";
+    QFile f(*dialogs->object);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script);
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    putCursorAtStart();
+    unit.showDialog(DialogRole::InsertObject);
+    const QByteArray with = unit.documentBytes();
+    EXPECT_NE(with, image);
+
+    // Back from the image, the file is still there and is offered for saving only.
+    OfficeUnit other(true);
+    ASSERT_TRUE(other.loadDocumentBytes(with));
+    EXPECT_EQ(other.canonicalBytes(), with);
+    other.setTextCursor(QTextCursor(other.body()));
+    ASSERT_FALSE(other.attachmentAtCursor().isEmpty());
+    std::unique_ptr<QMenu> menu(other.view()->createContextMenu());
+    QAction *saveAs = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("另存为...")) saveAs = a;
+    ASSERT_NE(saveAs, nullptr);
+    dialogs->saveAs = tmp.path() + "/copy.sh";
+    saveAs->trigger();
+    EXPECT_EQ(dialogs->suggested, QStringLiteral("tool.sh"));
+    QFile copy(*dialogs->saveAs);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), script);
+    EXPECT_FALSE(copy.permissions() & QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/ran"));
+
+    while (unit.body()->isUndoAvailable()) unit.undo();
+    EXPECT_EQ(unit.documentBytes(), image);
 }
 
 TEST_F(Edits, InsertPictureFileFitsTheRectangleAndIgnoresNonPictures) {

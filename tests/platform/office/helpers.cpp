@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -14,6 +15,20 @@ QByteArray pictureBytes(QColor color, QSize size, const char *format) {
     QBuffer b(&out);
     b.open(QIODevice::WriteOnly);
     QImageWriter(&b, format).write(img);
+    return out;
+}
+
+QByteArray noisyPictureBytes(quint32 seed, QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) row[x] = 0xff000000u | (rng.generate() & 0xffffffu);
+    }
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    QImageWriter(&b, "png").write(img);
     return out;
 }
 
@@ -58,7 +73,7 @@ void fillLongDocument(OfficeUnit &u, int pages, int pictures) {
         cur.insertText(QStringLiteral("第%1页 ").arg(p + 1) + para);
         u.setTextCursor(cur);
         if (picturesLeft > 0 && (p * pictures) / std::max(1, pages) >= pictures - picturesLeft) {
-            u.insertPictureBytes(pictureBytes(QColor::fromHsv((p * 37) % 360, 200, 220), {120, 90}), {200, 150});
+            u.insertPictureBytes(noisyPictureBytes(quint32(p), {320, 240}), {320, 240});
             --picturesLeft;
         }
     }

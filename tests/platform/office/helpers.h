@@ -32,11 +32,20 @@ public:
     }
     std::optional<QFont> font(QWidget *, const QFont &) override { calls << "font"; return fontAnswer; }
     std::optional<QColor> color(QWidget *, const QColor &) override { calls << "color"; return colorAnswer; }
+    std::optional<QString> saveAs;
+    QString suggested;
+    std::optional<QString> saveAttachment(QWidget *, const QString &s) override {
+        calls << "saveAttachment";
+        suggested = s;
+        return saveAs;
+    }
 };
 
 // Writes a small picture file of one colour; returns its path.
 QString writePicture(const QString &dir, const QString &name, QColor color, QSize size = {40, 30},
                      const char *format = "png");
+// A picture that does not compress (realistic sizes).
+QByteArray noisyPictureBytes(quint32 seed, QSize size);
 QByteArray pictureBytes(QColor color, QSize size = {40, 30}, const char *format = "png");
 // Header/footer HTML holding text and a page-number field.
 QString bandWithPageNumber(const QString &text);

@@ -215,14 +215,20 @@ QByteArray bomb() {
     return header(1, 1, 1000) + z;
 }
 
-QByteArray tooManyResources() {
+QByteArray manyResources(int count) {
+    // Small embedded files: valid one by one, so only the count can refuse them.
+    QMap<QString, QByteArray> files;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray b = QByteArray::number(i);
+        files.insert(ResourceStore::nameFor(b, "bin"), b);
+    }
     QByteArray p = validPayloadWithout("END ");
-    const QByteArray pic = pictureBytes(Qt::red, {2, 2});
-    for (int i = 0; i < 10001; ++i)
-        p += chunk("RSRC", str(ResourceStore::nameFor(pic + QByteArray::number(i), "png").toUtf8()) + str(pic));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) p += chunk("RSRC", str(it.key().toUtf8()) + str(it.value()));
     p += chunk("END ", {});
     return plainImage(p);
 }
+
+QByteArray tooManyResources() { return manyResources(10001); }
 
 QByteArray corruptPicture() {
     QByteArray pic = pictureBytes(Qt::red, {20, 20});
@@ -295,6 +301,11 @@ TEST_P(BadImage, LoadsBlankReportsFailureAndKeepsTheBytesUntilEdited) {
 
 INSTANTIATE_TEST_SUITE_P(Hostile, BadImage, ::testing::ValuesIn(kBad),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ByteImage, TenThousandResourcesAreStillAccepted) {
+    OfficeUnit u(false);
+    EXPECT_TRUE(u.loadDocumentBytes(manyResources(10000)));
+}
 
 TEST(ByteImage, EveryTruncationOfAValidImageIsRejected) {
     QTemporaryDir tmp;

@@ -91,6 +91,27 @@ TEST_P(Pages, KPageBreaksGiveKPlusOnePagesEverywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Breaks, Pages, ::testing::Values(0, 1, 3));
 
+TEST(Printing, CancelledDialogPrintsNothingAndChosenRangeIsHonoured) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    addPageBreaks(u, 4);
+    auto print = std::make_shared<FakePrint>();
+    print->output = tmp.path() + "/p.pdf";
+    print->accept = false;
+    setPrintService(print);
+    officePrint(&u, true);
+    EXPECT_EQ(print->asked, 1);
+    EXPECT_FALSE(QFile::exists(print->output));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(print->output);
+    printer.setFromTo(2, 3);
+    EXPECT_TRUE(u.printTo(printer));
+    EXPECT_EQ(pdfPages(print->output), 2);
+    setPrintService(nullptr);
+}
+
 TEST(PageExport, FormatsAndFailuresAreClean) {
     QTemporaryDir tmp;
     OfficeUnit u(false);
@@ -128,6 +149,20 @@ TEST(PageExport, FormatsAndFailuresAreClean) {
     OfficeUnit closed(false);
     closed.closeDocument();
     EXPECT_FALSE(closed.savePagesAsPicture(tmp.path() + "/x.bmp", 1, 100, false));
+}
+
+TEST(PageExport, AnExportTooLargeForTheFormatFailsWithoutWriting) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    PageSetup huge = u.pageSetup();
+    huge.paper = Paper::Custom;
+    huge.width = huge.height = 200000;  // 2 m square
+    u.setPageSetup(huge);
+    ASSERT_EQ(u.pageSetup(), huge);
+    for (const char *name : {"/big.bmp", "/big.png"}) {
+        EXPECT_FALSE(u.savePagesAsPicture(tmp.path() + name, 1, 400, false)) << name;
+        EXPECT_FALSE(QFile::exists(tmp.path() + name)) << name;
+    }
 }
 
 TEST(PageExport, HalfScaleAndGapsChangeTheSize) {
@@ -182,6 +217,36 @@ TEST(PageLayout, LandscapeA5IsWiderThanTall) {
     bad.marginLeft = 100000;
     u.setPageSetup(bad);
     EXPECT_EQ(u.pageSetup(), PageSetup::forPaper(Paper::A5, true)) << "a page set-up with no body is refused";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageLayout, PageNumberInTheBodyShowsThePageItLandsOn) {
+    OfficeUnit u(true);
+    u.insertText(QStringLiteral("页码"));
+    u.insertPageNumber();
+    EXPECT_EQ(u.body()->toPlainText(), QStringLiteral("页码1"));
+    // Two page breaks in front move the field to page 3: it prints as 3,
+    // while the document itself keeps what was typed.
+    QTextCursor c(u.body());
+    for (int i = 0; i < 2; ++i) {
+        QTextBlockFormat bf;
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+        c.insertText(QStringLiteral("前"));
+        c.insertBlock();
+        QTextCursor prev = c;
+        prev.movePosition(QTextCursor::PreviousBlock);
+        prev.setBlockFormat(bf);
+    }
+    const QByteArray before = u.documentBytes();
+    const PageRenderer r(u.parts());
+    EXPECT_EQ(r.pageCount(), 3);
+    EXPECT_TRUE(r.layoutDocument()->toPlainText().endsWith(QStringLiteral("页码3")))
+        << r.layoutDocument()->toPlainText().toStdString();
+    EXPECT_TRUE(u.body()->toPlainText().endsWith(QStringLiteral("页码1")));
+    EXPECT_EQ(u.documentBytes(), before);
 }
 
 }  // namespace

@@ -1,1 +1,379 @@
-int main(){}
+// Figures for the store: the sealed store against plain unsealed SQLite doing the same work
+// (same two files, same journal and sync settings), and the backup against a plain copy of the
+// same bytes. The Argon2id key derivation is paid once per open (BM_OpenSealed) and kept out of
+// every other figure. Peak memory (ru_maxrss) is a process-wide high-water mark: run one
+// benchmark per process (--benchmark_filter) to read it per task.
+#include "store/privatestore.h"
+#include "store/storefiles.h"
+#include "store/storefixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace yz;
+
+namespace {
+
+const int kDocs = qEnvironmentVariableIntValue("YZ_BENCH_DOCS") > 0 ? qEnvironmentVariableIntValue("YZ_BENCH_DOCS") : 10000;
+constexpr int kDocBytes = 10 * 1024;
+const QByteArray kPassword("13579246801");
+
+QByteArray docBytes(int i, int size = kDocBytes)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    uint32_t x = 2166136261u ^ static_cast<uint32_t>(i);
+    for (int k = 0; k < size; ++k) {
+        x = x * 1103515245u + 12345u;
+        b[k] = static_cast<char>(x >> 24);
+    }
+    return b;
+}
+
+QByteArray nameOf(int i)
+{
+    return "document_" + QByteArray::number(i);
+}
+
+void peakMemory(benchmark::State &state)
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+QString benchRoot()
+{
+    static QTemporaryDir *dir = [] {
+        const QString base = qEnvironmentVariable("YZ_BENCH_DIR", QDir::currentPath());
+        auto *d = new QTemporaryDir(QDir(base).filePath("yz-store-bench-XXXXXX"));
+        return d;
+    }();
+    return dir->path();
+}
+
+// ---- plain SQLite, the same files and settings, nothing sealed ----------------------------
+
+struct Plain {
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *a = nullptr, *b = nullptr;
+    explicit Plain(const QString &dir, bool create)
+    {
+        const QByteArray main = QFile::encodeName(dir + "/plain.dll");
+        sqlite3_open_v2(main.constData(), &db, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+        const QByteArray attach = "ATTACH DATABASE '" + QFile::encodeName(dir + "/plain.edt") + "' AS edt";
+        exec(attach.constData());
+        exec("PRAGMA main.journal_mode=DELETE; PRAGMA edt.journal_mode=DELETE;"
+             "PRAGMA main.synchronous=FULL; PRAGMA edt.synchronous=FULL;");
+        if (create)
+            exec("CREATE TABLE main.records(seq INTEGER PRIMARY KEY, uid BLOB NOT NULL UNIQUE,"
+                 " deleted INTEGER NOT NULL DEFAULT 0, user BLOB, password BLOB, bz BLOB, fn BLOB, time BLOB);"
+                 "CREATE UNIQUE INDEX main.records_fn ON records(fn) WHERE fn IS NOT NULL AND fn<>'';"
+                 "CREATE TABLE edt.words(uid BLOB PRIMARY KEY, data BLOB NOT NULL);"
+                 "INSERT INTO records(uid, user, password, bz) VALUES(randomblob(16), 'yzmm', 'yzmm', 'V');");
+    }
+    ~Plain()
+    {
+        sqlite3_finalize(a);
+        sqlite3_finalize(b);
+        sqlite3_close(db);
+    }
+    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    void append(const QByteArray &name, const QByteArray &word, const QByteArray &time)
+    {
+        exec("BEGIN IMMEDIATE");
+        if (!a)
+            sqlite3_prepare_v2(db, "INSERT INTO records(uid, fn, time) VALUES(?1, ?2, ?3)", -1, &a, nullptr);
+        if (!b)
+            sqlite3_prepare_v2(db, "INSERT INTO edt.words(uid, data) VALUES(?1, ?2)", -1, &b, nullptr);
+        QByteArray uid(16, Qt::Uninitialized);
+        for (char &c : uid)
+            c = static_cast<char>(rand());
+        sqlite3_bind_blob(a, 1, uid.constData(), 16, SQLITE_STATIC);
+        sqlite3_bind_blob(a, 2, name.constData(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(a, 3, time.constData(), static_cast<int>(time.size()), SQLITE_STATIC);
+        sqlite3_step(a);
+        sqlite3_reset(a);
+        sqlite3_bind_blob(b, 1, uid.constData(), 16, SQLITE_STATIC);
+        sqlite3_bind_blob(b, 2, word.constData(), static_cast<int>(word.size()), SQLITE_STATIC);
+        sqlite3_step(b);
+        sqlite3_reset(b);
+        exec("COMMIT");
+    }
+};
+
+// ---- the shared 10,000-document stores (built once, in one transaction each) --------------
+
+QString sealedDir()
+{
+    static const QString dir = [] {
+        const QString d = benchRoot() + "/sealed";
+        QDir().mkpath(d);
+        fixtures::makeFixtureStore({d + "/msdb32.dll", d + "/msdb32.edt"}, kPassword, {"yzmm", "yzmm", "V"}, {},
+                                   KdfCost::interactive());
+        PrivateStore s;
+        s.storeOpen(d + "/msdb32.dll", "data", kPassword);
+        auto t = s.beginTransaction();
+        for (int i = 0; i < kDocs; ++i)
+            fixtures::appendDocument(s, {nameOf(i), docBytes(i), "2026-12-14 10:00:00"});
+        t.commit();
+        return d;
+    }();
+    return dir;
+}
+
+QString plainDir()
+{
+    static const QString dir = [] {
+        const QString d = benchRoot() + "/plain";
+        QDir().mkpath(d);
+        Plain p(d, true);
+        p.exec("PRAGMA main.synchronous=OFF; PRAGMA edt.synchronous=OFF;");
+        for (int i = 0; i < kDocs; ++i)
+            p.append(nameOf(i), docBytes(i), "2026-12-14 10:00:00");
+        return d;
+    }();
+    return dir;
+}
+
+// ---- benchmarks ---------------------------------------------------------------------------
+
+void BM_OpenSealed(benchmark::State &state)
+{
+    const QString d = sealedDir();
+    for (auto _ : state) {
+        PrivateStore s;
+        benchmark::DoNotOptimize(s.storeOpen(d + "/msdb32.dll", "data", kPassword));
+    }
+    peakMemory(state);
+}
+
+// Each save as its own transaction, as the save window does it.
+void BM_Append10kSealed(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir(benchRoot() + "/append-XXXXXX");
+        fixtures::makeFixtureStore({dir.path() + "/msdb32.dll", dir.path() + "/msdb32.edt"}, kPassword,
+                                   {"yzmm", "yzmm", "V"}, {}, KdfCost::interactive());
+        PrivateStore s;
+        s.storeOpen(dir.path() + "/msdb32.dll", "data", kPassword);
+        std::vector<QByteArray> docs;
+        for (int i = 0; i < 64; ++i)
+            docs.push_back(docBytes(i));
+        state.ResumeTiming();
+        for (int i = 0; i < kDocs; ++i)
+            if (!fixtures::appendDocument(s, {nameOf(i), docs[static_cast<size_t>(i % 64)], "2026-12-14 10:00:00"}))
+                state.SkipWithError("append failed");
+    }
+    state.counters["us_per_doc"] =
+        benchmark::Counter(static_cast<double>(kDocs) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+    peakMemory(state);
+}
+
+void BM_Append10kPlain(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir(benchRoot() + "/append-XXXXXX");
+        Plain p(dir.path(), true);
+        std::vector<QByteArray> docs;
+        for (int i = 0; i < 64; ++i)
+            docs.push_back(docBytes(i));
+        state.ResumeTiming();
+        for (int i = 0; i < kDocs; ++i)
+            p.append(nameOf(i), docs[static_cast<size_t>(i % 64)], "2026-12-14 10:00:00");
+    }
+    state.counters["us_per_doc"] =
+        benchmark::Counter(static_cast<double>(kDocs) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+    peakMemory(state);
+}
+
+// The list fill: every record's fn and time, in store order.
+void BM_WalkSealed(benchmark::State &state)
+{
+    PrivateStore s;
+    s.storeOpen(sealedDir() + "/msdb32.dll", "data", kPassword);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        s.storeFirst();
+        for (int n = s.storeRecordCount(); n > 0; --n) {
+            if (!s.storeIsDeleted())
+                bytes += static_cast<size_t>(s.storeReadField(Field::fn).size() + s.storeReadField(Field::time).size());
+            s.storeSkip();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    peakMemory(state);
+}
+
+void BM_WalkPlain(benchmark::State &state)
+{
+    Plain p(plainDir(), false);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(p.db, "SELECT deleted, fn, time FROM records ORDER BY seq", -1, &s, nullptr);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            if (!sqlite3_column_int(s, 0))
+                bytes += static_cast<size_t>(sqlite3_column_bytes(s, 1) + sqlite3_column_bytes(s, 2));
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_finalize(s);
+    peakMemory(state);
+}
+
+// A find from record 1 for the last document: every record's name is read and compared.
+void BM_FindLastSealed(benchmark::State &state)
+{
+    PrivateStore s;
+    s.storeOpen(sealedDir() + "/msdb32.dll", "data", kPassword);
+    const QByteArray target = nameOf(kDocs - 1);
+    for (auto _ : state) {
+        s.storeFirst();
+        if (!s.storeFind([&](PrivateStore &st) { return st.storeReadField(Field::fn) == target; }))
+            state.SkipWithError("not found");
+    }
+    peakMemory(state);
+}
+
+void BM_FindLastPlain(benchmark::State &state)
+{
+    Plain p(plainDir(), false);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(p.db, "SELECT seq, fn FROM records ORDER BY seq", -1, &s, nullptr);
+    const QByteArray target = nameOf(kDocs - 1);
+    for (auto _ : state) {
+        int64_t found = -1;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            if (QByteArray::fromRawData(static_cast<const char *>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1))
+                == target) {
+                found = sqlite3_column_int64(s, 0);
+                break;
+            }
+        }
+        sqlite3_reset(s);
+        if (found < 0)
+            state.SkipWithError("not found");
+    }
+    sqlite3_finalize(s);
+    peakMemory(state);
+}
+
+// Save in place of a 5 MB document: word and time in one write.
+void BM_Save5MbSealed(benchmark::State &state)
+{
+    PrivateStore s;
+    s.storeOpen(sealedDir() + "/msdb32.dll", "data", kPassword);
+    const QByteArray big = docBytes(7, 5 * 1024 * 1024);
+    s.storeFirst();
+    const QByteArray target = nameOf(kDocs / 2);
+    s.storeFind([&](PrivateStore &st) { return st.storeReadField(Field::fn) == target; });
+    for (auto _ : state)
+        if (!s.storeWriteFields({{Field::word, big}, {Field::time, QByteArray("2026-12-14 11:00:00")}}))
+            state.SkipWithError("save failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * big.size());
+    peakMemory(state);
+}
+
+void BM_Save5MbPlain(benchmark::State &state)
+{
+    Plain p(plainDir(), false);
+    const QByteArray big = docBytes(7, 5 * 1024 * 1024);
+    sqlite3_stmt *a = nullptr, *b = nullptr;
+    sqlite3_prepare_v2(p.db, "UPDATE edt.words SET data=?1 WHERE uid=(SELECT uid FROM records WHERE seq=?2)", -1, &a,
+                       nullptr);
+    sqlite3_prepare_v2(p.db, "UPDATE records SET time=?1 WHERE seq=?2", -1, &b, nullptr);
+    for (auto _ : state) {
+        p.exec("BEGIN IMMEDIATE");
+        sqlite3_bind_blob(a, 1, big.constData(), static_cast<int>(big.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(a, 2, kDocs / 2 + 1);
+        sqlite3_step(a);
+        sqlite3_reset(a);
+        sqlite3_bind_text(b, 1, "2026-12-14 11:00:00", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(b, 2, kDocs / 2 + 1);
+        sqlite3_step(b);
+        sqlite3_reset(b);
+        p.exec("COMMIT");
+    }
+    sqlite3_finalize(a);
+    sqlite3_finalize(b);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * big.size());
+    peakMemory(state);
+}
+
+qint64 pairBytes(const StorePaths &p)
+{
+    return QFileInfo(p.mainFile).size() + QFileInfo(p.companionFile).size();
+}
+
+// Backup of the 10,000-document store (about 100 MB) with the store open.
+void BM_BackupSealed(benchmark::State &state)
+{
+    const StorePaths live{sealedDir() + "/msdb32.dll", sealedDir() + "/msdb32.edt"};
+    PrivateStore s;
+    s.storeOpen(live.mainFile, "data", kPassword);
+    const QString out = benchRoot() + "/backup";
+    QDir().mkpath(out);
+    for (auto _ : state)
+        if (!backupStoreFiles(live, StorePaths::forBackup(out + "/b.bak"), &s).ok())
+            state.SkipWithError("backup failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * pairBytes(live));
+    state.counters["store_MB"] = static_cast<double>(pairBytes(live)) / (1024.0 * 1024.0);
+    peakMemory(state);
+}
+
+// The same bytes copied plainly; with sync: what the staged copy must cost at least.
+void plainCopy(benchmark::State &state, bool sync)
+{
+    const StorePaths live{sealedDir() + "/msdb32.dll", sealedDir() + "/msdb32.edt"};
+    const QString out = benchRoot() + "/plaincopy";
+    QDir().mkpath(out);
+    std::vector<char> buf(1 << 20);
+    for (auto _ : state) {
+        for (const QString &f : {live.mainFile, live.companionFile}) {
+            const int in = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+            const int o = ::open(QFile::encodeName(out + "/" + QFileInfo(f).fileName()).constData(),
+                                 O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ssize_t r;
+            while ((r = ::read(in, buf.data(), buf.size())) > 0)
+                if (::write(o, buf.data(), static_cast<size_t>(r)) != r)
+                    state.SkipWithError("write failed");
+            if (sync)
+                ::fsync(o);
+            ::close(o);
+            ::close(in);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * pairBytes(live));
+    peakMemory(state);
+}
+void BM_BackupPlainCopy(benchmark::State &state) { plainCopy(state, false); }
+void BM_BackupPlainCopySynced(benchmark::State &state) { plainCopy(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_OpenSealed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Append10kSealed)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Append10kPlain)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WalkSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindLastSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindLastPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save5MbSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save5MbPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackupSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackupPlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackupPlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

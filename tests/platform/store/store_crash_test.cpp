@@ -2,7 +2,7 @@
 // pause; the parent kills it with SIGKILL at random moments. After every kill the store must
 // open, pass its integrity check and hold, for every document, one whole version: never a
 // blank or half-written record, never an older version than one already seen.
-#include "StoreTestUtil.h"
+#include "store_test_util.h"
 
 #include <map>
 #include <random>

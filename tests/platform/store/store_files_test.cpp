@@ -1,5 +1,5 @@
 // Backup, restore and start-up repair at file level, and the lock between instances.
-#include "StoreTestUtil.h"
+#include "store_test_util.h"
 
 #include <QFileInfo>
 
@@ -337,6 +337,24 @@ TEST(StoreLockTest, ASecondInstanceFindsTheStoreBusyUntilTheFirstIsGone)
     EXPECT_EQ(second.acquire(), StoreLock::Result::Acquired); // a dead holder's lock is taken over
     close(ready[0]);
     close(ready[1]);
+}
+
+TEST(StoreStart, OpenTakesTheLockFirstAndABusyStoreIsLeftAlone)
+{
+    TempRun run;
+    ASSERT_EQ(run.make({doc("a")}), StoreStatus::Ok);
+    const QString lockPath = StorePaths::lockFileForRunFolder(run.dir.path());
+    PrivateStore first, second;
+    StoreLock firstLock(lockPath), secondLock(lockPath);
+    ASSERT_EQ(openInstalledStore(first, firstLock, run.live, kAlias, kPassword), StoreStatus::Ok);
+    EXPECT_EQ(first.currentRecordNumber(), 1);
+    EXPECT_EQ(openInstalledStore(second, secondLock, run.live, kAlias, kPassword), StoreStatus::Busy);
+    EXPECT_FALSE(second.isOpen());
+    // A busy store is not the repair's business.
+    EXPECT_EQ(repairStoreFiles(secondLock, second, kAlias, run.live, run.live, kPassword).status, StoreStatus::Busy);
+    first.storeClose();
+    firstLock.release();
+    EXPECT_EQ(openInstalledStore(second, secondLock, run.live, kAlias, kPassword), StoreStatus::Ok);
 }
 
 } // namespace

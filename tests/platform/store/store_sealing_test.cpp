@@ -1,7 +1,7 @@
 // What is on disk: nothing readable without the key, nothing changeable unnoticed.
-#include "StoreTestUtil.h"
+#include "store_test_util.h"
 
-#include "PasswordForm.h"
+#include "store/passwordform.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,13 @@
 // Operation semantics of the store, one table: each row starts from the same store, runs a
 // few operations and checks the result, the current record and every record afterwards.
-#include "StoreTestUtil.h"
+#include "store_test_util.h"
 
 #include <functional>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace yz;
 using namespace yz::testutil;
@@ -277,6 +282,65 @@ TEST(StoreBasics, FieldNamesComeFromTheFixedList)
     EXPECT_EQ(fieldFromName("fn"), Field::fn);
     EXPECT_FALSE(fieldFromName("fn; DROP TABLE records").has_value());
     EXPECT_FALSE(fieldFromName("FN").has_value());
+}
+
+// A save that the disk cannot hold fails as a whole: no blank or half record is left, and the
+// store goes on working. The file size limit stands in for a full disk.
+TEST(StoreFailure, ASaveTheDiskCannotHoldLeavesNothingBehind)
+{
+    TempRun run;
+    ASSERT_EQ(run.make({doc("a"), doc("b")}), StoreStatus::Ok);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PrivateStore s;
+        if (s.storeOpenPair(run.live, kAlias, kPassword) != StoreStatus::Ok)
+            _exit(10);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = static_cast<rlim_t>(
+            std::max(QFileInfo(run.live.mainFile).size(), QFileInfo(run.live.companionFile).size()) + 64 * 1024);
+        rlimit rl{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            _exit(11);
+        const int before = s.storeRecordCount();
+        bool saved;
+        {
+            auto t = s.beginTransaction();
+            saved = s.storeAddBlankRecord()
+                    && s.storeWriteFields({{Field::fn, QByteArray("big")},
+                                           {Field::word, QByteArray(2 * 1024 * 1024, 'w')},
+                                           {Field::time, QByteArray("t")}})
+                    && t.commit();
+        }
+        if (saved)
+            _exit(12);
+        if (s.storeRecordCount() != before)
+            _exit(13);
+        // In place, too big: the old value stays.
+        s.storeFirst();
+        if (!s.storeFind(nameIs("a")))
+            _exit(14);
+        if (s.storeWriteFields({{Field::word, QByteArray(2 * 1024 * 1024, 'x')}, {Field::time, QByteArray("t2")}}))
+            _exit(15);
+        if (s.storeReadField(Field::word) != "image of a")
+            _exit(16);
+        // Small writes still go through.
+        if (!s.storeWriteField(Field::time, QByteArray("later")))
+            _exit(17);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    PrivateStore s;
+    ASSERT_EQ(s.storeOpenPair(run.live, kAlias, kPassword), StoreStatus::Ok);
+    EXPECT_EQ(s.integrityCheck(), StoreStatus::Ok);
+    EXPECT_EQ(listRecords(s), (Records{{"", false}, {"a", false}, {"b", false}}));
+    s.storeFirst();
+    ASSERT_TRUE(s.storeFind(nameIs("a")));
+    EXPECT_EQ(s.storeReadField(Field::word), "image of a");
+    EXPECT_EQ(s.storeReadField(Field::time), "later");
 }
 
 } // namespace

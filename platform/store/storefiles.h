@@ -3,9 +3,9 @@
 // either untouched, replaced as a whole, or put back.
 #pragma once
 
-#include "PrivateStore.h"
-#include "StoreLock.h"
-#include "StoreTypes.h"
+#include "store/privatestore.h"
+#include "store/storelock.h"
+#include "store/storetypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -77,6 +77,12 @@ RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, cons
 // success the new pair is open in store under alias.
 RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, const QString &alias,
                                 const StorePaths &live, const StorePaths &chosen, const QByteArray &accessPassword);
+
+// The open at the start of the notebook: the lock first (Busy when another instance holds it;
+// the store is then not touched and must not be repaired), then the live pair under alias with
+// record 1 current. Any other failure is what the repair is for.
+StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const StorePaths &live, const QString &alias,
+                               const QByteArray &accessPassword);
 
 // Whether two paths name the same file (same inode, or the same place for files not yet there).
 bool sameFile(const QString &a, const QString &b);

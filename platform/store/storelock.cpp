@@ -1,4 +1,4 @@
-#include "StoreLock.h"
+#include "store/storelock.h"
 
 namespace yz {
 

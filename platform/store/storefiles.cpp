@@ -1,7 +1,7 @@
-#include "StoreFiles.h"
+#include "store/storefiles.h"
 
-#include "PasswordForm.h"
-#include "StoreDatabase.h"
+#include "store/passwordform.h"
+#include "store/storedatabase.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -506,6 +506,22 @@ RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, cons
     removeFile(prev.companionFile);
     out.result = RestoreResult::Restored;
     return out;
+}
+
+StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const StorePaths &live, const QString &alias,
+                               const QByteArray &accessPassword)
+{
+    switch (lock.acquire()) {
+    case StoreLock::Result::Acquired: break;
+    case StoreLock::Result::Busy: return StoreStatus::Busy;
+    case StoreLock::Result::Error: return StoreStatus::IoError;
+    }
+    const StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
+    if (st == StoreStatus::Ok) {
+        store.storeSelect(alias);
+        store.storeFirst();
+    }
+    return st;
 }
 
 // ---- repair -------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "StoreTypes.h"
+#include "store/storetypes.h"
 
 #include <QDir>
 

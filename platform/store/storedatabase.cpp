@@ -1,7 +1,7 @@
-#include "StoreDatabase.h"
+#include "store/storedatabase.h"
 
-#include "PasswordForm.h"
-#include "PrivateStore.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
 
 #include <QFileInfo>
 
@@ -273,8 +273,8 @@ bool StoreDatabase::close()
     if (sqlite3_close(db_) != SQLITE_OK)
         return false;
     db_ = nullptr;
-    cur_ = firstSeq_ = curUidSeq_ = -1;
-    curUid_.clear();
+    cur_ = firstSeq_ = -1;
+    invalidate();
     return true;
 }
 
@@ -432,11 +432,68 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
 
 int StoreDatabase::recordCount()
 {
+    if (cachedCount_ >= 0)
+        return cachedCount_;
     sqlite3_stmt *s = stmt("SELECT count(*) FROM main.records");
     if (!s)
         return 0;
     Reset r{s};
-    return sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    if (sqlite3_step(s) != SQLITE_ROW)
+        return 0;
+    cachedCount_ = sqlite3_column_int(s, 0);
+    return cachedCount_;
+}
+
+void StoreDatabase::invalidate()
+{
+    rows_.clear();
+    rowsReachEnd_ = false;
+    cachedCount_ = -1;
+}
+
+bool StoreDatabase::loadRows(int64_t from, bool inclusive)
+{
+    constexpr int kBatch = 256;
+    rows_.clear();
+    rowsReachEnd_ = false;
+    sqlite3_stmt *s = stmt(inclusive ? "SELECT seq, uid, deleted, user, password, bz, fn, time FROM main.records "
+                                       "WHERE seq>=?1 ORDER BY seq LIMIT 256"
+                                     : "SELECT seq, uid, deleted, user, password, bz, fn, time FROM main.records "
+                                       "WHERE seq>?1 ORDER BY seq LIMIT 256");
+    if (!s)
+        return false;
+    Reset r{s};
+    sqlite3_bind_int64(s, 1, from);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        CachedRow row{sqlite3_column_int64(s, 0), columnBytes(s, 1), sqlite3_column_int(s, 2) != 0, {}};
+        for (int i = 0; i < 5; ++i)
+            if (sqlite3_column_type(s, 3 + i) != SQLITE_NULL)
+                row.sealed[static_cast<size_t>(i)] = columnBytes(s, 3 + i);
+        rows_.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        rows_.clear();
+        return false;
+    }
+    rowsReachEnd_ = rows_.size() < static_cast<size_t>(kBatch);
+    return true;
+}
+
+const StoreDatabase::CachedRow *StoreDatabase::rowAt(int64_t seq)
+{
+    if (seq < 0)
+        return nullptr;
+    auto find = [&]() -> const CachedRow * {
+        auto it = std::lower_bound(rows_.begin(), rows_.end(), seq,
+                                   [](const CachedRow &r, int64_t v) { return r.seq < v; });
+        return it != rows_.end() && it->seq == seq ? &*it : nullptr;
+    };
+    if (const CachedRow *r = find())
+        return r;
+    if (!loadRows(seq, true))
+        return nullptr;
+    return find();
 }
 
 void StoreDatabase::first()
@@ -448,14 +505,23 @@ void StoreDatabase::skip()
 {
     if (cur_ < 0)
         return;
-    sqlite3_stmt *s = stmt("SELECT seq FROM main.records WHERE seq>?1 ORDER BY seq LIMIT 1");
-    if (!s) {
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), cur_,
+                               [](const CachedRow &r, int64_t v) { return r.seq < v; });
+    if (it != rows_.end() && it->seq == cur_) {
+        if (std::next(it) != rows_.end()) {
+            cur_ = std::next(it)->seq;
+            return;
+        }
+        if (rowsReachEnd_) {
+            cur_ = -1;
+            return;
+        }
+    }
+    if (!loadRows(cur_, false) || rows_.empty()) {
         cur_ = -1;
         return;
     }
-    Reset r{s};
-    sqlite3_bind_int64(s, 1, cur_);
-    cur_ = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    cur_ = rows_.front().seq;
 }
 
 bool StoreDatabase::find(const std::function<bool(PrivateStore &)> &cond)
@@ -491,20 +557,10 @@ int StoreDatabase::currentNumber()
 
 std::optional<QByteArray> StoreDatabase::uidOf(int64_t seq)
 {
-    if (seq < 0)
+    const CachedRow *row = rowAt(seq);
+    if (!row)
         return std::nullopt;
-    if (seq == curUidSeq_)
-        return curUid_;
-    sqlite3_stmt *s = stmt("SELECT uid FROM main.records WHERE seq=?1");
-    if (!s)
-        return std::nullopt;
-    Reset r{s};
-    sqlite3_bind_int64(s, 1, seq);
-    if (sqlite3_step(s) != SQLITE_ROW)
-        return std::nullopt;
-    curUid_ = columnBytes(s, 0);
-    curUidSeq_ = seq;
-    return curUid_;
+    return row->uid;
 }
 
 QByteArray StoreDatabase::currentUid()
@@ -540,16 +596,23 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
         fail(StoreStatus::Corrupt, QStringLiteral("current record vanished"));
         return std::nullopt;
     }
+    if (f != Field::word) {
+        const CachedRow *row = rowAt(cur_);
+        const auto &sealed = row->sealed[static_cast<size_t>(f)];
+        if (!sealed)
+            return QByteArray(); // never written: the blank value
+        auto plain = keys_.open(*sealed, valueAd(*uid, f));
+        if (!plain)
+            fail(StoreStatus::Corrupt, QStringLiteral("a stored value failed its seal check"));
+        return plain;
+    }
     sqlite3_stmt *s = stmt(selectColumnSql(f));
     if (!s) {
         fail(StoreStatus::IoError, QStringLiteral("cannot read"));
         return std::nullopt;
     }
     Reset r{s};
-    if (f == Field::word)
-        bindBytes(s, 1, *uid);
-    else
-        sqlite3_bind_int64(s, 1, cur_);
+    bindBytes(s, 1, *uid);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_NULL))
         return QByteArray(); // never written: the blank value
@@ -565,16 +628,10 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
 
 std::optional<bool> StoreDatabase::isDeleted()
 {
-    if (cur_ < 0)
+    const CachedRow *row = rowAt(cur_);
+    if (!row)
         return std::nullopt;
-    sqlite3_stmt *s = stmt("SELECT deleted FROM main.records WHERE seq=?1");
-    if (!s)
-        return std::nullopt;
-    Reset r{s};
-    sqlite3_bind_int64(s, 1, cur_);
-    if (sqlite3_step(s) != SQLITE_ROW)
-        return std::nullopt;
-    return sqlite3_column_int(s, 0) != 0;
+    return row->deleted;
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -602,17 +659,19 @@ bool StoreDatabase::endWrite(bool ok)
     const int64_t pos = savedPos_.back();
     savedPos_.pop_back();
     const bool txnAlive = !sqlite3_get_autocommit(db_);
+    invalidate();
+    int64_t restoreTo = pos;
     auto undone = [&] {
-        cur_ = pos;
-        curUidSeq_ = -1;
+        cur_ = restoreTo;
         return false;
     };
     if (!txnAlive) {
-        // SQLite already rolled everything back (I/O error, disk full): every level fails.
-        while (depth_ > 0) {
-            --depth_;
-            savedPos_.pop_back();
-        }
+        // SQLite already rolled everything back (I/O error, disk full): every level fails and
+        // the position goes back to where the outermost level began.
+        if (!savedPos_.empty())
+            restoreTo = savedPos_.front();
+        savedPos_.clear();
+        depth_ = 0;
         fail(StoreStatus::IoError, QStringLiteral("the transaction was rolled back"));
         return undone();
     }
@@ -649,7 +708,9 @@ bool StoreDatabase::writeOne(const QByteArray &uid, Field f, const QByteArray &v
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     Reset r{s};
     const QByteArray sealed = keys_.seal(value, valueAd(uid, f));
-    bindBytes(s, 1, sealed);
+    // Too big for SQLite: the write fails rather than storing nothing.
+    if (bindBytes(s, 1, sealed) != SQLITE_OK)
+        return fail(StoreStatus::InvalidArgument, QStringLiteral("value too large"));
     if (f == Field::word) {
         bindBytes(s, 2, uid);
     } else {
@@ -662,8 +723,9 @@ bool StoreDatabase::writeOne(const QByteArray &uid, Field f, const QByteArray &v
         }
     }
     const int rc = sqlite3_step(s);
+    invalidate();
     if (rc != SQLITE_DONE) {
-        if (rc == SQLITE_CONSTRAINT)
+        if ((rc & 0xff) == SQLITE_CONSTRAINT)
             return fail(StoreStatus::InvalidArgument, QStringLiteral("another record has this name"));
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     }
@@ -716,6 +778,7 @@ bool StoreDatabase::addBlank()
         randombytes_buf(uid.data(), kUidBytes);
         bindBytes(s, 1, uid);
         ok = sqlite3_step(s) == SQLITE_DONE;
+        invalidate();
         if (ok)
             cur_ = sqlite3_last_insert_rowid(db_);
     }
@@ -739,6 +802,7 @@ bool StoreDatabase::markCurrent()
         sqlite3_bind_int64(s, 1, cur_);
         sqlite3_bind_int(s, 2, 1);
         ok = sqlite3_step(s) == SQLITE_DONE;
+        invalidate();
     }
     if (!ok)
         fail(StoreStatus::IoError, QStringLiteral("cannot mark"));
@@ -770,7 +834,9 @@ bool StoreDatabase::setMarkWhere(const std::function<bool(PrivateStore &)> &cond
         Reset r{s};
         sqlite3_bind_int64(s, 1, seq);
         sqlite3_bind_int(s, 2, mark ? 1 : 0);
-        if (sqlite3_step(s) != SQLITE_DONE) {
+        const int rc = sqlite3_step(s);
+        invalidate();
+        if (rc != SQLITE_DONE) {
             ok = false;
             break;
         }
@@ -797,10 +863,10 @@ bool StoreDatabase::pack()
         sqlite3_bind_int64(b, 1, firstSeq_);
         ok = sqlite3_step(a) == SQLITE_DONE && sqlite3_step(b) == SQLITE_DONE;
     }
+    invalidate();
     if (!ok)
         fail(StoreStatus::IoError, QStringLiteral("cannot pack"));
     const bool committed = endWrite(ok) && ok;
-    curUidSeq_ = -1;
     cur_ = firstSeq_;
     return committed;
 }

@@ -1,4 +1,4 @@
-#include "PasswordForm.h"
+#include "store/passwordform.h"
 
 #include <sodium.h>
 

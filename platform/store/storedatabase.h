@@ -2,7 +2,7 @@
 // its current record. Internal to the store library.
 #pragma once
 
-#include "StoreTypes.h"
+#include "store/storetypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -112,8 +112,21 @@ private:
     StoreKeys keys_;
     int64_t cur_ = -1; // seq of the current record, -1 when none
     int64_t firstSeq_ = -1;
-    QByteArray curUid_;
-    int64_t curUidSeq_ = -1;
+    // Rows read ahead in store order, so that a walk or a find costs one query per batch
+    // instead of several per record. Dropped by every change made through this connection
+    // (the lock file keeps other writers away).
+    struct CachedRow {
+        int64_t seq;
+        QByteArray uid;
+        bool deleted;
+        std::array<std::optional<QByteArray>, 5> sealed; // user, password, bz, fn, time
+    };
+    const CachedRow *rowAt(int64_t seq);
+    bool loadRows(int64_t from, bool inclusive);
+    void invalidate();
+    std::vector<CachedRow> rows_;
+    bool rowsReachEnd_ = false;
+    int cachedCount_ = -1;
     int depth_ = 0;
     std::vector<int64_t> savedPos_;
     QString error_;

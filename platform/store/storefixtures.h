@@ -1,7 +1,7 @@
 // Stores made to order for tests and benchmarks: the cheapest key cost, any documents.
 #pragma once
 
-#include "StoreFiles.h"
+#include "store/storefiles.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "StoreFixtures.h"
+#include "store/storefixtures.h"
 
 namespace yz::fixtures {
 

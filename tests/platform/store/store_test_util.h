@@ -1,9 +1,10 @@
 #pragma once
 
-#include "StoreFixtures.h"
+#include "store/storefixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

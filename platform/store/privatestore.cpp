@@ -1,6 +1,6 @@
-#include "PrivateStore.h"
+#include "store/privatestore.h"
 
-#include "StoreDatabase.h"
+#include "store/storedatabase.h"
 
 namespace yz {
 

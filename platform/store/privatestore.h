@@ -11,7 +11,7 @@
 //  - writes, marks and reads with no current record fail and touch nothing.
 #pragma once
 
-#include "StoreTypes.h"
+#include "store/storetypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -8,6 +8,8 @@ run=$2
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 mkdir -p "$run/yzlib"
+# The folders the programs offer in their dialogs (backups, pictures, speech, play lists, media).
+mkdir -p "$run/databak" "$run/图片输出" "$run/语音输出" "$run/pley" "$run/多媒体文件"
 [ -x "$build/notebook/yzbox" ] && install -m 755 "$build/notebook/yzbox" "$run/yzbox"
 [ -x "$build/calculator/yzcounter" ] && install -m 755 "$build/calculator/yzcounter" "$run/yzlib/yzcounter"
 

@@ -108,10 +108,10 @@ private:
 
 void ensureTranslator()
 {
-    static bool done = false;
-    if (done)
+    static QPointer<QCoreApplication> doneFor;   // once per application object
+    if (doneFor == QCoreApplication::instance())
         return;
-    done = true;
+    doneFor = QCoreApplication::instance();
     auto* t = new QTranslator(qApp);
     if (t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -158,9 +158,10 @@ void Runtime::reportFault(const QString& what)
 
 Window* Runtime::window(const QString& name) const
 {
-    for (const auto& w : windows_)
-        if (w->alive() && w->name() == name)
-            return w.get();
+    // The newest open instance: a modal load may open a second one over a non-modal one.
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        if ((*it)->alive() && (*it)->name() == name)
+            return it->get();
     return nullptr;
 }
 
@@ -261,6 +262,9 @@ void Runtime::finishDestroy(Window& w)
         it->second->quit();
     if (opts_.services.tray)
         opts_.services.tray->remove(w);
+    for (const auto& u : w.units())   // a closed window's timers tick no more
+        if (auto* t = dynamic_cast<TimerUnit*>(u.get()))
+            t->setPeriod(0);
     if (QWidget* wid = w.widget()) {
         wid->hide();
         wid->setEnabled(false);

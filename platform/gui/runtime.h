@@ -29,7 +29,7 @@ struct RunOptions {
     std::function<void()> exitRoutine;     // may also be registered later with registerExitRoutine
     QString defaultTitle;                  // message boxes without a title of their own
     QString runFolder;                     // run-folder override for this run when not empty
-    // Test hooks: called right after a modal window (or non-modal, if set) is shown.
+    // Test hooks: called right after a modal window is shown, before its loop runs.
     std::function<void(Window&)> afterModalShown;
     std::function<void()> afterStart;      // queued once the main loop is entered
 };
@@ -49,7 +49,8 @@ public:
     Window* window(const QString& name) const;
     std::vector<Window*> windows() const;
     Window* startWindow() const { return start_; }
-    // Deferred: returns to the caller; every loop unwinds once control goes back to it.
+    // Deferred: returns to the caller (which should return too); every loop unwinds once
+    // control goes back to it. The first code wins; later calls do nothing.
     void exitProgram(int code);
     bool exiting() const { return exiting_; }
     int exitCode() const { return exitCode_; }

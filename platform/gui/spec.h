@@ -41,49 +41,52 @@ inline constexpr const char* BalloonTip = "balloonTip";
 //  toolbar: see ToolbarEntrySpec below (UnitSpec::toolbar)
 //  timer: "period" int (ms)
 //  common dialog: "kind" "open"|"save", "title", "filter", "folder", "fileName", "suffix"
-//  any unit: "visible" bool, "disabled" bool, "tooltip" QString
+//  any unit: "visible" bool, "disabled" bool, "tooltip" QString, "fontFamily" QString,
+//             "fontSize" int (points), "bold" bool, "textColor"/"backgroundColor" "#rrggbb",
+//             "align" "left"|"center"|"right" (labels and edit boxes)
 struct ToolbarEntrySpec {
-    QString caption;
-    QString tooltip;
-    QString icon;            // picture path or Qt resource; empty = none
+    QString caption{};
+    QString tooltip{};
+    QString icon{}; // picture path or Qt resource; empty = none
     bool separator = false;
 };
 
 struct UnitSpec {
-    QString name;            // the unit's own name, as the windows' tables give it
-    QString type;            // one of unit_types or a registered extension type
-    QString parent;          // group box this unit sits in (its geometry is then relative to it)
+    QString name{}; // the unit's own name, as the windows' tables give it
+    QString type{}; // one of unit_types or a registered extension type
+    QString parent{}; // group box this unit sits in (its geometry is then relative to it)
     int left = 0, top = 0, width = 0, height = 0;
-    QString caption;         // caption or initial text
-    QVariantMap props;
-    std::vector<ToolbarEntrySpec> toolbar;
+    QString caption{}; // caption or initial text
+    QVariantMap props{};
+    std::vector<ToolbarEntrySpec> toolbar{};
 };
 
 struct MenuSpec {
-    QString caption;         // kept verbatim ("&" included); paths use it
-    QString name;            // optional unit name; handlers may bind by it too
+    QString caption{}; // kept verbatim ("&" included); paths use it
+    QString name{}; // optional unit name; handlers may bind by it too
     bool separator = false;
     bool hidden = false;
     bool disabled = false;
     bool checked = false;
-    QString shortcut;        // QKeySequence text, e.g. "Ctrl+Z"
-    std::vector<MenuSpec> items;
+    QString shortcut{}; // QKeySequence text, e.g. "Ctrl+Z"
+    std::vector<MenuSpec> items{};
 };
 
 struct WindowSpec {
-    QString name;
-    QString caption;
+    QString name{};
+    QString caption{};
     int left = 0, top = 0, width = 0, height = 0;   // width/height: client size of the layout
     bool borderless = false;
     bool hidden = false;
     bool disabled = false;
     bool fixedSize = false;
     bool alwaysOnTop = false;
-    QString icon;            // picture path; empty = program icon
-    QString background;      // picture path; empty = none
-    QString backgroundColor; // "#rrggbb"; empty = platform default
-    std::vector<UnitSpec> units;
-    std::vector<MenuSpec> menus;
+    bool centered = false;   // placed in the middle of the screen (left/top ignored)
+    QString icon{}; // picture path; empty = program icon
+    QString background{}; // picture path; empty = none
+    QString backgroundColor{}; // "#rrggbb"; empty = platform default
+    std::vector<UnitSpec> units{};
+    std::vector<MenuSpec> menus{};
 };
 
 } // namespace yz::gui

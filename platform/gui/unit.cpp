@@ -5,6 +5,8 @@
 #include "gui/window.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QObject>
 
@@ -103,7 +105,7 @@ bool Unit::enabled() const
 {
     if (!widget_)
         return !spec_.props.value("disabled", false).toBool();
-    return widget_->isEnabledTo(widget_->window());
+    return !widget_->testAttribute(Qt::WA_ForceDisabled);   // the unit's own state, not its group's
 }
 
 void Unit::setEnabled(bool e)
@@ -186,8 +188,42 @@ void Unit::setWidget(QWidget* w)
         w->setEnabled(false);
     if (spec_.props.contains("tooltip"))
         w->setToolTip(spec_.props.value("tooltip").toString());
+    applyLook(w);
     w->setVisible(spec_.props.value("visible", true).toBool());
     watch(w);
+}
+
+void Unit::applyLook(QWidget* w)
+{
+    const QVariantMap& p = spec_.props;
+    if (p.contains("fontFamily") || p.contains("fontSize") || p.contains("bold")) {
+        QFont f = w->font();
+        if (p.contains("fontFamily"))
+            f.setFamily(p.value("fontFamily").toString());
+        if (p.contains("fontSize"))
+            f.setPointSize(p.value("fontSize").toInt());
+        if (p.contains("bold"))
+            f.setBold(p.value("bold").toBool());
+        w->setFont(f);
+    }
+    if (p.contains("textColor")) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, QColor(p.value("textColor").toString()));
+        pal.setColor(QPalette::Text, QColor(p.value("textColor").toString()));
+        w->setPalette(pal);
+    }
+    if (p.contains("backgroundColor"))
+        setBackgroundColor(p.value("backgroundColor").toString());
+    if (p.contains("align")) {
+        const QString a = p.value("align").toString();
+        const Qt::Alignment h = a == QLatin1String("center") ? Qt::AlignHCenter
+                              : a == QLatin1String("right")  ? Qt::AlignRight
+                                                             : Qt::AlignLeft;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            l->setAlignment(h | Qt::AlignVCenter);
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setAlignment(h | Qt::AlignVCenter);
+    }
 }
 
 void Unit::watch(QWidget* w)

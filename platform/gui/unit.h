@@ -91,10 +91,12 @@ public:
     bool inCodeWrite() const { return codeWrite_ > 0; }
 
 protected:
-    // Adopt the unit's widget: placed into the window (or its group box) at the spec's geometry.
+    // Adopt the unit's widget: placed into the window (or its group box) at its layout geometry.
     void setWidget(QWidget* w);
     // Escapes "&" for display; the caption itself stays verbatim.
     static QString displayText(const QString& caption);
+    // Font, colours and alignment from the initial properties.
+    void applyLook(QWidget* w);
     // Watch the widget's events (left pressed, got focus, keys) for this unit.
     void watch(QWidget* w);
     // Called for every watched event; true swallows it.

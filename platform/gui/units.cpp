@@ -1,5 +1,6 @@
 #include "gui/units.h"
 
+#include "gui/fileboxes.h"
 #include "gui/runtime.h"
 #include "gui/window.h"
 
@@ -227,7 +228,8 @@ void EditUnit::setReadOnly(bool r)
 
 bool EditUnit::acceptTyped(const QString& typed)
 {
-    if (typed.isEmpty() || readOnly())
+    // Read-only boxes raise the event too (a calculator display takes its keys this way).
+    if (typed.isEmpty())
         return true;
     // The handler sees each byte of the character in the legacy encoding, one event per byte.
     for (QChar c : typed) {
@@ -298,8 +300,9 @@ ListUnit::ListUnit(Window& w, const UnitSpec& s) : Unit(w, s), list_(new QListWi
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->addItems(s.props.value("items").toStringList());
     list_->setCurrentRow(s.props.value("selection", -1).toInt());
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
-        userEvent(Event::SelectionChanged, EventArgs{row, 0, false});
+    // After the selection has settled, so the handler reads the new selected item.
+    QObject::connect(list_, &QListWidget::itemSelectionChanged, [this] {
+        userEvent(Event::SelectionChanged, EventArgs{selection(), 0, false});
     });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* item) {
         userEvent(Event::DoubleClicked, EventArgs{list_->row(item), 0, false});
@@ -659,6 +662,7 @@ void registerBuiltinUnitTypes()
     reg(Timer, [](Window& w, const UnitSpec& s) { return std::make_unique<TimerUnit>(w, s); });
     reg(CommonDialog, [](Window& w, const UnitSpec& s) { return std::make_unique<CommonDialogUnit>(w, s); });
     reg(BalloonTip, [](Window& w, const UnitSpec& s) { return std::make_unique<BalloonUnit>(w, s); });
+    registerFileBoxUnitTypes();
 }
 
 } // namespace yz::gui

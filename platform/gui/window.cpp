@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -75,10 +76,11 @@ Window::Window(Runtime& rt, const WindowSpec& spec) : rt_(rt), spec_(spec), capt
 
 Window::~Window()
 {
+    // Widgets first: signals they send while going down still find their units alive.
+    delete widget_.data();
     strays_.clear();
     menus_.clear();
     units_.clear();
-    delete widget_.data();
 }
 
 QWidget* Window::widget() const { return widget_; }
@@ -127,7 +129,13 @@ void Window::build()
         widget_->setFixedSize(spec_.width, spec_.height + menuH);
     else
         widget_->resize(spec_.width, spec_.height + menuH);
-    widget_->move(spec_.left, spec_.top);
+    if (spec_.centered && Runtime::active()) {
+        const Services& sv = rt_.services();
+        const QSize outer = widget_->size();
+        widget_->move((sv.screen->width() - outer.width()) / 2, (sv.screen->height() - outer.height()) / 2);
+    } else {
+        widget_->move(spec_.left, spec_.top);
+    }
     if (spec_.disabled)
         widget_->setEnabled(false);
 }
@@ -358,6 +366,16 @@ bool Window::setIcon(const QString& path)
     if (widget_)
         widget_->setWindowIcon(QIcon(p));
     return true;
+}
+
+QIcon Window::icon() const
+{
+    if (widget_ && !widget_->windowIcon().isNull())
+        return widget_->windowIcon();
+    if (!QApplication::windowIcon().isNull())
+        return QApplication::windowIcon();
+    // A window always has some icon (the tray takes it); without a program icon, the style's.
+    return QApplication::style()->standardIcon(QStyle::SP_DesktopIcon);
 }
 
 bool Window::setBackgroundPicture(const QString& path)

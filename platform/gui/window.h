@@ -80,6 +80,7 @@ public:
     bool alwaysOnTop() const;
     void setAlwaysOnTop(bool on);
     bool setIcon(const QString& path);
+    QIcon icon() const;
     bool setBackgroundPicture(const QString& path);
     void setBackgroundColor(const QString& color);
     void activate();

@@ -584,8 +584,14 @@ bool UnitDriver::type(const QString& text)
     for (QChar c : text) {
         if (c.unicode() < 0x80 && c.unicode() >= 0x20) {
             QTest::keyClick(target, c.toLatin1());
-        } else if (c == QLatin1Char('\n')) {
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
             QTest::keyClick(target, Qt::Key_Return);
+        } else if (c == QLatin1Char('\b')) {
+            QTest::keyClick(target, Qt::Key_Backspace);
+        } else if (c == QLatin1Char('\t')) {
+            QTest::keyClick(target, Qt::Key_Tab);
+        } else if (c.unicode() == 0x1b) {
+            QTest::keyClick(target, Qt::Key_Escape);
         } else {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));

@@ -26,11 +26,11 @@ class Harness;
 
 // What a message box is expected to look like; unset parts are not checked.
 struct MessageExpect {
-    std::optional<QString> text;
-    std::optional<Buttons> buttons;
-    std::optional<Icon> icon;
+    std::optional<QString> text{};
+    std::optional<Buttons> buttons{};
+    std::optional<Icon> icon{};
     bool checkTitle = false;
-    std::optional<QString> title;   // with checkTitle: nullopt = "no title of its own"
+    std::optional<QString> title{};   // with checkTitle: nullopt = "no title of its own"
     MessageExpect& withTitle(const QString& t) { checkTitle = true; title = t; return *this; }
     MessageExpect& noTitle() { checkTitle = true; title.reset(); return *this; }
     QString describe() const;
@@ -40,12 +40,12 @@ MessageExpect msg(const QString& text, Buttons b, Icon i = Icon::None);
 MessageExpect anyMessage();
 
 struct FileExpect {
-    std::optional<DialogKind> kind;
-    std::optional<QString> title;
-    std::optional<QString> filter;
-    std::optional<QString> folder;
-    std::optional<QString> fileName;
-    std::optional<QString> suffix;
+    std::optional<DialogKind> kind{};
+    std::optional<QString> title{};
+    std::optional<QString> filter{};
+    std::optional<QString> folder{};
+    std::optional<QString> fileName{};
+    std::optional<QString> suffix{};
     QString describe() const;
 };
 
@@ -56,6 +56,7 @@ public:
     // User actions; each refuses (and fails the test) when the user could not do it.
     bool click();
     bool pressLeft();
+    // Types text as keys: "\b" is Backspace, "\n"/"\r" Enter, "\t" Tab, "\x1b" Esc.
     bool type(const QString& text);
     bool key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
     bool select(int index);

@@ -2,6 +2,8 @@
 
 #include "util.h"
 
+#include "gui/fileboxes.h"
+
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
@@ -9,7 +11,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
 #include <QStyle>
+#include <QTemporaryDir>
 
 using namespace yz::gui;
 using namespace yz::gui::test;
@@ -208,6 +213,24 @@ TEST(UnitEvents, CharacterInputSeesEveryByteAndMayVeto)
     EXPECT_EQ(changes, 2);   // the vetoed character changed nothing
 }
 
+TEST(UnitEvents, ReadOnlyBoxStillRaisesCharacterInput)
+{
+    registerWindowType(windowSpec("DisplayWindow", {unitSpec("显示框", unit_types::EditBox, 10, 10, 150, 60, "0",
+                                                             {{"multiLine", true}, {"readOnly", true}})}),
+                       nullptr);
+    QString keys, text;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("DisplayWindow");
+        w.on("显示框", Event::CharInput, [&](EventArgs& a) { keys += QChar(a.code); });
+        hh.win("DisplayWindow").unit("显示框").type("12+");
+        text = w.unit("显示框").text();
+    });
+    h.run("DisplayWindow");
+    EXPECT_EQ(keys, "12+");
+    EXPECT_EQ(text, "0");
+}
+
 TEST(UnitEvents, HandlerMayRewriteTextAndMoveCaretToEnd)
 {
     registerWindowType(windowSpec("RewriteWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 80, {},
@@ -300,18 +323,18 @@ TEST(UnitEvents, GroupBoxChildrenArePlacedRelativeToIt)
 WindowSpec menuWindow()
 {
     WindowSpec s = windowSpec("MenuWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 100, 24)});
-    MenuSpec file{"文件", {}, false, false, false, false, {}, {}};
-    file.items.push_back({"保存", {}, false, false, false, false, "Ctrl+S", {}});
-    file.items.push_back({"新建z&n", {}, false, true, true, false, "Ctrl+N", {}});
-    file.items.push_back({{}, {}, true, false, false, false, {}, {}});
-    file.items.push_back({"灰", {}, false, false, true, false, "Ctrl+G", {}});
-    MenuSpec sub{"输出图片", {}, false, false, false, false, {}, {}};
-    sub.items.push_back({"输出文件", {}, false, false, false, false, {}, {}});
-    file.items.push_back(sub);
-    MenuSpec tray{"托盘", {}, false, true, false, false, {}, {}};
-    tray.items.push_back({"还原", {}, false, false, false, false, "Ctrl+R", {}});
-    tray.items.push_back({"关于", {}, false, true, false, false, {}, {}});
-    s.menus = {file, tray};
+    // layout tables read best with designated initialisers
+    s.menus = {
+        {.caption = "文件",
+         .items = {{.caption = "保存", .shortcut = "Ctrl+S"},
+                   {.caption = "新建z&n", .hidden = true, .disabled = true, .shortcut = "Ctrl+N"},
+                   {.separator = true},
+                   {.caption = "灰", .disabled = true, .shortcut = "Ctrl+G"},
+                   {.caption = "输出图片", .items = {{.caption = "输出文件"}}}}},
+        {.caption = "托盘",
+         .hidden = true,
+         .items = {{.caption = "还原", .shortcut = "Ctrl+R"}, {.caption = "关于", .hidden = true}}},
+    };
     return s;
 }
 
@@ -386,6 +409,25 @@ TEST(Menus, ShowingAnItemLaterMakesItsShortcutWork)
 namespace {
 
 // ------------------------------------------------------------------ unit kinds with their own state
+
+TEST(Units, ListSelectionHandlerReadsTheNewItem)
+{
+    registerWindowType(windowSpec("Sel", {unitSpec("l", unit_types::ListBox, 10, 10, 120, 120, {},
+                                                    {{"items", QStringList{"a", "b", "c"}}})}),
+                       nullptr);
+    QStringList seen;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("Sel");
+        w.on("l", Event::SelectionChanged, [&] { seen << w.unit("l").text(); });
+        w.on("l", Event::DoubleClicked, [&](EventArgs& a) { seen << QStringLiteral("double %1").arg(a.index); });
+        hh.win("Sel").unit("l").select(1);
+        hh.win("Sel").unit("l").doubleClick(2);
+        hh.win("Sel").unit("l").key(Qt::Key_Up);
+    });
+    h.run("Sel");
+    EXPECT_EQ(seen, (QStringList{"b", "c", "double 2", "b"}));
+}
 
 TEST(Units, ListBoxRemovalAndSelectionRules)
 {
@@ -501,6 +543,105 @@ TEST(Units, UnknownTypeIsAReportedFault)
     h.run("Odd");
     ASSERT_EQ(h.failures().size(), 1);
     EXPECT_TRUE(h.failures()[0].contains("unknown type noSuchType"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Units, EnabledAndVisibleAreTheUnitsOwnState)
+{
+    registerWindowType(windowSpec("Own", {unitSpec("g", unit_types::GroupBox, 0, 0, 200, 100, "g"),
+                                          [] { auto u = button("b", 30); u.parent = "g"; return u; }()}),
+                       nullptr);
+    bool enabledInDisabledGroup = false, visibleInHiddenGroup = false, ownDisabled = true;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        Window& w = *window("Own");
+        w.unit("g").setEnabled(false);
+        w.unit("g").setVisible(false);
+        enabledInDisabledGroup = w.unit("b").enabled();
+        visibleInHiddenGroup = w.unit("b").visible();
+        w.unit("b").setEnabled(false);
+        w.unit("g").setEnabled(true);
+        ownDisabled = w.unit("b").enabled();
+    });
+    h.run("Own");
+    EXPECT_TRUE(enabledInDisabledGroup);
+    EXPECT_TRUE(visibleInHiddenGroup);
+    EXPECT_FALSE(ownDisabled);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Units, DirectoryAndFileBoxesFollowTheUser)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("pics/sub");
+    for (const char* f : {"pics/a.jpg", "pics/B.PNG", "pics/c.txt", "pics/d.gif"}) {
+        QFile file(root.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    WindowSpec s = windowSpec("Pick", {unitSpec("驱动器框1", unit_types::DriveBox, 0, 0, 216, 20),
+                                       unitSpec("目录框1", unit_types::DirectoryBox, 0, 23, 216, 329, {}, {{"path", root.path()}}),
+                                       unitSpec("文件框1", unit_types::FileBox, 216, 24, 144, 328, {},
+                                                {{"folder", root.path()}, {"pattern", "*.jpg;*.gif;*.png;"}})},
+                           707, 398);
+    QStringList log;
+    registerWindowType(s, [&log](Window& w) {
+        w.on("目录框1", Event::SelectionChanged, [&log, &w] {
+            log << "dir " + QDir(w.unit("目录框1").text()).dirName();
+            w.unitAs<FileBoxUnit>("文件框1")->setFolder(w.unit("目录框1").text());
+        });
+        w.on("文件框1", Event::SelectionChanged, [&log, &w] { log << "file " + w.unit("文件框1").text(); });
+    });
+    QStringList files, drives;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("Pick");
+        drives = w.unit("驱动器框1").items();
+        w.unit("目录框1").setText(root.path());   // code write: nothing raised
+        const int pics = int(w.unit("目录框1").items().indexOf(root.filePath("pics")));
+        hh.win("Pick").unit("目录框1").select(pics);
+        files = w.unit("文件框1").items();
+        hh.win("Pick").unit("文件框1").select(1);
+    });
+    h.run("Pick");
+    ASSERT_FALSE(drives.isEmpty());
+    EXPECT_EQ(drives.first(), "/");
+    EXPECT_EQ(files, (QStringList{"a.jpg", "B.PNG", "d.gif"}));
+    EXPECT_EQ(log, (QStringList{"dir pics", "file B.PNG"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Units, LookPropertiesApplyToTheWidget)
+{
+    registerWindowType(windowSpec("Look", {unitSpec("显示", unit_types::EditBox, 0, 0, 200, 30, "0",
+                                                    {{"fontSize", 20}, {"bold", true}, {"align", "right"},
+                                                     {"textColor", "#ff0000"}, {"backgroundColor", "#000000"}})}),
+                       nullptr);
+    QFont font;
+    Qt::Alignment align;
+    QColor text, back;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        auto* e = static_cast<QLineEdit*>(window("Look")->unit("显示").widget());
+        font = e->font();
+        align = e->alignment();
+        text = e->palette().color(QPalette::Text);
+        back = e->palette().color(QPalette::Base);
+    });
+    h.run("Look");
+    EXPECT_EQ(font.pointSize(), 20);
+    EXPECT_TRUE(font.bold());
+    EXPECT_TRUE(align & Qt::AlignRight);
+    EXPECT_EQ(text, QColor("#ff0000"));
+    EXPECT_EQ(back, QColor("#000000"));
 }
 
 } // namespace

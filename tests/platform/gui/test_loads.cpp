@@ -268,6 +268,19 @@ TEST(Loads, WindowEventsFireForAnyCauseAndSizesAreOuter)
     EXPECT_GE(placeEvents, 2);   // the move and the minimise
 }
 
+TEST(Loads, CenteredWindowsSitInTheMiddleOfTheScreen)
+{
+    WindowSpec s = windowSpec("Mid", {}, 200, 100);
+    s.centered = true;
+    s.borderless = true;
+    registerWindowType(s, nullptr);
+    QPoint at;
+    Harness h;
+    h.afterStart([&](Harness&) { at = QPoint(window("Mid")->left(), window("Mid")->top()); });
+    h.run("Mid");
+    EXPECT_EQ(at, QPoint((1024 - 200) / 2, (768 - 100) / 2));
+}
+
 TEST(Loads, KeyPreviewSeesKeysBeforeTheUnitAndMaySwallowThem)
 {
     registerWindowType(windowSpec("Keys", {unitSpec("e", unit_types::EditBox, 10, 10, 100, 24)}), nullptr);

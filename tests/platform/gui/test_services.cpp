@@ -130,8 +130,8 @@ TEST(FileDialogs, MultiOpenAndFolderShorthands)
     QString folder = "x", cancelled = "x";
     Harness h;
     h.fileDialog(FileExpect{DialogKind::MultiOpen, "添加", "音乐|*.mp3", {}, {}, {}}, QStringList{"/m/a.mp3", "/m/b.mp3"});
-    h.fileDialog(FileExpect{DialogKind::Folder, "选择目录", {}, {}, {}, {}}, "/m");
-    h.fileDialogCancel(FileExpect{DialogKind::Folder, {}, {}, {}, {}, {}});
+    h.fileDialog(FileExpect{.kind = DialogKind::Folder, .title = "选择目录"}, "/m");
+    h.fileDialogCancel(FileExpect{.kind = DialogKind::Folder});
     h.afterStart([&](Harness&) {
         many = multiFileOpenDialog("添加", "音乐|*.mp3");
         folder = browseForFolder("选择目录");
@@ -184,6 +184,7 @@ TEST(Timers, ATickMayCloseItsOwnWindow)
     h.run("Host");
     EXPECT_FALSE(closedAt4999);
     EXPECT_TRUE(closedAt5000);
+    EXPECT_EQ(h.clock().activeTimers(), 0);
     EXPECT_TRUE(h.failures().isEmpty());
 }
 
@@ -321,6 +322,49 @@ TEST(RealWidgets, FileDialogAnswersWithTheTypedPath)
     h.run("Host");
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->value(0), target);
+}
+
+} // namespace
+
+namespace {
+
+// The real forms of the services under the offscreen platform: they must work or fail softly.
+TEST(RealServices, SmokeUnderTheOffscreenPlatform)
+{
+    test::ensureApplication();
+    WindowSpec s = windowSpec("Real", {unitSpec("时钟1", unit_types::Timer, 0, 0, 0, 0),
+                                       unitSpec("气球提示框1", unit_types::BalloonTip, 0, 0, 0, 0)});
+    MenuSpec tray;
+    tray.caption = "托盘";
+    tray.hidden = true;
+    tray.items = {MenuSpec{.caption = "还原"}};
+    s.menus = {tray};
+    int ticks = 0;
+    registerWindowType(s, [&](Window& w) { w.on("时钟1", Event::Tick, [&] { ++ticks; }); });
+    bool started = true;
+    int sw = 0, r = 0;
+    QString stamp;
+    RunOptions o;
+    o.afterStart = [&] {
+        Window& w = *window("Real");
+        setTrayIcon(w, w.icon(), "砚舟记事伴侣");
+        removeTrayIcon(w);
+        w.unitAs<BalloonUnit>("气球提示框1")->show(100, 100, "hi", 6, true);
+        popupMenu(w, "托盘", true);
+        started = startProgram("/nonexistent/yz-no-such-program", {}, QDir::tempPath());
+        sw = screenWidth();
+        r = randomNumber(1, 5);
+        stamp = nowText();
+        w.unitAs<TimerUnit>("时钟1")->setPeriod(5);
+        QTimer::singleShot(300, qApp, [] { exitProgram(0); });
+    };
+    EXPECT_EQ(runProgram("Real", o), 0);
+    EXPECT_FALSE(started);
+    EXPECT_GT(sw, 0);
+    EXPECT_GE(r, 1);
+    EXPECT_LE(r, 5);
+    EXPECT_EQ(stamp.size(), 19);
+    EXPECT_GE(ticks, 1);
 }
 
 } // namespace

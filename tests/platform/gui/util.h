@@ -38,3 +38,5 @@ inline WindowSpec windowSpec(const QString& name, std::vector<UnitSpec> units = 
 inline UnitSpec button(const QString& name, int top = 10) { return unitSpec(name, unit_types::Button, 10, top, 80, 24, name); }
 
 } // namespace yz::gui::testutil
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

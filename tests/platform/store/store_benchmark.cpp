@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -51,12 +53,9 @@ void peakMemory(benchmark::State &state)
 
 QString benchRoot()
 {
-    static QTemporaryDir *dir = [] {
-        const QString base = qEnvironmentVariable("YZ_BENCH_DIR", QDir::currentPath());
-        auto *d = new QTemporaryDir(QDir(base).filePath("yz-store-bench-XXXXXX"));
-        return d;
-    }();
-    return dir->path();
+    // Removed at exit; put it on the disk to be measured with YZ_BENCH_DIR.
+    static QTemporaryDir dir(QDir(qEnvironmentVariable("YZ_BENCH_DIR", QDir::currentPath())).filePath("yz-store-bench-XXXXXX"));
+    return dir.path();
 }
 
 // ---- plain SQLite, the same files and settings, nothing sealed ----------------------------
@@ -195,6 +194,44 @@ void BM_Append10kPlain(benchmark::State &state)
     state.counters["us_per_doc"] =
         benchmark::Counter(static_cast<double>(kDocs) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
                                                                    benchmark::Counter::kInvert);
+    peakMemory(state);
+}
+
+// Both appends in turns of 250 documents, so that both meet the same disk load: the
+// per-document figures and their ratio are what to read here.
+void BM_Append10kInterleaved(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        QTemporaryDir sealedTmp(benchRoot() + "/append-XXXXXX"), plainTmp(benchRoot() + "/append-XXXXXX");
+        fixtures::makeFixtureStore({sealedTmp.path() + "/msdb32.dll", sealedTmp.path() + "/msdb32.edt"}, kPassword,
+                                   {"yzmm", "yzmm", "V"}, {}, KdfCost::interactive());
+        PrivateStore s;
+        s.storeOpen(sealedTmp.path() + "/msdb32.dll", "data", kPassword);
+        Plain p(plainTmp.path(), true);
+        std::vector<QByteArray> docs;
+        for (int i = 0; i < 64; ++i)
+            docs.push_back(docBytes(i));
+        Clock::duration sealed{}, plain{};
+        for (int from = 0; from < kDocs; from += 250) {
+            const int to = std::min(kDocs, from + 250);
+            auto t0 = Clock::now();
+            for (int i = from; i < to; ++i)
+                if (!fixtures::appendDocument(s, {nameOf(i), docs[static_cast<size_t>(i % 64)], "2026-12-14 10:00:00"}))
+                    state.SkipWithError("append failed");
+            auto t1 = Clock::now();
+            for (int i = from; i < to; ++i)
+                p.append(nameOf(i), docs[static_cast<size_t>(i % 64)], "2026-12-14 10:00:00");
+            auto t2 = Clock::now();
+            sealed += t1 - t0;
+            plain += t2 - t1;
+        }
+        const double ms = 1e3 / kDocs;
+        state.counters["sealed_ms_per_doc"] = std::chrono::duration<double>(sealed).count() * ms;
+        state.counters["plain_ms_per_doc"] = std::chrono::duration<double>(plain).count() * ms;
+        state.counters["ratio"] = std::chrono::duration<double>(sealed).count()
+                                  / std::chrono::duration<double>(plain).count();
+    }
     peakMemory(state);
 }
 
@@ -366,6 +403,7 @@ void BM_BackupPlainCopySynced(benchmark::State &state) { plainCopy(state, true);
 BENCHMARK(BM_OpenSealed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Append10kSealed)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Append10kPlain)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Append10kInterleaved)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WalkSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindLastSealed)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "documents.h"
 
 #include "commands.h"
+#include "editorlink.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "officehost.h"
@@ -252,8 +253,7 @@ void insertOleObject() {
     gOleSaveFlag = 1;
     saveDocument();
     if (gui::exiting()) return;
-    office::OfficeSelection selection = office::officeGetSelectionObject(mainEditor());
-    office::officeShowDialog(selection, office::DialogRole::InsertObject);
+    office::officeShowDialog(gSelectionObject, office::DialogRole::InsertObject);
 }
 
 void exitWithSaveQuestion() {

@@ -12,6 +12,7 @@ namespace {
 
 const QString kManager = QString::fromUtf8(kFileManagerWindow);
 const QString kBin = QString::fromUtf8(kRecycleBinWindow);
+const QString kOk = QStringLiteral("文件名更改成功");
 
 QStringList listNames(Win& w) {
     QStringList out;
@@ -251,6 +252,10 @@ TEST_P(Rename, FollowsTheNameRulesOfASave) {
             answerNext(h, QStringLiteral("确认改名？"), Buttons::YesNo, Icon::Warning, QStringLiteral("是否真的改名？"), c.answer);
         if (!c.message.isEmpty()) answerNext(h, c.message, Buttons::Ok, c.icon, QStringLiteral("改名"), Answer::Ok);
         w.unit(QStringLiteral("按钮5")).click();
+        // A rename refills the list, which leaves the store past its last record.
+        if (c.message == kOk) {
+            EXPECT_EQ(store()->currentRecordNumber(), 0);
+        }
         QStringList expectedList;
         for (const QString& n : c.namesAfter)
             if (n != QStringLiteral("x")) expectedList << n;
@@ -269,7 +274,6 @@ TEST_P(Rename, FollowsTheNameRulesOfASave) {
 }
 
 const QStringList kUnchanged = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x")};
-const QString kOk = QStringLiteral("文件名更改成功");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Rename,

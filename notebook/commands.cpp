@@ -32,6 +32,7 @@ bool runCommand(const QString& name) {
 
 void registerQuery(const QString& name, Query fn) { queryTable()[name] = std::move(fn); }
 void unregisterQuery(const QString& name) { queryTable().erase(name); }
+bool hasQuery(const QString& name) { return queryTable().count(name) > 0; }
 
 bool askQuery(const QString& name, bool fallback) {
     auto it = queryTable().find(name);

@@ -25,6 +25,7 @@ bool runCommand(const QString& name);
 // Yes/no questions other parts answer (for instance "documentChanged"); `fallback` when unanswered.
 void registerQuery(const QString& name, Query fn);
 void unregisterQuery(const QString& name);
+bool hasQuery(const QString& name);
 bool askQuery(const QString& name, bool fallback);
 
 // Loads a window of the run in progress, modal or not; null when no such window type exists.

@@ -1,6 +1,7 @@
 #include "notebookmain.h"
 
 #include "backupcommands.h"
+#include "documents.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "windows.h"
@@ -15,6 +16,7 @@ static void initNotebookResources() { Q_INIT_RESOURCE(notebook); }
 namespace yz::notebook {
 
 void registerNotebookWindows() {
+    registerDocumentWindows();
     registerMainWindow();
     registerLoginWindow();
     registerAccountWindow();

@@ -345,7 +345,8 @@ public:
         const bool ok = f.exec();
         edit->setDocument(nullptr);
         if (!ok) return std::nullopt;
-        dropForeignPictures(&doc, *store);
+        // Header and footer carry text and page numbers only.
+        dropForeignPictures(&doc, ResourceStore{});
         if (doc.toPlainText().trimmed().isEmpty()) return QString();
         return doc.toHtml();
     }

@@ -6,6 +6,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 
 namespace yz::office {
@@ -94,6 +95,30 @@ bool allPicturesKnown(const QTextDocument *doc, const ResourceStore &store) {
     // Backgrounds of frames, tables or cells could also name a file.
     for (QTextBlock b = doc->begin(); b.isValid() && ok; b = b.next())
         if (b.blockFormat().hasProperty(QTextFormat::BackgroundImageUrl)) ok = false;
+    return ok;
+}
+
+int tableDepth(const QTextCursor &c) {
+    int depth = 0;
+    for (QTextFrame *f = c.currentFrame(); f; f = f->parentFrame())
+        if (qobject_cast<QTextTable *>(f)) ++depth;
+    return depth;
+}
+
+int deepestTable(const QTextFrame *frame) {
+    int best = 0;
+    for (QTextFrame *child : frame->childFrames())
+        best = std::max(best, deepestTable(child) + (qobject_cast<QTextTable *>(child) ? 1 : 0));
+    return best;
+}
+
+bool withinLayoutLimits(const QTextDocument *doc) {
+    if (deepestTable(doc->rootFrame()) > kMaxTableDepth) return false;
+    bool ok = true;
+    forEachImage(doc, [&](const QTextFragment &f) {
+        const QTextImageFormat im = f.charFormat().toImageFormat();
+        if (im.width() > kMaxPictureSide || im.height() > kMaxPictureSide) ok = false;
+    });
     return ok;
 }
 

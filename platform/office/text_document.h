@@ -9,6 +9,8 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 
+class QTextFrame;
+
 namespace yz::office {
 
 // Anchor that marks a page-number field; drawn as the number of its page.
@@ -42,6 +44,17 @@ QString attachmentHref(const QString &resource, const QString &fileName);
 bool parseAttachmentHref(const QString &href, QString *resource, QString *fileName);
 // Picture names that are not resources of the store.
 bool allPicturesKnown(const QTextDocument *doc, const ResourceStore &store);
+// Qt's table layout time grows steeply with nesting: deeper tables, or
+// pictures larger than this, would let one document stall the program. The
+// editor never builds a document past these limits, so none it saved is refused.
+inline constexpr int kMaxTableDepth = 6;
+inline constexpr int kMaxPictureSide = 16384;
+// Nesting depth of the table the cursor is in (0 = not in a table).
+int tableDepth(const QTextCursor &c);
+// Deepest nesting of tables below a frame.
+int deepestTable(const QTextFrame *frame);
+bool withinLayoutLimits(const QTextDocument *doc);
+
 // Drops every picture whose name is not a resource of the store (pasted HTML).
 void dropForeignPictures(QTextDocument *doc, const ResourceStore &store);
 // Format of a page-number field typed with `base`: looks like the text

@@ -65,16 +65,11 @@ QString settledHtml(const QString &html, const ResourceStorePtr &store) {
 }
 
 // Header or footer HTML is accepted only when it names no outside picture.
-bool bandAcceptable(const QString &html, const ResourceStorePtr &store, QString *settled = nullptr) {
-    if (html.isEmpty()) {
-        if (settled) settled->clear();
-        return true;
-    }
+bool bandAcceptable(const QString &html, const ResourceStorePtr &store) {
+    if (html.isEmpty()) return true;
     OfficeTextDocument probe(store);
     probe.setHtml(html);
-    if (!allPicturesKnown(&probe, *store)) return false;
-    if (settled) *settled = settledHtml(probe.toHtml(), store);
-    return true;
+    return allPicturesKnown(&probe, *store) && withinLayoutLimits(&probe);
 }
 
 }  // namespace
@@ -170,8 +165,8 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
     auto doc = std::make_unique<OfficeTextDocument>(store);
     if (ok && !bytes.isEmpty()) {
         doc->setHtml(img.bodyHtml);
-        ok = allPicturesKnown(doc.get(), *store) && bandAcceptable(img.headerHtml, store) &&
-             bandAcceptable(img.footerHtml, store);
+        ok = allPicturesKnown(doc.get(), *store) && withinLayoutLimits(doc.get()) &&
+             bandAcceptable(img.headerHtml, store) && bandAcceptable(img.footerHtml, store);
     }
     if (!ok || bytes.isEmpty()) {
         img = DocImage{};
@@ -347,7 +342,11 @@ void OfficeUnit::insertMime(const QMimeData *source) {
 
     auto insertDoc = [&](OfficeTextDocument &tmp) {
         dropForeignPictures(&tmp, *store_);
-        c.insertFragment(QTextDocumentFragment(&tmp));
+        // Too deep for the layout, counting where it lands: the text only.
+        if (withinLayoutLimits(&tmp) && tableDepth(c) + deepestTable(tmp.rootFrame()) <= kMaxTableDepth)
+            c.insertFragment(QTextDocumentFragment(&tmp));
+        else
+            c.insertText(tmp.toPlainText());
         setTextCursor(c);
     };
 
@@ -487,17 +486,35 @@ void OfficeUnit::setPageSetup(const PageSetup &page) {
     applyViewState();
 }
 
+// A header or footer as given by its dialog: pictures that are not the
+// document's own are dropped; empty text means none.
+static QString cleanBand(const QString &html, const ResourceStorePtr &store) {
+    if (html.isEmpty()) return {};
+    OfficeTextDocument probe(store);
+    probe.setHtml(html);
+    dropForeignPictures(&probe, *store);
+    if (!withinLayoutLimits(&probe)) {
+        const QString text = probe.toPlainText();
+        probe.clear();
+        QTextCursor(&probe).insertText(text);
+    }
+    if (probe.toPlainText().trimmed().isEmpty() && referencedPictures(&probe).isEmpty()) return {};
+    return settledHtml(probe.toHtml(), store);
+}
+
 void OfficeUnit::setHeaderHtml(const QString &html) {
-    QString settled;
-    if (!has_ || !bandAcceptable(html, store_, &settled) || settled == header_) return;
-    header_ = settled;
+    if (!has_) return;
+    const QString clean = cleanBand(html, store_);
+    if (clean == header_) return;
+    header_ = clean;
     touch();
 }
 
 void OfficeUnit::setFooterHtml(const QString &html) {
-    QString settled;
-    if (!has_ || !bandAcceptable(html, store_, &settled) || settled == footer_) return;
-    footer_ = settled;
+    if (!has_) return;
+    const QString clean = cleanBand(html, store_);
+    if (clean == footer_) return;
+    footer_ = clean;
     touch();
 }
 
@@ -601,6 +618,7 @@ bool OfficeUnit::insertPictureFile(int left, int top, int right, int bottom, con
 bool OfficeUnit::insertTable(const TableSpec &spec) {
     if (!has_ || readOnly_) return false;
     if (spec.rows < 1 || spec.rows > 100 || spec.columns < 1 || spec.columns > 63) return false;
+    if (tableDepth(textCursor()) >= kMaxTableDepth) return false;
     QTextTableFormat fmt;
     fmt.setBorder(std::clamp(spec.border, 0, 10));
     fmt.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);

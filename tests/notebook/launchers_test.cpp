@@ -21,7 +21,10 @@ using namespace yz::notebook;
 // Routines that end the program or open a window this program already has.
 bool skipped(const QString& routine) {
     return routine == QStringLiteral("exitFromMenu") || routine == QStringLiteral("exitWithSaveQuestion") ||
-           routine == QStringLiteral("openAccountWindow") || routine == QStringLiteral("exitFromTray");
+           routine == QStringLiteral("openAccountWindow") || routine == QStringLiteral("exitFromTray") ||
+           QStringList{"newDocument", "openDocument", "saveDocument", "saveDocumentAs", "closeDocument",
+                       "insertOleObject", "openFileManager", "openRecycleBin"}
+               .contains(routine);
 }
 
 void collect(const std::vector<MenuEntry>& entries, const QString& prefix, QStringList& paths) {

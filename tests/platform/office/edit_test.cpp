@@ -2,6 +2,7 @@
 #include "helpers.h"
 
 #include <QMenu>
+#include <QMimeData>
 #include <QTextCursor>
 #include <QTextTable>
 #include <functional>
@@ -290,6 +291,26 @@ TEST_F(Edits, TableCommandsInsideATable) {
     bool any = false;
     while (scan.movePosition(QTextCursor::NextCharacter)) any = any || scan.currentTable();
     EXPECT_FALSE(any);
+}
+
+TEST(TableLimits, TheEditorNeverNestsDeeperThanALoadAccepts) {
+    OfficeUnit u(true);
+    for (int i = 0; i < kMaxTableDepth; ++i) ASSERT_TRUE(u.insertTable(TableSpec{1, 1, 1, 4, 100})) << i;
+    EXPECT_FALSE(u.insertTable(TableSpec{1, 1, 1, 4, 100}));
+    // A copy of the innermost table pasted into itself arrives as text only.
+    QTextCursor c = u.textCursor();
+    c.insertText(QStringLiteral("内"));
+    c.select(QTextCursor::Document);
+    u.setTextCursor(c);
+    std::unique_ptr<QMimeData> mime(u.mimeForSelection());
+    QTextCursor inner = u.body()->find(QStringLiteral("内"));
+    inner.clearSelection();
+    u.setTextCursor(inner);
+    ASSERT_EQ(tableDepth(u.textCursor()), kMaxTableDepth);
+    u.insertMime(mime.get());
+    EXPECT_EQ(deepestTable(u.body()->rootFrame()), kMaxTableDepth);
+    OfficeUnit v(false);
+    EXPECT_TRUE(v.loadDocumentBytes(u.documentBytes()));
 }
 
 // ---- handles --------------------------------------------------------------------

@@ -210,3 +210,27 @@ TEST(Forms, PageSetupAndHeaderDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Forms, RealPrintDialogAndPreviewOpenAndClose) {
+    setPrintService(nullptr);
+    OfficeUnit unit(true);
+    unit.insertText(QStringLiteral("预览"));
+    int seen = 0;
+    auto closeModal = [&seen](const char *cls) {
+        QTimer::singleShot(50, [&seen, cls] {
+            if (QWidget *m = QApplication::activeModalWidget(); m && m->inherits(cls)) {
+                ++seen;
+                m->close();
+            }
+        });
+    };
+    closeModal("QPrintPreviewDialog");
+    officePrintPreview(&unit);
+    closeModal("QPrintDialog");
+    officePrint(&unit, true);
+    EXPECT_EQ(seen, 2);
+}
+
+}  // namespace

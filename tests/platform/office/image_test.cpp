@@ -5,6 +5,7 @@
 #include "office/renderer.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <QApplication>
@@ -253,6 +254,24 @@ QByteArray bodyNamingAFile() {
     return plainImage(p);
 }
 
+QByteArray bodyImage(const QString &html, const QByteArray &pic = {}) {
+    DocImage d;
+    d.bodyHtml = html;
+    if (!pic.isEmpty()) d.resources.insert(ResourceStore::nameFor(pic, "png"), pic);
+    return serializeImage(d);
+}
+
+QByteArray tablesTooDeep() {
+    return bodyImage(QStringLiteral("<table><tr><td>").repeated(kMaxTableDepth + 1) + QStringLiteral("深"));
+}
+
+QByteArray pictureDeclaredHuge() {
+    const QByteArray pic = pictureBytes(Qt::red, {4, 4});
+    return bodyImage(QStringLiteral("<p><img src=\"%1\" width=\"2000000\" height=\"2000000\" /></p>")
+                         .arg(ResourceStore::nameFor(pic, "png")),
+                     pic);
+}
+
 struct BadCase {
     const char *name;
     std::function<QByteArray()> bytes;
@@ -280,6 +299,8 @@ const BadCase kBad[] = {
     {"corrupt_picture", corruptPicture},
     {"picture_hash_mismatch", pictureWithWrongHash},
     {"body_names_outside_file", bodyNamingAFile},
+    {"tables_nested_too_deep", tablesTooDeep},
+    {"picture_declared_huge", pictureDeclaredHuge},
 };
 
 class BadImage : public ::testing::TestWithParam<BadCase> {};
@@ -316,6 +337,36 @@ TEST(ByteImage, EveryTruncationOfAValidImageIsRejected) {
     for (int n = 1; n < good.size(); n += std::max<qsizetype>(1, good.size() / 97)) {
         OfficeUnit u(false);
         EXPECT_FALSE(u.loadDocumentBytes(good.left(n))) << n;
+    }
+}
+
+TEST(ByteImage, RandomDamageNeverCrashesAndWhatLoadsReadsBackUnchanged) {
+    QTemporaryDir tmp;
+    OfficeUnit a(false);
+    typeText(a, QStringLiteral("损坏测试"));
+    a.insertTable(TableSpec{2, 2, 1, 4, 100});
+    a.insertPictureFile(0, 0, 100, 100, writePicture(tmp.path(), "p.png", Qt::blue, {8, 8}));
+    a.setFooterHtml(bandWithPageNumber(QStringLiteral("页")));
+    const QByteArray good = a.documentBytes();
+    // The same document stored without compression, so damage reaches the chunks.
+    QByteArray payload(qFromLittleEndian<quint32>(good.constData() + 10), '\0');
+    uLongf len = uLongf(payload.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(payload.data()), &len,
+                         reinterpret_cast<const Bytef *>(good.constData() + 14), uLong(good.size() - 14)), Z_OK);
+    const QByteArray plain = plainImage(payload);
+    {
+        OfficeUnit u(false);
+        ASSERT_TRUE(u.loadDocumentBytes(plain));
+    }
+    QRandomGenerator rng(20261214);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray bad = plain;
+        const int hits = 1 + int(rng.bounded(4));
+        for (int k = 0; k < hits; ++k) bad[int(rng.bounded(bad.size()))] = char(rng.bounded(256));
+        OfficeUnit u(false);
+        u.loadDocumentBytes(bad);
+        EXPECT_EQ(u.documentBytes(), bad) << i;
+        EXPECT_GE(u.pageCount(), 1) << i;
     }
 }
 
@@ -363,10 +414,11 @@ TEST_F(OutsideFiles, DroppedHtmlThroughTheEditorIsCleanedToo) {
     expectNothingRead(u);
 }
 
-TEST_F(OutsideFiles, AHeaderNamingAFileIsRefused) {
+TEST_F(OutsideFiles, AHeaderNamingAFileKeepsItsTextButNotThePicture) {
     OfficeUnit u(false);
-    u.setHeaderHtml(QStringLiteral("<p><img src=\"%1\" /></p>").arg(red));
-    EXPECT_TRUE(u.headerHtml().isEmpty());
+    u.setHeaderHtml(QStringLiteral("<p>页眉<img src=\"%1\" /></p>").arg(red));
+    EXPECT_TRUE(u.headerHtml().contains(QStringLiteral("页眉")));
+    EXPECT_FALSE(u.headerHtml().contains(QStringLiteral("secret")));
     expectNothingRead(u);
 }
 

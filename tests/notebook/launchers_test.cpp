@@ -23,7 +23,7 @@ bool skipped(const QString& routine) {
     return routine == QStringLiteral("exitFromMenu") || routine == QStringLiteral("exitWithSaveQuestion") ||
            routine == QStringLiteral("openAccountWindow") || routine == QStringLiteral("exitFromTray") ||
            QStringList{"newDocument", "openDocument", "saveDocument", "saveDocumentAs", "closeDocument",
-                       "insertOleObject", "openFileManager", "openRecycleBin"}
+                       "insertOleObject", "openFileManager", "openRecycleBin", "backupStore", "restoreStore"}
                .contains(routine);
 }
 

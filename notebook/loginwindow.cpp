@@ -1,0 +1,159 @@
+// LoginWindow: the gate before MainWindow. It opens the store, shows the splash and checks the
+// typed login name and password against the account record.
+#include "windows.h"
+
+#include "commands.h"
+#include "globals.h"
+#include "mainwindow.h"
+#include "storeaccess.h"
+
+#include "core/settings.h"
+#include "gui/runtime.h"
+#include "gui/window.h"
+#include "store/passwordform.h"
+#include "store/privatestore.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <sodium.h>
+
+namespace yz::notebook {
+
+namespace {
+
+const QString kLogin = QStringLiteral("LoginWindow");
+
+// Typed secrets live as short as possible and are wiped once compared.
+struct WipedBytes {
+    explicit WipedBytes(const QString& s) : bytes(s.toUtf8()) {}
+    ~WipedBytes() { sodium_memzero(bytes.data(), std::size_t(bytes.size())); }
+    QByteArray bytes;
+};
+
+gui::WindowSpec loginWindowSpec() {
+    gui::WindowSpec s;
+    s.name = kLogin;
+    s.caption = QStringLiteral("用户登录");
+    s.width = 380;
+    s.height = 251;
+    using namespace layout;
+    s.units = {
+        clearLabel(QStringLiteral("透明标签2"), QStringLiteral("用户："), 65, 56, 40, 24),
+        editBox(QStringLiteral("编辑框1"), 103, 56, 201, 24),
+        clearLabel(QStringLiteral("透明标签1"), QStringLiteral("密码："), 65, 120, 40, 24),
+        editBox(QStringLiteral("编辑框2"), 101, 118, 201, 24, true),
+        button(QStringLiteral("按钮1"), QStringLiteral("确定"), 74, 176, 56, 24),
+        button(QStringLiteral("按钮2"), QStringLiteral("清除"), 158, 176, 56, 24),
+        button(QStringLiteral("按钮3"), QStringLiteral("关闭"), 242, 176, 56, 24),
+        nonVisual(gui::unit_types::CommonDialog, QStringLiteral("通用对话框1")),
+    };
+    return s;
+}
+
+void openStoreAtLogin(gui::Window& login) {
+    centreOnScreen(login);
+    if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow))) {
+        main->setVisible(false);
+        main->setEnabled(false);
+    }
+    login.unit(QStringLiteral("编辑框1")).setFocus();
+    if (openPrivateStore()) {
+        if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow)))
+            main->setCaption(QStringLiteral("砚舟密码箱 ") + gVersionText);
+    } else {
+        repairStoreAtStart(login);
+    }
+}
+
+void checkLogin(gui::Window& login) {
+    PrivateStore* s = store();
+    s->storeFirst();
+    if (gFailedLogins >= 2) {
+        gui::messageBox(QStringLiteral("非法用户！！·￥·#%￥·#"), gui::Buttons::Ok, gui::Icon::Warning,
+                        QStringLiteral("非法用户"));
+        s->storeClose(QStringLiteral("data"));
+        gui::exitProgram(0);
+        return;
+    }
+    const QString storedUser = s->storeReadText(Field::user);
+    bool ok = false;
+    if (login.unit(QStringLiteral("编辑框1")).text() == storedUser) {
+        QByteArray stored = s->storeReadField(Field::password);
+        WipedBytes typed(login.unit(QStringLiteral("编辑框2")).text());
+        ok = loginPasswordMatches(stored, typed.bytes);
+        sodium_memzero(stored.data(), std::size_t(stored.size()));
+    }
+    if (!ok) {
+        gui::messageBox(QStringLiteral("用户名、密码错误！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("出错啦"));
+        ++gFailedLogins;
+        return;
+    }
+    gui::messageBox(QStringLiteral("登录成功，欢迎使用！"), gui::Buttons::Ok, gui::Icon::Information);
+    if (gui::exiting()) return;
+    const QString defaultAccount = settings().defaultAccount();
+    if (storedUser == defaultAccount) {
+        QByteArray stored = s->storeReadField(Field::password);
+        WipedBytes def(defaultAccount);
+        const bool isDefault = loginPasswordMatches(stored, def.bytes);
+        sodium_memzero(stored.data(), std::size_t(stored.size()));
+        if (isDefault && gui::messageBox(QStringLiteral("是否现在就更改认帐号？"), gui::Buttons::YesNo,
+                                         gui::Icon::Information, QStringLiteral("安全提示")) == gui::Answer::Yes)
+            launchWindow(QStringLiteral("AccountWindow"), true);
+    }
+    if (gui::exiting()) return;
+    if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow))) {
+        main->setVisible(true);
+        main->setEnabled(true);
+    }
+    gLoggedIn = 1;
+    s->storeFirst();
+    gui::destroyWindow(login);
+}
+
+// Enter counts once per press: a held key repeats its presses, and only a real release
+// arms the next count.
+class EnterRelease : public QObject {
+public:
+    EnterRelease(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        auto* target = qobject_cast<QWidget*>(o);
+        if (!target || target->window() != window_) return false;
+        if (e->type() == QEvent::KeyPress && k->isAutoRepeat()) repeating = true;
+        if (e->type() == QEvent::KeyRelease && !k->isAutoRepeat()) repeating = false;
+        return false;
+    }
+    bool repeating = false;
+
+private:
+    QWidget* window_;
+};
+
+void bindLoginWindow(gui::Window& w) {
+    w.on(gui::Event::Created, gui::SimpleHandler([&w] { openStoreAtLogin(w); }));
+    w.on(gui::Event::Shown, gui::SimpleHandler([] { launchWindow(QStringLiteral("SplashWindow"), true); }));
+    auto* enter = w.widget() ? new EnterRelease(w.widget()) : nullptr;
+    w.on(gui::Event::KeyDown, gui::Handler([&w, enter](gui::EventArgs& a) {
+             if (a.code != 13) return;
+             a.veto = true;
+             if (enter && enter->repeating) return;
+             checkLogin(w);
+         }));
+    w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler([] {
+             if (gLoggedIn != 1) gui::exitProgram(0);
+         }));
+    w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { checkLogin(w); }));
+    w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] {
+             w.unit(QStringLiteral("编辑框1")).setText(QString());
+             w.unit(QStringLiteral("编辑框2")).setText(QString());
+         }));
+    w.on(QStringLiteral("按钮3"), gui::Event::Clicked, gui::SimpleHandler([] { gui::exitProgram(0); }));
+}
+
+}  // namespace
+
+void registerLoginWindow() { gui::registerWindowType(loginWindowSpec(), bindLoginWindow); }
+
+}  // namespace yz::notebook

@@ -1,0 +1,8 @@
+#include "notebookmain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return yz::notebook::notebookMain();
+}

@@ -1,0 +1,469 @@
+#include "mainwindow.h"
+
+#include "commands.h"
+#include "editorlink.h"
+#include "globals.h"
+
+#include "core/runfolder.h"
+#include "core/settings.h"
+#include "gui/runtime.h"
+#include "gui/units.h"
+#include "gui/window.h"
+#include "store/privatestore.h"
+
+#include <QIcon>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace yz::notebook {
+
+namespace {
+
+QString icon(int index) { return QStringLiteral(":/notebook/toolbar/%1.png").arg(index, 2, 10, QLatin1Char('0')); }
+
+MenuEntry item(const QString& caption, const QString& routine) {
+    MenuEntry e;
+    e.caption = caption;
+    e.routine = routine;
+    return e;
+}
+MenuEntry hiddenItem(const QString& caption, const QString& routine) {
+    MenuEntry e = item(caption, routine);
+    e.hidden = true;
+    e.disabled = true;
+    return e;
+}
+MenuEntry separator() {
+    MenuEntry e;
+    e.separator = true;
+    return e;
+}
+MenuEntry menu(const QString& caption, std::vector<MenuEntry> items) {
+    MenuEntry e;
+    e.caption = caption;
+    e.items = std::move(items);
+    return e;
+}
+
+gui::Window* mainWindow() { return gui::Runtime::active() ? gui::window(QString::fromUtf8(kMainWindow)) : nullptr; }
+
+QString trayTooltip() { return QString::fromUtf8(kProductTitle); }
+
+void showTrayIcon(gui::Window& w) {
+    QIcon picture = w.widget() ? w.widget()->windowIcon() : QIcon();
+    gui::setTrayIcon(w, picture, trayTooltip());
+}
+
+// ---- routines of this window
+
+void exitFromMenu() {
+    // The exit routine belongs to the document commands; with none there is nothing to save.
+    if (!runCommand(QStringLiteral("exitWithSaveQuestion"))) gui::exitProgram(0);
+}
+
+void exitFromTray() {
+    gui::Window* w = mainWindow();
+    if (w) gui::removeTrayIcon(*w);
+    exitFromMenu();
+    // Answers that keep the program going must not leave it hidden with no way back.
+    w = mainWindow();
+    if (w && w->alive() && !gui::exiting() && !w->visible()) showTrayIcon(*w);
+}
+
+void restoreFromTray() {
+    gui::Window* w = mainWindow();
+    if (!w) return;
+    w->setVisible(true);
+    w->setPlacement(gui::Placement::Normal);
+    gui::removeTrayIcon(*w);
+}
+
+void dismissTrayMenu() {
+    gui::Window* w = mainWindow();
+    if (!w) return;
+    if (gui::MenuItem* m = w->menu(QString::fromUtf8(kTrayMenu))) m->setVisible(false);
+}
+
+void showAbout() { launchWindow(QStringLiteral("AboutWindow"), false); }
+
+void openSpeechWindow() { launchWindow(QStringLiteral("SpeechWindow"), true); }
+
+void loadInSecondRole(const QString& window, bool modal) {
+    gOpenModeFlag = QStringLiteral("1");
+    launchWindow(window, modal);
+    gOpenModeFlag.clear();
+}
+
+void startCalculator() {
+    // The calculator keeps its settings file in its own folder, so that is its working folder.
+    gui::startProgram(runPath(QStringLiteral("\\yzlib\\yzcounter")), {}, runPath(QStringLiteral("\\yzlib")));
+}
+
+void openWebBrowser() {
+    QStringList cmd = settings().browserCommand();
+    if (cmd.isEmpty()) return;
+    const QString program = cmd.takeFirst();
+    gui::startProgram(program, cmd, runFolder());
+}
+
+const std::map<QString, std::function<void()>>& ownRoutines() {
+    static const std::map<QString, std::function<void()>> table = {
+        {QStringLiteral("exitFromMenu"), exitFromMenu},
+        {QStringLiteral("exitFromTray"), exitFromTray},
+        {QStringLiteral("restoreFromTray"), restoreFromTray},
+        {QStringLiteral("showAboutFromTray"), showAbout},
+        {QStringLiteral("dismissTrayMenu"), dismissTrayMenu},
+        {QStringLiteral("showAbout"), showAbout},
+        {QStringLiteral("openAccountWindow"), [] { launchWindow(QStringLiteral("AccountWindow"), true); }},
+        {QStringLiteral("openFileManager"),
+         [] {
+             runCommand(QStringLiteral("newDocument"));
+             launchWindow(QStringLiteral("FileManagerWindow"), true);
+         }},
+        {QStringLiteral("openRecycleBin"), [] { loadInSecondRole(QStringLiteral("RecycleBinWindow"), true); }},
+        {QStringLiteral("openPlayer"), [] { launchWindow(QStringLiteral("PlayerWindow"), false); }},
+        {QStringLiteral("openSpeechWindow"), openSpeechWindow},
+        {QStringLiteral("openSpeechToFile"),
+         [] {
+             gOpenModeFlag = QStringLiteral("1");
+             openSpeechWindow();
+             gOpenModeFlag.clear();
+         }},
+        {QStringLiteral("openErrorReport"),
+         [] {
+             gReportErrorMode = 1;
+             launchWindow(QStringLiteral("SendMessageWindow"), false);
+             gReportErrorMode = 0;
+         }},
+        {QStringLiteral("openContactWindow"), [] { launchWindow(QStringLiteral("SendMessageWindow"), true); }},
+        {QStringLiteral("openTimeService"), [] { launchWindow(QStringLiteral("TimeServiceWindow"), false); }},
+        {QStringLiteral("openWeather"), [] { launchWindow(QStringLiteral("WeatherWindow"), false); }},
+        {QStringLiteral("openInsertPictureWindow"), [] { launchWindow(QStringLiteral("InsertPictureWindow"), false); }},
+        {QStringLiteral("openSpeechInstaller"), [] { launchWindow(QStringLiteral("SpeechInstallWindow"), true); }},
+        {QStringLiteral("openHelp"),
+         [] {
+             gui::messageBox(QStringLiteral("大家好！本版本不提供详细的帮助说明！"), gui::Buttons::Ok,
+                             gui::Icon::Information, QStringLiteral("说明"));
+             launchWindow(QStringLiteral("HelpWindow"), true);
+         }},
+        {QStringLiteral("showUpgradeNotice"),
+         [] {
+             gui::messageBox(QStringLiteral("本版本暂不支持"), gui::Buttons::Ok, gui::Icon::Information,
+                             QStringLiteral("说明"));
+         }},
+        {QStringLiteral("startCalculator"), startCalculator},
+        {QStringLiteral("openWebBrowser"), openWebBrowser},
+    };
+    return table;
+}
+
+// ---- window events
+
+void initMainWindow(gui::Window& w) {
+    launchWindow(QStringLiteral("LoginWindow"), true);
+    if (gLoggedIn != 1) {
+        w.setVisible(false);
+        w.setEnabled(false);
+        gui::exitProgram(0);
+        return;
+    }
+    w.setVisible(true);
+    w.setEnabled(true);
+    // Moving a maximised window leaves it maximised (its normal place is what moves).
+    const gui::Placement placement = w.placement();
+    w.move(0, 0, gui::screenWidth(), gui::screenHeight());
+    if (w.placement() != placement) w.setPlacement(placement);
+    if (PrivateStore* s = store(); s && s->isOpen()) s->storeFirst();
+    attachEditorAtStart(w);
+}
+
+void layoutMainWindow(gui::Window& w) {
+    gui::Unit* editor = w.findUnit(QStringLiteral("办公组件1"));
+    gui::Unit* bar = w.findUnit(QStringLiteral("工具条1"));
+    if (!editor || !bar) return;
+    const double W = w.width();
+    const double H = w.height();
+    const double T = bar->height();
+    // Truncated toward zero; a window smaller than the margins gives an empty editor, not a
+    // negative size.
+    const int width = std::max(0, int(std::trunc(W - 20)));
+    const int height = std::max(0, int(std::trunc(H - T - 55)));
+    editor->move(5, std::nullopt, width, height);
+}
+
+void minimizeToTray(gui::Window& w) {
+    if (w.placement() != gui::Placement::Minimized) return;
+    // Without a tray to come back from, the window stays minimised where the desktop keeps it.
+    if (!gui::services().tray || !gui::services().tray->available()) return;
+    w.setVisible(false);
+    showTrayIcon(w);
+    if (auto* balloon = w.unitAs<gui::BalloonUnit>(QStringLiteral("气球提示框1")))
+        balloon->show(gui::screenWidth() - 65, gui::screenHeight() - 20, QStringLiteral("hi,我在这块儿！"), 6, true);
+}
+
+void closeStoreOnDestroy() {
+    if (PrivateStore* s = store()) s->storeClose(QStringLiteral("data"));
+}
+
+void mayCloseMainWindow(gui::EventArgs& args) {
+    // Unsaved edits are not thrown away by the close box: the exit routine asks first.
+    if (!hasCommand(QStringLiteral("exitWithSaveQuestion"))) return;
+    if (!askQuery(QStringLiteral("documentChanged"), false)) return;
+    runCommand(QStringLiteral("exitWithSaveQuestion"));
+    if (!gui::exiting()) args.veto = true;
+}
+
+void toMenuSpec(const MenuEntry& e, gui::MenuSpec& out) {
+    out.caption = e.caption;
+    out.separator = e.separator;
+    out.hidden = e.hidden;
+    out.disabled = e.disabled;
+    out.shortcut = e.shortcut;
+    for (const auto& child : e.items) {
+        gui::MenuSpec c;
+        toMenuSpec(child, c);
+        out.items.push_back(std::move(c));
+    }
+}
+
+void bindMenus(gui::Window& w, const std::vector<MenuEntry>& entries, const QString& prefix) {
+    for (const auto& e : entries) {
+        if (e.separator) continue;
+        const QString path = prefix.isEmpty() ? e.caption : prefix + QLatin1Char('/') + e.caption;
+        if (!e.items.empty()) {
+            bindMenus(w, e.items, path);
+        } else if (!e.routine.isEmpty()) {
+            const QString routine = e.routine;
+            w.on(path, gui::Event::Clicked, gui::SimpleHandler([routine] { runRoutine(routine); }));
+        }
+    }
+}
+
+void bindMainWindow(gui::Window& w) {
+    w.on(gui::Event::Created, gui::SimpleHandler([&w] { initMainWindow(w); }));
+    w.on(gui::Event::Shown, gui::SimpleHandler([&w] { w.setPlacement(gui::Placement::Maximized); }));
+    w.on(gui::Event::SizeChanged, gui::SimpleHandler([&w] { layoutMainWindow(w); }));
+    w.on(gui::Event::PlacementChanged, gui::SimpleHandler([&w] { minimizeToTray(w); }));
+    w.on(gui::Event::TrayEvent, gui::Handler([](gui::EventArgs& a) { handleTrayEvent(a.code); }));
+    w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler(closeStoreOnDestroy));
+    w.on(gui::Event::MayClose, gui::Handler(mayCloseMainWindow));
+    w.on(QStringLiteral("工具条1"), gui::Event::Clicked,
+         gui::Handler([](gui::EventArgs& a) { dispatchToolbarButton(a.index); }));
+    bindMenus(w, mainMenuTable(), QString());
+}
+
+}  // namespace
+
+const std::vector<ToolbarButton>& mainToolbarTable() {
+    static const std::vector<ToolbarButton> table = [] {
+        auto b = [](const char* caption, const char* tooltip, const char* routine) {
+            ToolbarButton e;
+            e.caption = QString::fromUtf8(caption);
+            e.tooltip = QString::fromUtf8(tooltip);
+            e.routine = QString::fromUtf8(routine);
+            return e;
+        };
+        ToolbarButton separator;
+        separator.separator = true;
+        std::vector<ToolbarButton> t = {
+            b("新建", "新建文件", "newDocument"),
+            b("打开", "打开文件", "openDocument"),
+            b("保存", "保存文件", "saveDocument"),
+            b("设置", "更改用户名和密码", "openAccountWindow"),
+            b("管理", "管理文件", "openFileManager"),
+            b("回收站", "进入文件回收站", "openRecycleBin"),
+            b("备份", "备份数据", "backupStore"),
+            b("打印", "打印管理", "printDocument"),
+            b("朗读", "语音朗读文件 ^o^", "openSpeechWindow"),
+            b("输出图片", "把文件存为图片 ^o^", "exportPageAsBitmap"),
+            b("播放音乐", "一个小小的播放器", "openPlayer"),
+            b("授时中心", "来自国家授时中心的数据", "openTimeService"),
+            b("天气预报", "", "openWeather"),
+            separator,
+            b("退出", "", "exitFromMenu"),
+            b("报告错误", "报告软件BUG或与作者联系。", "openErrorReport"),
+            b("在线升级", "在线升级本软件", "showUpgradeNotice"),
+        };
+        for (int i = 0; i < int(t.size()); ++i)
+            if (!t[std::size_t(i)].separator) t[std::size_t(i)].icon = icon(i);
+        return t;
+    }();
+    return table;
+}
+
+const std::vector<MenuEntry>& mainMenuTable() {
+    static const std::vector<MenuEntry> table = [] {
+        MenuEntry undo = item(QStringLiteral("撤消"), QStringLiteral("undoEdit"));
+        undo.shortcut = QStringLiteral("Ctrl+Z");
+        MenuEntry tray = menu(QString::fromUtf8(kTrayMenu),
+                              {item(QStringLiteral("取消"), QStringLiteral("dismissTrayMenu")),
+                               item(QStringLiteral("还原"), QStringLiteral("restoreFromTray")),
+                               item(QStringLiteral("关于"), QStringLiteral("showAboutFromTray")),
+                               item(QStringLiteral("退出"), QStringLiteral("exitFromTray"))});
+        tray.hidden = true;
+        return std::vector<MenuEntry>{
+            menu(QStringLiteral("文件"),
+                 {item(QStringLiteral("新建"), QStringLiteral("newDocument")),
+                  hiddenItem(QStringLiteral("新建z&n"), QStringLiteral("exitWithSaveQuestion")),
+                  item(QStringLiteral("打开"), QStringLiteral("openDocument")),
+                  item(QStringLiteral("保存"), QStringLiteral("saveDocument")),
+                  item(QStringLiteral("另存为"), QStringLiteral("saveDocumentAs")),
+                  item(QStringLiteral("页面设置"), QStringLiteral("pageSetup")),
+                  item(QStringLiteral("存为图片"), QStringLiteral("savePageAsPicture")),
+                  item(QStringLiteral("关闭"), QStringLiteral("closeDocument")), separator(),
+                  item(QStringLiteral("退出"), QStringLiteral("exitFromMenu"))}),
+            menu(QStringLiteral("编辑"),
+                 {undo,
+                  menu(QStringLiteral("插入图片"),
+                       {item(QStringLiteral("预览方式"), QStringLiteral("openInsertPictureWindow")),
+                        item(QStringLiteral("直插方式"), QStringLiteral("insertPictureDirect"))}),
+                  menu(QStringLiteral("设置背景"),
+                       {item(QStringLiteral("插入"), QStringLiteral("insertBackgroundPicture")),
+                        item(QStringLiteral("去除"), QStringLiteral("removeBackgroundPicture"))}),
+                  item(QStringLiteral("插入页码"), QStringLiteral("insertPageNumber")),
+                  item(QStringLiteral("插入时间"), QStringLiteral("insertTime")),
+                  item(QStringLiteral("设置水印"), QStringLiteral("setWatermark")),
+                  item(QStringLiteral("特殊符号"), QStringLiteral("insertSpecialSymbol")),
+                  item(QStringLiteral("OLE对象..."), QStringLiteral("insertOleObject")),
+                  menu(QStringLiteral("页脚页眉"),
+                       {item(QStringLiteral("插入页眉"), QStringLiteral("insertHeader")),
+                        item(QStringLiteral("删除页眉"), QStringLiteral("deleteHeader")),
+                        item(QStringLiteral("插入页脚"), QStringLiteral("insertFooter")),
+                        item(QStringLiteral("删除页脚"), QStringLiteral("deleteFooter"))}),
+                  separator(), item(QStringLiteral("打印文件"), QStringLiteral("printDocument")),
+                  item(QStringLiteral("打印预览"), QStringLiteral("previewPrint"))}),
+            menu(QStringLiteral("表格"),
+                 {item(QStringLiteral("定义表格"), QStringLiteral("defineTable")),
+                  item(QStringLiteral("合并单元"), QStringLiteral("mergeTableCells")),
+                  menu(QStringLiteral("插入"), {item(QStringLiteral("行"), QStringLiteral("insertTableRow")),
+                                                item(QStringLiteral("列"), QStringLiteral("insertTableColumn"))}),
+                  menu(QStringLiteral("删除"), {item(QStringLiteral("删除行"), QStringLiteral("deleteTableRow")),
+                                                item(QStringLiteral("删除列"), QStringLiteral("deleteTableColumn"))})}),
+            menu(QStringLiteral("工具"),
+                 {item(QStringLiteral("帐户设置"), QStringLiteral("openAccountWindow")),
+                  item(QStringLiteral("文件管理"), QStringLiteral("openFileManager")),
+                  item(QStringLiteral("语音朗读"), QStringLiteral("openSpeechWindow")),
+                  item(QStringLiteral("输出语音"), QStringLiteral("openSpeechToFile")),
+                  menu(QStringLiteral("输出图片"),
+                       {item(QStringLiteral("输出文件"), QStringLiteral("exportPageAsBitmap")),
+                        item(QStringLiteral("输出窗口"), QStringLiteral("exportEditorSnapshot"))}),
+                  item(QStringLiteral("备份数据"), QStringLiteral("backupStore")),
+                  item(QStringLiteral("恢复数据"), QStringLiteral("restoreStore")), separator(),
+                  item(QStringLiteral("天气预报"), QStringLiteral("openWeather")),
+                  item(QStringLiteral("播放音乐"), QStringLiteral("openPlayer")),
+                  item(QStringLiteral("计算器"), QStringLiteral("startCalculator")),
+                  item(QStringLiteral("授时中心"), QStringLiteral("openTimeService")),
+                  item(QStringLiteral("报告错误"), QStringLiteral("openErrorReport")),
+                  item(QStringLiteral("上网浏览"), QStringLiteral("openWebBrowser")), separator(),
+                  item(QStringLiteral("安装语音支持库"), QStringLiteral("openSpeechInstaller"))}),
+            menu(QStringLiteral("帮助"),
+                 {item(QStringLiteral("说明"), QStringLiteral("openHelp")),
+                  item(QStringLiteral("关于"), QStringLiteral("showAbout")),
+                  item(QStringLiteral("联系作者"), QStringLiteral("openContactWindow")),
+                  hiddenItem(QStringLiteral("在线升级"), QStringLiteral("showUpgradeNotice"))}),
+            tray,
+        };
+    }();
+    return table;
+}
+
+gui::WindowSpec mainWindowSpec() {
+    gui::WindowSpec s;
+    s.name = QString::fromUtf8(kMainWindow);
+    s.left = 50;
+    s.top = 50;
+    s.width = 862;
+    s.height = 599;
+    s.hidden = true;
+    s.disabled = true;
+    s.icon = QStringLiteral(":/notebook/yzbox.png");
+
+    gui::UnitSpec bar;
+    bar.name = QStringLiteral("工具条1");
+    bar.type = QString::fromUtf8(gui::unit_types::Toolbar);
+    bar.left = 0, bar.top = 0, bar.width = 526, bar.height = 61;
+    for (const auto& b : mainToolbarTable()) {
+        gui::ToolbarEntrySpec e;
+        e.caption = b.caption;
+        e.tooltip = b.tooltip;
+        e.icon = b.icon;
+        e.separator = b.separator;
+        bar.toolbar.push_back(e);
+    }
+    s.units.push_back(bar);
+
+    gui::UnitSpec editor = editorUnitSpec(QStringLiteral("办公组件1"));
+    editor.left = 0, editor.top = 62, editor.width = 528, editor.height = 490;
+    s.units.push_back(editor);
+
+    gui::UnitSpec copy = editorUnitSpec(QStringLiteral("办公组件2"));
+    copy.left = 560, copy.top = 168, copy.width = 24, copy.height = 24;
+    copy.props.insert(QStringLiteral("visible"), false);
+    s.units.push_back(copy);
+
+    gui::UnitSpec status;
+    status.name = QStringLiteral("透明标签2");
+    status.type = QString::fromUtf8(gui::unit_types::TransparentLabel);
+    status.left = 192, status.top = 216, status.width = 288, status.height = 32;
+    s.units.push_back(status);
+
+    gui::UnitSpec dialog;
+    dialog.name = QStringLiteral("通用对话框1");
+    dialog.type = QString::fromUtf8(gui::unit_types::CommonDialog);
+    dialog.props.insert(QStringLiteral("filter"),
+                        QStringLiteral("所有图片|*.gif;*.jpg;*.png;*.bmp;.psd;*.jpeg|gif文件|*.gif|JPG文件|*.jpg;*.jpeg|所有文件|*.*"));
+    s.units.push_back(dialog);
+
+    gui::UnitSpec balloon;
+    balloon.name = QStringLiteral("气球提示框1");
+    balloon.type = QString::fromUtf8(gui::unit_types::BalloonTip);
+    s.units.push_back(balloon);
+
+    for (const auto& m : mainMenuTable()) {
+        gui::MenuSpec ms;
+        toMenuSpec(m, ms);
+        s.menus.push_back(std::move(ms));
+    }
+    return s;
+}
+
+void registerMainWindow() { gui::registerWindowType(mainWindowSpec(), bindMainWindow); }
+
+void runRoutine(const QString& name) {
+    const auto& own = ownRoutines();
+    if (auto it = own.find(name); it != own.end()) {
+        it->second();
+        return;
+    }
+    runCommand(name);
+}
+
+void dispatchToolbarButton(int index) {
+    const auto& table = mainToolbarTable();
+    if (index < 0 || index >= int(table.size())) return;
+    const ToolbarButton& b = table[std::size_t(index)];
+    if (b.separator || b.routine.isEmpty()) return;
+    runRoutine(b.routine);
+}
+
+void handleTrayEvent(int code) {
+    gui::Window* w = mainWindow();
+    if (!w) return;
+    switch (code) {
+    case 1:
+        gui::popupMenu(*w, QString::fromUtf8(kTrayMenu), true);
+        break;
+    case 2:
+        w->setPlacement(gui::Placement::Maximized);
+        w->setVisible(true);
+        break;
+    case 3:
+        gui::popupMenu(*w, QString::fromUtf8(kTrayMenu), false);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace yz::notebook

@@ -1,0 +1,53 @@
+#include "notebookmain.h"
+
+#include "backupcommands.h"
+#include "documents.h"
+#include "globals.h"
+#include "mainwindow.h"
+#include "windows.h"
+
+#include "gui/window.h"
+#include "store/passwordform.h"
+
+#include <QtGlobal>
+
+static void initNotebookResources() { Q_INIT_RESOURCE(notebook); }
+
+namespace yz::notebook {
+
+void registerNotebookWindows() {
+    registerDocumentWindows();
+    registerMainWindow();
+    registerLoginWindow();
+    registerAccountWindow();
+    registerSplashWindow();
+    registerBackupCommands();
+}
+
+void prepareNotebookRun(gui::RunOptions& options) {
+    initNotebookResources();
+    ensureSodium();
+    registerNotebookWindows();
+    if (options.defaultTitle.isEmpty()) options.defaultTitle = QString::fromUtf8(kProductTitle);
+    std::function<void()> testInit = std::move(options.init);
+    options.init = [testInit] {
+        initNotebookGlobals();
+        if (testInit) testInit();
+    };
+    std::function<void()> testExit = std::move(options.exitRoutine);
+    options.exitRoutine = [testExit] {
+        releaseNotebookGlobals();
+        if (testExit) testExit();
+    };
+}
+
+void centreOnScreen(gui::Window& w) {
+    w.move((gui::screenWidth() - w.width()) / 2, (gui::screenHeight() - w.height()) / 2);
+}
+
+int notebookMain(gui::RunOptions options) {
+    prepareNotebookRun(options);
+    return gui::runProgram(QString::fromUtf8(kMainWindow), std::move(options));
+}
+
+}  // namespace yz::notebook

@@ -1,0 +1,110 @@
+// OpenWindow: the list of live documents with a preview and the counters; opens the chosen or
+// typed document into MainWindow's editor.
+#include "documents.h"
+#include "globals.h"
+#include "editorlink.h"
+#include "officehost.h"
+#include "windows.h"
+
+#include "gui/runtime.h"
+#include "gui/window.h"
+#include "office/document.h"
+#include "store/privatestore.h"
+
+namespace yz::notebook {
+
+namespace {
+
+const QString kTitle = QStringLiteral("打开");
+
+gui::WindowSpec openWindowSpec() {
+    using namespace layout;
+    gui::WindowSpec s;
+    s.name = QString::fromUtf8(kOpenWindow);
+    s.caption = QStringLiteral("打开文件");
+    s.width = 551;
+    s.height = 375;
+    gui::UnitSpec preview = editorUnitSpec(QStringLiteral("办公组件1"));
+    preview.left = 16, preview.top = 217, preview.width = 368, preview.height = 87;
+    s.units = {
+        label(QStringLiteral("标签2"), QStringLiteral("文件列表"), 15, 2, 120, 22),
+        unit(gui::unit_types::ListBox, QStringLiteral("列表框1"), QString(), 16, 24, 368, 176),
+        label(QStringLiteral("标签3"), QStringLiteral("内容提要"), 15, 201, 104, 16),
+        preview,
+        label(QStringLiteral("标签1"), QStringLiteral("文件名："), 10, 305, 56, 24),
+        editBox(QStringLiteral("编辑框1"), 72, 306, 312, 24),
+        clearLabel(QStringLiteral("透明标签1"), QString(), 16, 332, 384, 16),
+        label(QStringLiteral("标签4"), QStringLiteral("文件总数："), 393, 44, 64, 24),
+        label(QStringLiteral("标签5"), QString(), 456, 43, 71, 24),
+        label(QStringLiteral("标签6"), QStringLiteral("删除总数："), 393, 86, 64, 24),
+        label(QStringLiteral("标签7"), QString(), 457, 85, 63, 24),
+        label(QStringLiteral("标签8"), QStringLiteral("在文件管理中可恢复"), 393, 113, 112, 24),
+        label(QStringLiteral("标签9"), QStringLiteral("当前可用文件数："), 393, 147, 94, 24),
+        label(QStringLiteral("标签10"), QString(), 488, 146, 50, 24),
+        button(QStringLiteral("按钮1"), QStringLiteral("确  定"), 430, 224, 80, 32),
+        button(QStringLiteral("按钮2"), QStringLiteral("取  消"), 430, 298, 80, 32),
+    };
+    return s;
+}
+
+void setStatus(gui::Window& w, const QString& text) {
+    gui::Unit& status = w.unit(QStringLiteral("透明标签1"));
+    status.setCaption(text);
+    // Loading a large document blocks the loop: show the text before it starts.
+    if (!text.isEmpty() && status.widget()) status.widget()->repaint();
+}
+
+void initOpenWindow(gui::Window& w) { fillLiveDocumentList(w.unit(QStringLiteral("列表框1")), &w); }
+
+void previewForOpening(gui::Window& w, int row) {
+    gui::Unit& nameBox = w.unit(QStringLiteral("编辑框1"));
+    nameBox.setText(w.unit(QStringLiteral("列表框1")).itemText(row));
+    setStatus(w, QStringLiteral("正在生成预览，请稍候......"));
+    nameBox.setText(nameFromListLine(nameBox.text()));
+    office::OfficeUnit* preview = officeUnitIn(&w, QStringLiteral("办公组件1"));
+    PrivateStore* s = store();
+    const QString name = nameBox.text();
+    s->storeFirst();
+    if (!name.isEmpty() && s->storeFind([&](PrivateStore& st) { return st.storeReadText(Field::fn) == name; })) {
+        office::officeLoadDocumentBytes(preview, s->storeReadField(Field::word));
+    } else {
+        // No record carries the name: show nothing rather than whatever record is current.
+        office::officeCloseDocument(preview);
+    }
+    setStatus(w, QString());
+}
+
+void openChosenDocument(gui::Window& w) {
+    const QString name = w.unit(QStringLiteral("编辑框1")).text();
+    if (name.isEmpty()) {
+        gui::messageBox(QStringLiteral("您还没选择任何文件"), gui::Buttons::Ok, gui::Icon::Stop, kTitle);
+        return;
+    }
+    PrivateStore* s = store();
+    s->storeFirst();
+    if (!s->storeFind([&](PrivateStore& st) { return st.storeReadText(Field::fn) == name; })) {
+        gui::messageBox(QStringLiteral("没找到此文件！"), gui::Buttons::Ok, gui::Icon::Stop, kTitle);
+        return;
+    }
+    setStatus(w, QStringLiteral("正在打开文件，请稍候......"));
+    const QByteArray id = s->currentRecordId();
+    office::officeLoadDocumentBytes(mainEditor(), s->storeReadField(Field::word));
+    refreshLastSavedCopy();
+    s->storeFirst();
+    setCurrentDocument(name, id);
+    gui::destroyWindow(w);
+}
+
+void bindOpenWindow(gui::Window& w) {
+    w.on(gui::Event::Created, gui::SimpleHandler([&w] { initOpenWindow(w); }));
+    onUserSelection(w.unit(QStringLiteral("列表框1")), [&w](int row) { previewForOpening(w, row); });
+    w.on(QStringLiteral("列表框1"), gui::Event::DoubleClicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
+    w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
+    w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
+}
+
+}  // namespace
+
+void registerOpenWindow() { gui::registerWindowType(openWindowSpec(), bindOpenWindow); }
+
+}  // namespace yz::notebook

@@ -1,0 +1,101 @@
+#include "storeaccess.h"
+
+#include "globals.h"
+
+#include "core/fileops.h"
+#include "core/runfolder.h"
+#include "core/settings.h"
+#include "gui/runtime.h"
+#include "gui/units.h"
+#include "gui/window.h"
+#include "store/privatestore.h"
+#include "store/storefiles.h"
+#include "store/storelock.h"
+
+#include <sodium.h>
+
+namespace yz::notebook {
+
+namespace {
+const QString kAlias = QStringLiteral("data");
+// Another running copy holds the store.
+bool gStoreBusy = false;
+
+// The access password as bytes, wiped when it goes.
+struct AccessKey {
+    AccessKey() : bytes(settings().accessPassword().toUtf8()) {}
+    ~AccessKey() { sodium_memzero(bytes.data(), std::size_t(bytes.size())); }
+    QByteArray bytes;
+};
+}  // namespace
+
+bool openPrivateStore() {
+    gStoreBusy = false;
+    PrivateStore* s = store();
+    StoreLock* lock = storeLock();
+    if (!s || !lock) return false;
+    AccessKey key;
+    const StoreStatus status =
+        openInstalledStore(*s, *lock, StorePaths::forRunFolder(runFolder()), kAlias, key.bytes);
+    if (status == StoreStatus::Busy) gStoreBusy = true;
+    if (status != StoreStatus::Ok) return false;
+    s->storeSelect(kAlias);
+    s->storeFirst();
+    gVersionText = s->storeReadText(Field::bz);
+    return true;
+}
+
+void repairStoreAtStart(gui::Window& login) {
+    // A store held by another running copy is not broken: "repairing" it would throw away
+    // that copy's data.
+    if (gStoreBusy) {
+        gui::messageBox(QStringLiteral("砚舟记事伴侣已经在运行！"), gui::Buttons::Ok, gui::Icon::Information);
+        gui::exitProgram(0);
+        return;
+    }
+    if (gui::messageBox(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), gui::Buttons::YesNo,
+                        gui::Icon::Information, QStringLiteral("严重错误")) != gui::Answer::Yes) {
+        gui::exitProgram(0);
+        return;
+    }
+    PrivateStore* s = store();
+    if (s) s->storeClose();
+    auto* dialog = login.unitAs<gui::CommonDialogUnit>(QStringLiteral("通用对话框1"));
+    if (!dialog || !s) {
+        gui::exitProgram(0);
+        return;
+    }
+    dialog->props.kind = gui::DialogKind::Open;
+    dialog->props.filter = QStringLiteral("备份文件|*.bak");
+    dialog->props.folder = runPath(QStringLiteral("\\databak"));
+    if (!dialog->show()) {
+        gui::exitProgram(0);
+        return;
+    }
+    const QString chosen = dialog->fileName();
+    const QString question = QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备份时间点：") +
+                             fileTimeText(chosen) + QStringLiteral(")");
+    if (gui::messageBox(question, gui::Buttons::YesNo, gui::Icon::Warning, QStringLiteral("确认恢复")) ==
+        gui::Answer::Yes) {
+        gui::messageBox(chosen, gui::Buttons::Ok, gui::Icon::None);
+        // The chosen pair is checked whole before anything is replaced, and the old pair is
+        // kept aside: "restored" is said only when the new pair really opens.
+        AccessKey key;
+        StoreLock* lock = storeLock();
+        if (lock && !lock->isHeld()) lock->acquire();
+        const RestoreOutcome outcome =
+            lock ? repairStoreFiles(*lock, *s, kAlias, StorePaths::forRunFolder(runFolder()),
+                                    StorePaths::forBackup(chosen), key.bytes)
+                 : RestoreOutcome{};
+        if (outcome.ok()) {
+            s->storeFirst();
+            gui::messageBox(QStringLiteral("恢复成功,请重启软件！"), gui::Buttons::Ok, gui::Icon::None, QStringLiteral("恢复"));
+        } else {
+            gui::messageBox(QStringLiteral("恢复失败！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("恢复"));
+        }
+    }
+    dialog->props.fileName.clear();
+    gui::exitProgram(0);
+}
+
+}  // namespace yz::notebook

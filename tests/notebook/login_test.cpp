@@ -1,0 +1,491 @@
+// The login gate, the account change and the splash, driven through the test driver.
+#include "fixture.h"
+
+#include "commands.h"
+#include "globals.h"
+#include "mainwindow.h"
+
+#include "gui/runtime.h"
+#include "gui/units.h"
+#include "gui/window.h"
+#include "store/passwordform.h"
+#include "store/storelock.h"
+#include "store/storetypes.h"
+
+#include "core/fileops.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+#include <QLineEdit>
+#include <sqlite3.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace yz::gui;
+using namespace yz::gui::test;
+using namespace yz::notebook;
+
+const QString kMain = QString::fromUtf8(kMainWindow);
+
+MessageExpect wrongLogin() {
+    return msg(QStringLiteral("用户名、密码错误！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("出错啦"));
+}
+MessageExpect welcome() {
+    return msg(QStringLiteral("登录成功，欢迎使用！"), Buttons::Ok, Icon::Information).noTitle();
+}
+MessageExpect intruder() {
+    return msg(QStringLiteral("非法用户！！·￥·#%￥·#"), Buttons::Ok, Icon::Warning).withTitle(QStringLiteral("非法用户"));
+}
+MessageExpect changeNow() {
+    return msg(QStringLiteral("是否现在就更改认帐号？"), Buttons::YesNo, Icon::Information).withTitle(QStringLiteral("安全提示"));
+}
+
+void closeSplash(Harness& h) {
+    h.onWindow(QStringLiteral("SplashWindow"), [&h](Win&) { h.advance(5000); });
+}
+
+void fill(Win& w, const QString& user, const QString& password) {
+    w.unit(QStringLiteral("按钮2")).click();   // 清除
+    w.unit(QStringLiteral("编辑框1")).type(user);
+    w.unit(QStringLiteral("编辑框2")).type(password);
+}
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+    // Whether MainWindow was ever shown during the run.
+    bool mainShown = false;
+    void watchMain(Harness& h) {
+        h.init([this] {
+            mainShown = false;
+        });
+        nbtest::prepare(h);
+        h.afterStart([this](Harness& h) { mainShown = h.win(kMain)->visible(); });
+    }
+};
+
+// ---- one attempt
+
+struct Attempt {
+    const char* name;
+    const char* user;
+    const char* password;
+};
+
+TEST_F(LoginTest, WrongNameOrPasswordIsCountedAndTheWindowStays) {
+    const Attempt attempts[] = {
+        {"name in another case", "Alice", "s3cret"},
+        {"name with a trailing blank", "alice ", "s3cret"},
+        {"wrong password", "alice", "s3creT"},
+        {"empty boxes", "", ""},
+    };
+    nbtest::RunFolder folder;
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.name);
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [&](Win& w) {
+            fill(w, QString::fromUtf8(a.user), QString::fromUtf8(a.password));
+            w.unit(QStringLiteral("按钮1")).click();
+            EXPECT_TRUE(w) << "the login window went after a wrong attempt";
+            EXPECT_EQ(gFailedLogins, 1);
+            EXPECT_EQ(w->unit(QStringLiteral("编辑框1")).text(), QString::fromUtf8(a.user));
+            fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(wrongLogin(), Answer::Ok);
+        h.answer(welcome(), Answer::Ok);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_TRUE(mainShown);
+    }
+}
+
+// After two failures the third press ends the program whatever is typed, by button or Enter.
+TEST_F(LoginTest, ThirdPressAfterTwoFailuresEndsTheProgram) {
+    nbtest::RunFolder folder;
+    for (bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "确定");
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [byEnter](Win& w) {
+            auto press = [&] {
+                if (byEnter)
+                    w.unit(QStringLiteral("编辑框2")).key(Qt::Key_Return);
+                else
+                    w.unit(QStringLiteral("按钮1")).click();
+            };
+            fill(w, QStringLiteral("bob"), QStringLiteral("x"));
+            press();
+            press();
+            EXPECT_EQ(gFailedLogins, 2);
+            fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+            press();
+        });
+        h.answer(wrongLogin(), Answer::Ok);
+        h.answer(wrongLogin(), Answer::Ok);
+        h.answer(intruder(), Answer::Ok);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+        EXPECT_EQ(releaseCount(), 1);
+    }
+}
+
+TEST_F(LoginTest, EnterCountsOncePerPressAndEscDoesNotEnd) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    closeSplash(h);
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        fill(w, QStringLiteral("bob"), QStringLiteral("x"));
+        w.key(Qt::Key_Escape);
+        EXPECT_TRUE(w);
+        w.unit(QStringLiteral("编辑框1")).key(Qt::Key_Enter);
+        EXPECT_EQ(gFailedLogins, 1);
+        fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        w.unit(QStringLiteral("编辑框2")).key(Qt::Key_Return);
+    });
+    h.answer(wrongLogin(), Answer::Ok);
+    h.answer(welcome(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_TRUE(mainShown);
+}
+
+// A held Enter repeats its key presses; only the first press of a hold counts.
+TEST_F(LoginTest, HeldEnterCountsOnce) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    closeSplash(h);
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        fill(w, QStringLiteral("bob"), QStringLiteral("x"));
+        QWidget* box = w->unit(QStringLiteral("编辑框2")).widget();
+        box->setFocus();
+        auto send = [box](QEvent::Type type, bool repeat) {
+            QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            QApplication::sendEvent(box, &e);
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 4; ++i) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        EXPECT_EQ(gFailedLogins, 1);
+        EXPECT_TRUE(w);
+        w.unit(QStringLiteral("按钮3")).click();
+    });
+    h.answer(wrongLogin(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_FALSE(mainShown);
+}
+
+TEST_F(LoginTest, ClosingBeforeALoginEndsWithoutMainWindow) {
+    nbtest::RunFolder folder;
+    for (bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "关闭");
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [closeBox](Win& w) {
+            fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+            if (closeBox)
+                w.close();
+            else
+                w.unit(QStringLiteral("按钮3")).click();
+        });
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+        EXPECT_TRUE(h.messages().empty());
+        EXPECT_EQ(releaseCount(), 1);
+    }
+}
+
+// ---- the default account
+
+TEST_F(LoginTest, DefaultAccountIsOfferedTheChange) {
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        nbtest::RunFolder folder({nbtest::kDefaultAccount, nbtest::kDefaultAccount, false});
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+            fill(w, nbtest::kDefaultAccount, nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(welcome(), Answer::Ok);
+        h.answer(changeNow(), yes ? Answer::Yes : Answer::No);
+        if (yes)
+            h.onWindow(QStringLiteral("AccountWindow"), [](Win& w) { w.unit(QStringLiteral("按钮2")).click(); });
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_TRUE(mainShown);
+        EXPECT_EQ(folder.storedField("user"), nbtest::kDefaultAccount.toUtf8());
+    }
+}
+
+TEST_F(LoginTest, AnotherAccountIsAskedNothing) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_TRUE(mainShown);
+    EXPECT_EQ(h.messages().size(), 1u);
+}
+
+// ---- the account change
+
+struct Change {
+    const char* name;
+    const char* oldUser;
+    const char* oldPassword;
+    const char* newPassword;
+    const char* confirm;
+    const char* message;
+    const char* title;
+};
+
+TEST_F(LoginTest, AccountChangeChecksInOrder) {
+    const Change cases[] = {
+        // A wrong old name is reported before the mismatch and the wrong old password.
+        {"old name", "alicE", "wrong", "a", "b", "原用户名错误！", "更改用户"},
+        // The mismatch before the wrong old password.
+        {"mismatch", "alice", "wrong", "a", "A", "密码输入不一致！", "更改密码"},
+        {"old password", "alice", "wrong", "a", "a", "原密码错误！", "更改密码"},
+    };
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    h.onWindow(QStringLiteral("AccountWindow"), [&cases](Win& w) {
+        for (const Change& c : cases) {
+            w.unit(QStringLiteral("按钮3")).click();
+            w.unit(QStringLiteral("编辑框1")).type(QString::fromUtf8(c.oldUser));
+            w.unit(QStringLiteral("编辑框5")).type(QStringLiteral("carol"));
+            w.unit(QStringLiteral("编辑框2")).type(QString::fromUtf8(c.oldPassword));
+            w.unit(QStringLiteral("编辑框3")).type(QString::fromUtf8(c.newPassword));
+            w.unit(QStringLiteral("编辑框4")).type(QString::fromUtf8(c.confirm));
+            w.unit(QStringLiteral("按钮1")).click();
+            EXPECT_TRUE(w) << c.name;
+        }
+        w.unit(QStringLiteral("按钮2")).click();
+    });
+    for (const Change& c : cases)
+        h.answer(msg(QString::fromUtf8(c.message), Buttons::Ok, Icon::Stop).withTitle(QString::fromUtf8(c.title)), Answer::Ok);
+    nbtest::prepare(h);
+    h.afterStart([](Harness& h) { h.win(kMain).clickToolbar(QStringLiteral("工具条1"), 3); });
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_EQ(folder.storedField("user"), QByteArray("alice"));
+}
+
+TEST_F(LoginTest, PasswordBoxesShowStars) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    h.onWindow(QStringLiteral("AccountWindow"), [](Win& w) {
+        for (const char* name : {"编辑框2", "编辑框3", "编辑框4"}) {
+            auto* edit = qobject_cast<QLineEdit*>(w->unit(QString::fromUtf8(name)).widget());
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << name;
+        }
+        for (const char* name : {"编辑框1", "编辑框5"})
+            EXPECT_EQ(qobject_cast<QLineEdit*>(w->unit(QString::fromUtf8(name)).widget())->echoMode(), QLineEdit::Normal);
+        w.unit(QStringLiteral("按钮2")).click();
+    });
+    nbtest::prepare(h);
+    h.afterStart([](Harness& h) { h.win(kMain).menu(QStringLiteral("工具/帐户设置")); });
+    EXPECT_EQ(h.run(kMain), 0);
+}
+
+// A change that cannot be written says so, writes nothing and keeps the window open.
+TEST_F(LoginTest, FailedAccountWriteChangesNothing) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    h.onWindow(QStringLiteral("AccountWindow"), [&folder](Win& w) {
+        w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("alice"));
+        w.unit(QStringLiteral("编辑框5")).type(QStringLiteral("erin"));
+        w.unit(QStringLiteral("编辑框2")).type(QStringLiteral("s3cret"));
+        w.unit(QStringLiteral("编辑框3")).type(QStringLiteral("pw2"));
+        w.unit(QStringLiteral("编辑框4")).type(QStringLiteral("pw2"));
+        // Another connection holds the store's main file for writing while 确定 is pressed.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.file(QStringLiteral("yzlib/msdb32.dll")).toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        w.unit(QStringLiteral("按钮1")).click();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_TRUE(w);
+        w.unit(QStringLiteral("按钮2")).click();
+    });
+    h.answer(msg(QStringLiteral("设置失败"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("设置")), Answer::Ok);
+    nbtest::prepare(h);
+    h.afterStart([](Harness& h) { h.win(kMain).clickToolbar(QStringLiteral("工具条1"), 3); });
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_EQ(folder.storedField("user"), QByteArray("alice"));
+    EXPECT_TRUE(yz::loginPasswordMatches(folder.storedField("password"), "s3cret"));
+}
+
+TEST_F(LoginTest, ChangedAccountIsNeededNextTimeAndStoredHashed) {
+    nbtest::RunFolder folder({nbtest::kDefaultAccount, nbtest::kDefaultAccount, false});
+    {
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+            fill(w, nbtest::kDefaultAccount, nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("编辑框2")).key(Qt::Key_Return);
+        });
+        h.answer(welcome(), Answer::Ok);
+        h.answer(changeNow(), Answer::Yes);
+        h.onWindow(QStringLiteral("AccountWindow"), [](Win& w) {
+            w.unit(QStringLiteral("编辑框1")).type(nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("编辑框5")).type(QStringLiteral("dave"));
+            w.unit(QStringLiteral("编辑框2")).type(nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("编辑框3")).type(QStringLiteral("n3w-Pass"));
+            w.unit(QStringLiteral("编辑框4")).type(QStringLiteral("n3w-Pass"));
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(msg(QStringLiteral("设置成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("设置")), Answer::Ok);
+        nbtest::prepare(h);
+        EXPECT_EQ(h.run(kMain), 0);
+    }
+    EXPECT_EQ(folder.storedField("user"), QByteArray("dave"));
+    const QByteArray stored = folder.storedField("password");
+    EXPECT_TRUE(yz::isHashedPasswordForm(stored));
+    EXPECT_FALSE(stored.contains("n3w-Pass"));
+    {
+        // The old account no longer opens; the new one does.
+        Harness h(folder.path());
+        closeSplash(h);
+        h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+            fill(w, nbtest::kDefaultAccount, nbtest::kDefaultAccount);
+            w.unit(QStringLiteral("按钮1")).click();
+            fill(w, QStringLiteral("dave"), QStringLiteral("n3w-Pass"));
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(wrongLogin(), Answer::Ok);
+        h.answer(welcome(), Answer::Ok);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_TRUE(mainShown);
+    }
+}
+
+// ---- splash
+
+TEST_F(LoginTest, SplashShowsTheVersionAndClosesAfterFiveSeconds) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    h.onWindow(QStringLiteral("SplashWindow"), [&h](Win& w) {
+        EXPECT_EQ(w->unit(QStringLiteral("透明标签1")).caption(), QStringLiteral("当前版本号") + nbtest::kVersionLabel);
+        EXPECT_EQ(w->width(), 500);
+        h.advance(4999);
+        EXPECT_TRUE(w);
+        h.advance(1);
+        EXPECT_FALSE(w);
+    });
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        w.unit(QStringLiteral("按钮1")).click();
+    });
+    h.answer(welcome(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+}
+
+TEST_F(LoginTest, SplashClosesAtALeftClick) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    h.onWindow(QStringLiteral("SplashWindow"), [](Win& w) {
+        QTest::mouseClick(w->client(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        EXPECT_FALSE(w);
+    });
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) { w.unit(QStringLiteral("按钮3")).click(); });
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+}
+
+// ---- the store cannot be opened
+
+TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
+    nbtest::RunFolder folder(nbtest::Account{}, false);
+    struct Road {
+        const char* name;
+        Answer repair;
+        bool pick;
+    };
+    for (const Road& r : {Road{"No", Answer::No, false}, Road{"Yes, dialog cancelled", Answer::Yes, false}}) {
+        SCOPED_TRACE(r.name);
+        Harness h(folder.path());
+        // No splash step: the login window must never be shown.
+        h.answer(msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), Buttons::YesNo, Icon::Information)
+                     .withTitle(QStringLiteral("严重错误")),
+                 r.repair);
+        if (r.repair == Answer::Yes) {
+            FileExpect e;
+            e.kind = DialogKind::Open;
+            e.filter = QStringLiteral("备份文件|*.bak");
+            e.folder = folder.file(QStringLiteral("databak"));
+            h.fileDialogCancel(e);
+        }
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+        EXPECT_EQ(releaseCount(), 1);
+    }
+}
+
+// A store held by another running copy is never offered for repair.
+TEST_F(LoginTest, BusyStoreEndsWithoutRepair) {
+    nbtest::RunFolder folder;
+    yz::StoreLock other(yz::StorePaths::lockFileForRunFolder(folder.path()));
+    ASSERT_EQ(other.acquire(), yz::StoreLock::Result::Acquired);
+    Harness h(folder.path());
+    h.answer(msg(QStringLiteral("砚舟记事伴侣已经在运行！"), Buttons::Ok, Icon::Information).noTitle(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_FALSE(mainShown);
+    EXPECT_EQ(h.messages().size(), 1u);
+}
+
+TEST_F(LoginTest, RepairPutsABackupInPlaceAndEndsTheProgram) {
+    nbtest::RunFolder folder(nbtest::Account{}, false);
+    nbtest::RunFolder source({QStringLiteral("frank"), QStringLiteral("pw")});
+    const QString good = folder.file(QStringLiteral("databak/good.bak"));
+    ASSERT_TRUE(yz::copyFileOverwrite(source.file(QStringLiteral("yzlib/msdb32.dll")), good));
+    ASSERT_TRUE(yz::copyFileOverwrite(source.file(QStringLiteral("yzlib/msdb32.edt")), good + QStringLiteral(".edt")));
+    const QString broken = folder.file(QStringLiteral("databak/broken.bak"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a store");
+    }
+    struct Road {
+        QString chosen;
+        const char* outcome;
+        Icon icon;
+    };
+    for (const Road& r : {Road{broken, "恢复失败！", Icon::Stop}, Road{good, "恢复成功,请重启软件！", Icon::None}}) {
+        SCOPED_TRACE(r.outcome);
+        Harness h(folder.path());
+        h.answer(msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？")), Answer::Yes);
+        h.fileDialog(FileExpect{}, r.chosen);
+        h.answer(msg(QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备份时间点：") +
+                         yz::fileTimeText(r.chosen) + QStringLiteral(")"),
+                     Buttons::YesNo, Icon::Warning)
+                     .withTitle(QStringLiteral("确认恢复")),
+                 Answer::Yes);
+        h.answer(msg(r.chosen, Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
+        h.answer(msg(QString::fromUtf8(r.outcome), Buttons::Ok, r.icon).withTitle(QStringLiteral("恢复")), Answer::Ok);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+    }
+    EXPECT_EQ(folder.storedField("user"), QByteArray("frank"));
+}
+
+}  // namespace

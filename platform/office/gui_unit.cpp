@@ -15,9 +15,10 @@ namespace yz::office {
 using namespace yz::gui;
 
 OfficeGuiUnit::OfficeGuiUnit(Window &window, const UnitSpec &spec) : Unit(window, spec) {
-    unit_ = std::make_unique<OfficeUnit>(true);
+    // A unit hidden by its layout (the last-saved copy) only keeps a document.
+    unit_ = std::make_unique<OfficeUnit>(spec.props.value(QStringLiteral("visible"), true).toBool());
     unit_->setClock([] { return Runtime::active() ? yz::gui::now() : QDateTime::currentDateTime(); });
-    setWidget(unit_->view());
+    if (unit_->view()) setWidget(unit_->view());
     setReadOnly(spec.props.value(QStringLiteral("readOnly")).toBool());
 }
 

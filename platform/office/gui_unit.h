@@ -3,7 +3,8 @@
 // dialogs as run-time windows (so the test driver answers them like any
 // other modal window).
 //
-// Unit type "office"; props: "readOnly" bool (previews).
+// Unit type "office"; props: "readOnly" bool (previews); "visible" false makes a
+// unit without a view that only keeps a document (the last-saved copy).
 // Dialog windows (unit names in brackets):
 //   OfficeTableDialog, OfficeTablePropertiesDialog
 //       [行数框, 列数框, 边框框, 边距框, 宽度框, 确定按钮, 取消按钮]

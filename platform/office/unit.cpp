@@ -242,7 +242,7 @@ void OfficeUnit::undo() {
 }
 
 void OfficeUnit::insertText(const QString &text) {
-    if (!has_ || text.isEmpty()) return;
+    if (!has_ || readOnly_ || text.isEmpty()) return;
     QTextCursor c = textCursor();
     // Never replace a selection: the text goes after it.
     c.setPosition(c.selectionEnd());
@@ -258,7 +258,7 @@ void OfficeUnit::insertTime() {
 }
 
 void OfficeUnit::insertPageNumber() {
-    if (!has_) return;
+    if (!has_ || readOnly_) return;
     QTextCursor c = textCursor();
     const QTextCharFormat plain = c.charFormat();
     const int page = PageRenderer(parts()).pageOfPosition(c.position()) + 1;
@@ -272,7 +272,7 @@ void OfficeUnit::insertPageNumber() {
 }
 
 void OfficeUnit::symbolDialog() {
-    if (!has_) return;
+    if (!has_ || readOnly_) return;
     if (auto s = officeDialogs().symbol(dialogParent())) insertText(*s);
 }
 

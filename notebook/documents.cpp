@@ -13,7 +13,9 @@
 #include "store/privatestore.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <cmath>
+#include <utility>
 
 namespace yz::notebook {
 
@@ -50,13 +52,42 @@ gui::Answer ask(const QString& text) {
 void loadSaveWindow() { launchWindow(QString::fromUtf8(kSaveWindow), true); }
 void loadOpenWindow() { launchWindow(QString::fromUtf8(kOpenWindow), true); }
 
+// The last-saved copy is only ever compared byte for byte, and parsing a large image into it
+// costs seconds on every save. So a refresh keeps the image here, against the unit it belongs to,
+// and the unit takes it only when someone asks for the copy itself.
+struct PendingCopy {
+    QPointer<office::OfficeUnit> unit;
+    QByteArray image;
+};
+
+PendingCopy& pendingCopy() {
+    static PendingCopy p;
+    return p;
+}
+
+office::OfficeUnit* copyUnit() { return officeUnitIn(mainWindow(), QStringLiteral("办公组件2")); }
+
+bool isPendingFor(office::OfficeUnit* u) { return u && pendingCopy().unit == u; }
+
+// What the copy's unit would read back: a loaded image reads back byte for byte.
+QByteArray lastSavedImage() {
+    office::OfficeUnit* u = copyUnit();
+    return isPendingFor(u) ? pendingCopy().image : office::officeGetDocumentBytes(u);
+}
+
+void closeLastSavedCopy() {
+    office::OfficeUnit* u = copyUnit();
+    pendingCopy() = {};
+    office::officeCloseDocument(u);
+}
+
 void closeBothDocuments(bool copyFirst) {
     if (copyFirst) {
-        office::officeCloseDocument(lastSavedCopy());
+        closeLastSavedCopy();
         office::officeCloseDocument(mainEditor());
     } else {
         office::officeCloseDocument(mainEditor());
-        office::officeCloseDocument(lastSavedCopy());
+        closeLastSavedCopy();
     }
 }
 
@@ -84,18 +115,25 @@ void setCurrentDocument(const QString& name, const QByteArray& recordId) {
 }
 
 office::OfficeUnit* mainEditor() { return officeUnitIn(mainWindow(), QStringLiteral("办公组件1")); }
-office::OfficeUnit* lastSavedCopy() { return officeUnitIn(mainWindow(), QStringLiteral("办公组件2")); }
+office::OfficeUnit* lastSavedCopy() {
+    office::OfficeUnit* u = copyUnit();
+    if (isPendingFor(u)) {
+        const QByteArray image = std::exchange(pendingCopy(), {}).image;
+        office::officeLoadDocumentBytes(u, image);
+    }
+    return u;
+}
 
 bool documentChanged() {
     const QByteArray a = office::officeGetDocumentBytes(mainEditor());
-    const QByteArray b = office::officeGetDocumentBytes(lastSavedCopy());
+    const QByteArray b = lastSavedImage();
     return a != b;
 }
 
 void refreshLastSavedCopy() {
-    office::OfficeUnit* copy = lastSavedCopy();
-    office::officeCloseDocument(copy);
-    office::officeLoadDocumentBytes(copy, office::officeGetDocumentBytes(mainEditor()));
+    office::OfficeUnit* copy = copyUnit();
+    closeLastSavedCopy();
+    if (copy) pendingCopy() = {copy, office::officeGetDocumentBytes(mainEditor())};
 }
 
 void startBlankDocument() {

@@ -37,6 +37,8 @@ void setCurrentDocument(const QString& name, const QByteArray& recordId);
 
 // MainWindow's editor 办公组件1 and the hidden last-saved copy 办公组件2 (null without MainWindow).
 office::OfficeUnit* mainEditor();
+// The copy takes a refreshed image only when it is asked for here, so reach it through
+// lastSavedCopy(), never by its unit name.
 office::OfficeUnit* lastSavedCopy();
 // The change test: the editor's byte image differs from the last-saved copy's.
 bool documentChanged();

@@ -1,9 +1,12 @@
 #include "editorlink.h"
 
 #include "globals.h"
+#include "officehost.h"
 
 #include "core/runfolder.h"
 #include "gui/window.h"
+#include "office/document.h"
+#include "office/gui_unit.h"
 
 namespace yz::notebook {
 
@@ -12,13 +15,10 @@ office::OfficeSelection gSelectionObject;
 office::OfficeTable gTableObject;
 
 namespace {
-const QString kEditorType = QStringLiteral("notebookEditor");
-
-void registerEditorType() {
-    if (gui::isUnitTypeRegistered(kEditorType)) return;
-    gui::registerUnitType(kEditorType, [](gui::Window& w, const gui::UnitSpec& s) -> std::unique_ptr<gui::Unit> {
-        return std::make_unique<EditorUnit>(w, s);
-    });
+void registerEditorObjects() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     // The references start empty with every run and are let go by its clean-up.
     addGlobalsStep({QStringLiteral("editor objects"),
                     [] {
@@ -34,36 +34,24 @@ void registerEditorType() {
 }
 }  // namespace
 
-EditorUnit::EditorUnit(gui::Window& w, const gui::UnitSpec& s)
-    : Unit(w, s), office_(std::make_unique<office::OfficeUnit>(s.props.value(QStringLiteral("visible"), true).toBool())) {
-    if (office_->view()) setWidget(office_->view());
-}
-
-EditorUnit::~EditorUnit() = default;
-
 gui::UnitSpec editorUnitSpec(const QString& name) {
-    registerEditorType();
+    registerEditorObjects();
     gui::UnitSpec u;
     u.name = name;
-    u.type = kEditorType;
+    u.type = QString::fromLatin1(office::kOfficeUnitType);
     return u;
 }
 
-office::OfficeUnit* editorOf(gui::Window& w, const QString& unitName) {
-    auto* u = w.unitAs<EditorUnit>(unitName);
-    return u ? &u->office() : nullptr;
-}
-
 void attachEditorAtStart(gui::Window& main) {
-    office::OfficeUnit* editor = editorOf(main, QStringLiteral("办公组件1"));
-    office::OfficeUnit* copy = editorOf(main, QStringLiteral("办公组件2"));
+    office::OfficeUnit* editor = officeUnitIn(&main, QStringLiteral("办公组件1"));
+    office::OfficeUnit* copy = officeUnitIn(&main, QStringLiteral("办公组件2"));
     if (!editor) return;
-    gDocumentObject = office::OfficeDocument(editor);
-    gSelectionObject = office::OfficeSelection(editor);
-    gTableObject = office::OfficeTable(editor);
+    gDocumentObject = office::officeGetDocumentObject(editor);
+    gSelectionObject = office::officeGetSelectionObject(editor);
+    gTableObject = office::officeGetTableObject(editor);
     // A missing picture leaves the page plain; nothing is reported.
-    gDocumentObject.setBackgroundPicture(runPath(QStringLiteral("\\yzlib\\bgimg\\3.bmp")), 1);
-    if (copy) copy->loadDocumentBytes(editor->documentBytes());
+    office::officeSetBackgroundPicture(gDocumentObject, runPath(QStringLiteral("\\yzlib\\bgimg\\3.bmp")), 1);
+    office::officeLoadDocumentBytes(copy, office::officeGetDocumentBytes(editor));
 }
 
 }  // namespace yz::notebook

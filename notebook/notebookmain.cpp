@@ -7,6 +7,7 @@
 #include "windows.h"
 
 #include "gui/window.h"
+#include "office/gui_unit.h"
 #include "store/passwordform.h"
 
 #include <QtGlobal>
@@ -16,6 +17,7 @@ static void initNotebookResources() { Q_INIT_RESOURCE(notebook); }
 namespace yz::notebook {
 
 void registerNotebookWindows() {
+    office::registerOfficeComponent();
     registerDocumentWindows();
     registerMainWindow();
     registerLoginWindow();

@@ -11,7 +11,7 @@ class OfficeUnit;
 
 namespace yz::notebook {
 
-// Null when the window or unit is gone or holds no document.
+// Null when the window is gone or has no editor unit of that name.
 office::OfficeUnit* officeUnitIn(gui::Window* window, const QString& unitName);
 
 }  // namespace yz::notebook

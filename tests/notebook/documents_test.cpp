@@ -2,6 +2,7 @@
 #include "docs_fixture.h"
 
 #include "commands.h"
+#include "office/document.h"
 #include "office/services.h"
 #include "officehost.h"
 
@@ -488,9 +489,9 @@ public:
 TEST(ChangeTest, EditedBackCountsUnchangedAndOleSwitchesTheWording) {
     StoreFolder folder;
     auto dialogs = std::make_shared<NoOfficeDialogs>();
-    office::setOfficeDialogs(dialogs);
     Harness h(folder.path());
     prepareRun(h);
+    office::setOfficeDialogs(dialogs);   // after the run's registration, which installs the component's own
     const auto nothing = [](const char* t) {
         return msg(QString::fromUtf8(t), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存"));
     };
@@ -512,6 +513,52 @@ TEST(ChangeTest, EditedBackCountsUnchangedAndOleSwitchesTheWording) {
     });
     EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
     office::setOfficeDialogs(nullptr);
+}
+
+// The last-saved copy holds what the editor held at the refresh, byte for byte, whatever the
+// image: the change test and the copy itself agree before and after anyone looks at the copy.
+TEST(LastSavedCopy, ReadsBackTheRefreshedImageByteForByte) {
+    struct Case {
+        const char* what;
+        QByteArray image;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"document", imageOf(QStringLiteral("第一行\n第二行")), true},
+        {"malformed", QByteArray("YZDOC\x1a garbage that is no document"), false},
+        {"empty", QByteArray(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two runs in one process: a copy left waiting by the first never reaches the second.
+        for (int run = 0; run < 2; ++run) {
+            StoreFolder folder;
+            Harness h(folder.path());
+            prepareRun(h);
+            h.afterStart([&](Harness&) {
+                EXPECT_FALSE(documentChanged());
+                EXPECT_EQ(office::officeLoadDocumentBytes(mainEditor(), c.image), c.valid);
+                EXPECT_TRUE(documentChanged());
+                refreshLastSavedCopy();
+                EXPECT_FALSE(documentChanged());
+                typeIntoEditor(QStringLiteral("x"));
+                EXPECT_TRUE(documentChanged());
+                mainEditor()->undo();
+                EXPECT_FALSE(documentChanged());
+                office::OfficeUnit* copy = lastSavedCopy();
+                ASSERT_NE(copy, nullptr);
+                EXPECT_EQ(copy->documentBytes(), c.image);
+                EXPECT_FALSE(documentChanged());
+                typeIntoEditor(QStringLiteral("y"));
+                EXPECT_TRUE(documentChanged());
+                if (run == 0)
+                    refreshLastSavedCopy();   // leaves the copy waiting at exit
+                else
+                    mainEditor()->undo();
+            });
+            EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
+        }
+    }
 }
 
 TEST(CloseBox, AsksThroughTheExitRoutineOnlyWhenChanged) {

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "editorlink.h"
+#include "officehost.h"
 #include "globals.h"
 #include "mainwindow.h"
 
@@ -238,8 +239,8 @@ TEST_F(MainWindowTest, EditorStartsWithBackgroundAndItsLastSavedCopy) {
         auto h = start();
         h->afterStart([picture](Harness& h) {
             Window& w = h.win(QString::fromUtf8(kMainWindow)).window();
-            yz::office::OfficeUnit* editor = editorOf(w, QStringLiteral("办公组件1"));
-            yz::office::OfficeUnit* copy = editorOf(w, QStringLiteral("办公组件2"));
+            yz::office::OfficeUnit* editor = officeUnitIn(&w, QStringLiteral("办公组件1"));
+            yz::office::OfficeUnit* copy = officeUnitIn(&w, QStringLiteral("办公组件2"));
             ASSERT_NE(editor, nullptr);
             ASSERT_NE(copy, nullptr);
             EXPECT_EQ(gDocumentObject.unit(), editor);

@@ -42,6 +42,12 @@ gui::UnitSpec editorUnitSpec(const QString& name) {
     return u;
 }
 
+gui::UnitSpec previewUnitSpec(const QString& name) {
+    gui::UnitSpec u = editorUnitSpec(name);
+    u.props.insert(QStringLiteral("readOnly"), true);
+    return u;
+}
+
 void attachEditorAtStart(gui::Window& main) {
     office::OfficeUnit* editor = officeUnitIn(&main, QStringLiteral("办公组件1"));
     office::OfficeUnit* copy = officeUnitIn(&main, QStringLiteral("办公组件2"));

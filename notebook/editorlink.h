@@ -18,6 +18,8 @@ extern office::OfficeTable gTableObject;
 // The layout entry of an editor unit of the office component (geometry is the caller's).
 // "visible" false makes a unit that only keeps a document (the last-saved copy).
 gui::UnitSpec editorUnitSpec(const QString& name);
+// The same for a preview: it shows a stored document and takes no edits.
+gui::UnitSpec previewUnitSpec(const QString& name);
 
 // MainWindow created and logged in: fetch the editor objects, set the start-up background
 // picture and take the first last-saved copy.

@@ -28,7 +28,7 @@ gui::WindowSpec fileManagerWindowSpec() {
     s.caption = QStringLiteral("文件管理");
     s.width = 561;
     s.height = 390;
-    gui::UnitSpec preview = editorUnitSpec(kPreview);
+    gui::UnitSpec preview = previewUnitSpec(kPreview);
     preview.left = 16, preview.top = 216, preview.width = 368, preview.height = 96;
     s.units = {
         label(QStringLiteral("标签2"), QStringLiteral("文件列表"), 15, 2, 120, 22),

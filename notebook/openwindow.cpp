@@ -24,7 +24,7 @@ gui::WindowSpec openWindowSpec() {
     s.caption = QStringLiteral("打开文件");
     s.width = 551;
     s.height = 375;
-    gui::UnitSpec preview = editorUnitSpec(QStringLiteral("办公组件1"));
+    gui::UnitSpec preview = previewUnitSpec(QStringLiteral("办公组件1"));
     preview.left = 16, preview.top = 217, preview.width = 368, preview.height = 87;
     s.units = {
         label(QStringLiteral("标签2"), QStringLiteral("文件列表"), 15, 2, 120, 22),

@@ -5,6 +5,7 @@
 #include "office/document.h"
 #include "office/services.h"
 #include "officehost.h"
+#include "recyclebin.h"
 
 #include <memory>
 
@@ -559,6 +560,34 @@ TEST(LastSavedCopy, ReadsBackTheRefreshedImageByteForByte) {
             EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
         }
     }
+}
+
+// The editor stamps the run's own time; the previews of the store windows show a document and
+// take no text.
+TEST(EditorUnits, InsertTimeFollowsTheRunClockAndPreviewsTakeNoText) {
+    StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}});
+    Harness h(folder.path());
+    prepareRun(h);
+    h.afterStart([&](Harness& hh) {
+        hh.advance(3600 * 1000);
+        office::officeInsertTime(mainEditor());
+        EXPECT_EQ(editorText(), QStringLiteral("2007-04-09 03:25:00"));
+        mainEditor()->undo();
+        for (const char* name : {kOpenWindow, kFileManagerWindow}) {
+            SCOPED_TRACE(name);
+            gui::Window* w = gui::loadWindow(QString::fromUtf8(name), false);
+            ASSERT_NE(w, nullptr);
+            office::OfficeUnit* preview = officeUnitIn(w, QStringLiteral("办公组件1"));
+            ASSERT_NE(preview, nullptr);
+            EXPECT_TRUE(office::officeLoadDocumentBytes(preview, imageOf(QStringLiteral("A"))));
+            office::officeInsertText(preview, QStringLiteral("typed"));
+            office::officeInsertTime(preview);
+            EXPECT_EQ(preview->body()->toPlainText(), QStringLiteral("A"));
+            gui::destroyWindow(*w);
+        }
+        EXPECT_FALSE(documentChanged());
+    });
+    EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
 }
 
 TEST(CloseBox, AsksThroughTheExitRoutineOnlyWhenChanged) {

@@ -590,6 +590,18 @@ TEST(EditorUnits, InsertTimeFollowsTheRunClockAndPreviewsTakeNoText) {
     EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
 }
 
+// The start-up background tiles the page; the shipped blank picture takes a background away.
+TEST(ShippedPictures, StartUpBackgroundAndTheBlankOne) {
+    gui::test::ensureApplication();
+    const QString run = QStringLiteral(YZ_SHIPPED_RUN_FOLDER);
+    office::OfficeUnit u(false);
+    office::OfficeDocument doc = office::officeGetDocumentObject(&u);
+    EXPECT_TRUE(office::officeSetBackgroundPicture(doc, run + QStringLiteral("/yzlib/bgimg/3.bmp"), 1));
+    EXPECT_EQ(u.background().mode, office::Background::Tile);
+    office::officeSetBackgroundPicture(doc, run + QStringLiteral("/yzlib/do-not-del.bmp"), 1);
+    EXPECT_EQ(u.background().mode, office::Background::None);
+}
+
 TEST(CloseBox, AsksThroughTheExitRoutineOnlyWhenChanged) {
     struct Case {
         bool changed;

@@ -1,0 +1,101 @@
+// Input that reaches handlers: list and combo selection.
+
+#include "util.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+using namespace yz::gui;
+using namespace yz::gui::test;
+using namespace yz::gui::testutil;
+
+namespace {
+
+QVariantMap items3() { return {{"items", QStringList{"a", "b", "c"}}}; }
+
+// Each selection event with the text the handler could read at that moment.
+struct SelectionLog {
+    QStringList seen;
+    void bind(Window& w, const QString& unit)
+    {
+        w.on(unit, Event::SelectionChanged, [this, &w, unit](EventArgs& a) {
+            seen << QStringLiteral("%1:%2").arg(a.index).arg(w.unit(unit).text());
+        });
+    }
+};
+
+// A button first in the tab order, so the list or combo can be reached by the user's Tab.
+WindowSpec selectionWindow(const char* type)
+{
+    return windowSpec("SelWin", {button("first"), unitSpec("u", type, 10, 40, 120, 100, {}, items3())});
+}
+
+TEST(ListSelection, FocusRaisesNothingAndEachUserChangeRaisesOnceAfterTheRowIsSelected)
+{
+    registerWindowType(selectionWindow(unit_types::ListBox), nullptr);
+    SelectionLog log;
+    QStringList afterFocus;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("SelWin");
+        log.bind(w, "u");
+        auto* list = qobject_cast<QListWidget*>(w.unit("u").widget());
+        ASSERT_NE(list, nullptr);
+        // Tab from the button, then a code focus: the first row becomes current, nothing is selected.
+        QApplication::setActiveWindow(w.widget());
+        w.unit("first").widget()->setFocus(Qt::OtherFocusReason);
+        hh.win("SelWin").key(Qt::Key_Tab);
+        EXPECT_TRUE(list->hasFocus());
+        w.unit("u").setFocus();
+        afterFocus = log.seen;
+        EXPECT_EQ(w.unit("u").selection(), -1);
+        auto d = hh.win("SelWin").unit("u");
+        d.select(0);               // the row that is already current
+        d.select(0);               // no change: nothing
+        d.key(Qt::Key_Down);
+        d.key(Qt::Key_End);
+        d.select(1);
+        w.unit("u").setSelection(0);   // code writes raise nothing
+        w.unit("u").removeItem(0);
+        w.unit("u").clearItems();
+    });
+    EXPECT_EQ(h.run("SelWin"), 0);
+    EXPECT_TRUE(afterFocus.isEmpty()) << afterFocus.join(' ').toStdString();
+    EXPECT_EQ(log.seen, (QStringList{"0:a", "1:b", "2:c", "1:b"}));
+}
+
+TEST(ComboSelection, FocusRaisesNothingAndEachUserChoiceRaisesOnceAfterItIsSet)
+{
+    registerWindowType(selectionWindow(unit_types::ComboBox), nullptr);
+    SelectionLog log;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("SelWin");
+        log.bind(w, "u");
+        auto* combo = qobject_cast<QComboBox*>(w.unit("u").widget());
+        ASSERT_NE(combo, nullptr);
+        QApplication::setActiveWindow(w.widget());
+        w.unit("first").widget()->setFocus(Qt::OtherFocusReason);
+        hh.win("SelWin").key(Qt::Key_Tab);
+        EXPECT_TRUE(combo->hasFocus());
+        auto d = hh.win("SelWin").unit("u");
+        d.key(Qt::Key_Down);           // closed box: the arrow keys choose
+        d.key(Qt::Key_Down);
+        // The drop-down list: move to the first item and take it with Enter.
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        view->setCurrentIndex(combo->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        w.unit("u").setSelection(2);   // code writes raise nothing
+        w.unit("u").setText("b");
+        w.unit("u").addItem("d");
+        w.unit("u").removeItem(0);
+    });
+    EXPECT_EQ(h.run("SelWin"), 0);
+    EXPECT_EQ(log.seen, (QStringList{"0:a", "1:b", "0:a"}));
+}
+
+} // namespace

@@ -19,7 +19,9 @@ enum class Event {
     GotFocus,           // window activated, or unit got keyboard focus
     // unit events: only user actions raise them
     Clicked,            // buttons, check boxes, radios, menu items, toolbar (args.index)
-    LeftPressed,        // left mouse button went down; runs before Clicked, never cancels it
+    LeftPressed,        // left mouse button went down; runs before Clicked, never cancels it.
+                        // Also a window event: a press on the window's own surface or on a unit
+                        // that takes no mouse input (label, picture box)
     CharInput,          // args.code = one byte of the typed character; set args.veto to refuse it
     ContentChanged,     // edit box text changed by typing
     SelectionChanged,   // list/combo selection changed by the user (args.index)

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QStyle>
 #include <QTimer>
@@ -50,6 +51,14 @@ protected:
             w_.fire(Event::PlacementChanged);
         else if (e->type() == QEvent::ActivationChange && isActiveWindow())
             w_.fire(Event::GotFocus);
+    }
+    // Presses on units that take the mouse stop there; the rest (the client area, labels,
+    // pictures) reach the window.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QWidget::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton && w_.alive())
+            w_.fire(Event::LeftPressed);
     }
     void showEvent(QShowEvent* e) override
     {

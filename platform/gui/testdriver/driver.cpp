@@ -491,6 +491,28 @@ bool Win::key(Qt::Key k, Qt::KeyboardModifiers mods)
     return true;
 }
 
+static bool blockedByModal(Window& w);
+
+bool Win::pressLeft(QPoint at)
+{
+    if (!w_ || !w_->alive())
+        return false;
+    if (blockedByModal(*w_)) {
+        h_.fail(QStringLiteral("window %1 is behind a modal window").arg(w_->name()));
+        return false;
+    }
+    QWidget* client = w_->client();
+    QWidget* target = client->childAt(at);
+    if (!target)
+        target = client;
+    const QPoint local = target->mapFrom(client, at);
+    QPointer<QWidget> guard(target);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    if (guard)
+        QTest::mouseRelease(guard, Qt::LeftButton, Qt::NoModifier, local);
+    return true;
+}
+
 bool Win::clickToolbar(const QString& unitName, int index) { return unit(unitName).clickEntry(index); }
 
 void Win::close()

@@ -84,6 +84,9 @@ public:
     // Presses a key sequence in the window (shortcuts).
     bool shortcut(const QKeySequence& seq);
     bool key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // Left button down (and up) at a point of the window's client area; the press goes to
+    // whatever widget is there.
+    bool pressLeft(QPoint at);
     bool clickToolbar(const QString& unitName, int index);
     void close();            // the close box
     void minimize();

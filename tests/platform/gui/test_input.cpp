@@ -1,4 +1,4 @@
-// Input that reaches handlers: list and combo selection.
+// Input that reaches handlers: list and combo selection, presses on the window itself.
 
 #include "util.h"
 
@@ -96,6 +96,66 @@ TEST(ComboSelection, FocusRaisesNothingAndEachUserChoiceRaisesOnceAfterItIsSet)
     });
     EXPECT_EQ(h.run("SelWin"), 0);
     EXPECT_EQ(log.seen, (QStringList{"0:a", "1:b", "0:a"}));
+}
+
+// ------------------------------------------------------------------ window presses
+
+TEST(WindowPress, LeftPressOnTheWindowSurfaceRaisesTheWindowEventOnce)
+{
+    registerWindowType(windowSpec("PressWin", {unitSpec("lab", unit_types::Label, 10, 10, 80, 20, "label"),
+                                               unitSpec("pic", unit_types::PictureBox, 100, 10, 40, 40),
+                                               button("btn", 80), unitSpec("ed", unit_types::EditBox, 10, 120, 80, 24)}),
+                       nullptr);
+    struct Row {
+        const char* where;
+        QPoint at;
+        int windowPresses;
+    };
+    const Row rows[] = {
+        {"empty client area", {250, 150}, 1},
+        {"label", {20, 15}, 1},
+        {"picture box", {110, 20}, 1},
+        {"button", {20, 90}, 0},
+        {"edit box", {20, 130}, 0},
+    };
+    std::map<std::string, int> presses;
+    int labelPresses = 0, rightPresses = 0;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("PressWin");
+        std::string current;
+        w.on(Event::LeftPressed, [&] { ++presses[current]; });
+        w.on("lab", Event::LeftPressed, [&] { ++labelPresses; });
+        for (const Row& r : rows) {
+            current = r.where;
+            presses[current] = 0;
+            hh.win("PressWin").pressLeft(r.at);
+        }
+        current = "right button";
+        QTest::mouseClick(w.client(), Qt::RightButton, Qt::NoModifier, QPoint(250, 150));
+        rightPresses = presses[current];
+    });
+    EXPECT_EQ(h.run("PressWin"), 0);
+    for (const Row& r : rows) {
+        EXPECT_EQ(presses[r.where], r.windowPresses) << r.where;
+    }
+    EXPECT_EQ(labelPresses, 1);   // the unit still gets its own
+    EXPECT_EQ(rightPresses, 0);
+}
+
+TEST(WindowPress, HandlerMayCloseTheWindow)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    registerWindowType(windowSpec("Pressed"), [](Window& w) { w.on(Event::LeftPressed, [&w] { destroyWindow(w); }); });
+    bool closed = false;
+    Harness h;
+    h.onWindow("Pressed", [&](Win& w) {
+        w.pressLeft({100, 100});
+        closed = !w;
+    });
+    h.afterStart([](Harness&) { loadWindow("Pressed", true); });
+    EXPECT_EQ(h.run("Host"), 0);
+    EXPECT_TRUE(closed);
 }
 
 } // namespace

@@ -15,7 +15,8 @@ enum class Event {
     WillBeDestroyed,
     MayClose,           // close box pressed; set args.veto to keep the window
     TrayEvent,          // args.code 1, 2 or 3
-    KeyDown,            // key preview; args.code = key code, set args.veto to swallow the key
+    KeyDown,            // key preview; args.code = key code, args.repeat for a held key's
+                        // repeated presses; set args.veto to swallow the key
     GotFocus,           // window activated, or unit got keyboard focus
     // unit events: only user actions raise them
     Clicked,            // buttons, check boxes, radios, menu items, toolbar (args.index)
@@ -34,6 +35,7 @@ struct EventArgs {
     int index = -1;     // item/entry index where the event has one
     int code = 0;       // character byte, key code, tray code
     bool veto = false;  // handler refuses the character/key/close
+    bool repeat = false;  // KeyDown: the press repeats a key that is held down
 };
 
 using Handler = std::function<void(EventArgs&)>;

@@ -493,6 +493,28 @@ bool Win::key(Qt::Key k, Qt::KeyboardModifiers mods)
 
 static bool blockedByModal(Window& w);
 
+bool Win::holdKey(Qt::Key k, int repeats)
+{
+    if (!w_ || !w_->alive())
+        return false;
+    QPointer<QWidget> target = keyTarget(*w_);
+    const QString text = k == Qt::Key_Return || k == Qt::Key_Enter ? QStringLiteral("\r") : QString();
+    auto send = [&](QEvent::Type type, bool autoRepeat) {
+        if (!target)
+            return;
+        QKeyEvent e(type, k, Qt::NoModifier, text, autoRepeat);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::sendEvent(target, &e);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < repeats; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    return true;
+}
+
 bool Win::pressLeft(QPoint at)
 {
     if (!w_ || !w_->alive())

@@ -1,4 +1,5 @@
-// Input that reaches handlers: list and combo selection, presses on the window itself.
+// Input that reaches handlers: list and combo selection, presses on the window itself, held
+// keys.
 
 #include "util.h"
 
@@ -156,6 +157,29 @@ TEST(WindowPress, HandlerMayCloseTheWindow)
     h.afterStart([](Harness&) { loadWindow("Pressed", true); });
     EXPECT_EQ(h.run("Host"), 0);
     EXPECT_TRUE(closed);
+}
+
+// ------------------------------------------------------------------ held keys
+
+TEST(KeyPreview, RepeatedPressesOfAHeldKeyAreMarked)
+{
+    registerWindowType(windowSpec("KeyWin", {unitSpec("ed", unit_types::EditBox, 10, 10, 120, 24)}), nullptr);
+    QList<bool> repeats;
+    QList<int> codes;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("KeyWin");
+        w.on(Event::KeyDown, [&](EventArgs& a) {
+            repeats << a.repeat;
+            codes << a.code;
+        });
+        w.unit("ed").setFocus();
+        hh.win("KeyWin").holdKey(Qt::Key_Return, 3);
+        hh.win("KeyWin").key(Qt::Key_Return);
+    });
+    EXPECT_EQ(h.run("KeyWin"), 0);
+    EXPECT_EQ(repeats, (QList<bool>{false, true, true, true, false}));
+    EXPECT_EQ(codes, (QList<int>{13, 13, 13, 13, 13}));
 }
 
 } // namespace

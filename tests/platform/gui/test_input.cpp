@@ -1,5 +1,5 @@
 // Input that reaches handlers: list and combo selection, presses on the window itself, held
-// keys.
+// keys, and moving a maximised window.
 
 #include "util.h"
 
@@ -180,6 +180,55 @@ TEST(KeyPreview, RepeatedPressesOfAHeldKeyAreMarked)
     EXPECT_EQ(h.run("KeyWin"), 0);
     EXPECT_EQ(repeats, (QList<bool>{false, true, true, true, false}));
     EXPECT_EQ(codes, (QList<int>{13, 13, 13, 13, 13}));
+}
+
+// ------------------------------------------------------------------ maximised windows
+
+TEST(WindowPlacement, MovingAMaximisedWindowKeepsItMaximisedAndSetsWhereItRestoresTo)
+{
+    registerWindowType(windowSpec("MaxWin", {}, 300, 200), nullptr);
+    Placement during = Placement::Normal, after = Placement::Normal;
+    QRect restored;
+    int placementEvents = 0;
+    Harness h;
+    h.afterStart([&](Harness& hh) {
+        Window& w = *window("MaxWin");
+        w.setPlacement(Placement::Maximized);
+        QApplication::processEvents();
+        ASSERT_EQ(w.placement(), Placement::Maximized);
+        w.on(Event::PlacementChanged, [&] { ++placementEvents; });
+        const QRect maxFrame(w.left(), w.top(), w.width(), w.height());
+        w.move(40, 30, 400, 250);
+        QApplication::processEvents();
+        during = w.placement();
+        EXPECT_EQ(QRect(w.left(), w.top(), w.width(), w.height()), maxFrame);
+        EXPECT_EQ(placementEvents, 0);
+        w.move(std::nullopt, 50);   // omitted values keep the ones just written
+        hh.win("MaxWin").restore();
+        QApplication::processEvents();
+        after = w.placement();
+        restored = QRect(w.left(), w.top(), w.width(), w.height());
+    });
+    EXPECT_EQ(h.run("MaxWin"), 0);
+    EXPECT_EQ(during, Placement::Maximized);
+    EXPECT_EQ(after, Placement::Normal);
+    EXPECT_EQ(restored, QRect(40, 50, 400, 250));
+}
+
+TEST(WindowPlacement, MovingANormalWindowStillMovesIt)
+{
+    registerWindowType(windowSpec("NormWin", {}, 300, 200), nullptr);
+    QRect frame;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        Window& w = *window("NormWin");
+        w.move(40, 30, 400, 250);
+        QApplication::processEvents();
+        frame = QRect(w.left(), w.top(), w.width(), w.height());
+        EXPECT_EQ(w.placement(), Placement::Normal);
+    });
+    EXPECT_EQ(h.run("NormWin"), 0);
+    EXPECT_EQ(frame, QRect(40, 30, 400, 250));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gui/detail.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -673,8 +674,13 @@ bool UnitDriver::select(int index)
             h_.fail(QStringLiteral("combo %1 has no item %2").arg(name_).arg(index));
             return false;
         }
-        c->setCurrentIndex(index);
-        emit c->activated(index);
+        // Through the drop-down list, as the user chooses: the box sets the item, then reports it.
+        c->showPopup();
+        QAbstractItemView* view = c->view();
+        view->setCurrentIndex(c->model()->index(index, c->modelColumn(), c->rootModelIndex()));
+        QTest::keyClick(view, Qt::Key_Return);
+        if (c->view()->isVisible())
+            c->hidePopup();
         return true;
     }
     h_.fail(QStringLiteral("unit %1 has no items to select").arg(name_));

@@ -3,7 +3,6 @@
 
 #include "util.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QApplication>
 #include <QListWidget>
@@ -85,11 +84,7 @@ TEST(ComboSelection, FocusRaisesNothingAndEachUserChoiceRaisesOnceAfterItIsSet)
         auto d = hh.win("SelWin").unit("u");
         d.key(Qt::Key_Down);           // closed box: the arrow keys choose
         d.key(Qt::Key_Down);
-        // The drop-down list: move to the first item and take it with Enter.
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        view->setCurrentIndex(combo->model()->index(0, 0));
-        QTest::keyClick(view, Qt::Key_Return);
+        d.select(0);                   // through the drop-down list
         w.unit("u").setSelection(2);   // code writes raise nothing
         w.unit("u").setText("b");
         w.unit("u").addItem("d");

@@ -8,10 +8,6 @@
 #include "gui/spec.h"
 #include "gui/window.h"
 
-#include <QEvent>
-#include <QKeyEvent>
-#include <QObject>
-#include <QWidget>
 #include <map>
 #include <memory>
 
@@ -175,31 +171,6 @@ private:
     Window& w_;
 };
 
-// The display is read-only, so typed characters never reach it: every key with a character is
-// handed to the entry routine instead.
-class DisplayKeyFilter : public QObject {
-public:
-    DisplayKeyFilter(QObject* parent, CalculatorKeys& keys) : QObject(parent), keys_(keys) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, e);
-        auto* k = static_cast<QKeyEvent*>(e);
-        const QString text = k->text();
-        if (text.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab
-            || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return QObject::eventFilter(watched, e);
-        for (const QChar c : text)
-            keys_.onDisplayCharInput(c.unicode());
-        return true;
-    }
-
-private:
-    CalculatorKeys& keys_;
-};
-
 struct WindowParts {
     std::unique_ptr<WindowHost> host;
     std::unique_ptr<CalculatorKeys> keys;
@@ -219,8 +190,6 @@ void bindCalculatorWindow(Window& w)
         display.setBackgroundColor(QStringLiteral("#e6f2f2"));
         for (const char* line : {"标签2", "标签3"})
             w.unit(QString::fromUtf8(line)).setBackgroundColor(QStringLiteral("#8fb8bc"));
-        if (QWidget* dw = display.widget())
-            dw->installEventFilter(new DisplayKeyFilter(dw, *k));
 
         const QString path = settingsFilePath();
         ensureSettingsFile(path);
@@ -230,6 +199,11 @@ void bindCalculatorWindow(Window& w)
         k->start();
     });
     w.on(Event::GotFocus, [host] { host->refocusDisplay(); });
+    // The display is read-only: every typed character goes to the entry routine, never into it.
+    w.on(QStringLiteral("显示编辑框"), Event::CharInput, [k](EventArgs& a) {
+        if (!k->onDisplayCharInput(a.code))
+            a.veto = true;
+    });
 
     for (char d = '0'; d <= '9'; ++d)
         w.on(QStringLiteral("数字%1按钮").arg(QLatin1Char(d)), Event::Clicked, [k, d] { k->enterDigit(QLatin1Char(d)); });

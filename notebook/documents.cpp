@@ -12,7 +12,6 @@
 #include "office/document.h"
 #include "store/privatestore.h"
 
-#include <QListWidget>
 #include <QPointer>
 #include <cmath>
 #include <utility>
@@ -189,18 +188,6 @@ void fillLiveDocumentList(gui::Unit& list, gui::Window* counters) {
         return;
     }
     showDocumentCounters(*counters);
-}
-
-void onUserSelection(gui::Unit& list, std::function<void(int)> fn) {
-    auto* widget = qobject_cast<QListWidget*>(list.widget());
-    if (!widget) return;
-    gui::Unit* unit = &list;
-    QObject::connect(widget, &QListWidget::itemSelectionChanged, widget, [unit, widget, fn] {
-        if (unit->inCodeWrite()) return;
-        const QList<QListWidgetItem*> chosen = widget->selectedItems();
-        if (chosen.isEmpty()) return;
-        fn(widget->row(chosen.first()));
-    });
 }
 
 void showDocumentCounters(gui::Window& w) {

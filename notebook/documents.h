@@ -4,7 +4,6 @@
 // place of the saving status line.
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 namespace yz::gui {
 class Window;
@@ -64,9 +63,6 @@ QString nameFromListLine(const QString& line);
 // counters are recomputed and written into that window's labels 标签5, 标签7 and 标签10. Leaves
 // the store past its last record.
 void fillLiveDocumentList(gui::Unit& list, gui::Window* counters = nullptr);
-// Runs `fn` with the row whenever the user selects a line of a list box (mouse or keys). Rows
-// that only become current, as on focus, are not a selection; code writes raise nothing.
-void onUserSelection(gui::Unit& list, std::function<void(int)> fn);
 // Recomputes the three counters in one pass over the store, listing nothing. Leaves the store
 // past its last record.
 void recountDocuments();

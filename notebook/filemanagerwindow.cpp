@@ -173,7 +173,8 @@ void renameManagedDocument(gui::Window& w) {
 
 void bindFileManagerWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initFileManagerWindow(w); }));
-    onUserSelection(w.unit(kList), [&w](int row) { previewManagedDocument(w, row); });
+    w.on(kList, gui::Event::SelectionChanged,
+         gui::Handler([&w](gui::EventArgs& a) { previewManagedDocument(w, a.index); }));
     w.on(QStringLiteral("按钮3"), gui::Event::Clicked, gui::SimpleHandler([&w] { recycleManagedDocument(w); }));
     w.on(QStringLiteral("按钮4"), gui::Event::Clicked,
          gui::SimpleHandler([] { launchWindow(QString::fromUtf8(kRecycleBinWindow), true); }));

@@ -13,8 +13,6 @@
 #include "store/passwordform.h"
 #include "store/privatestore.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <sodium.h>
 
 namespace yz::notebook {
@@ -110,35 +108,14 @@ void checkLogin(gui::Window& login) {
     gui::destroyWindow(login);
 }
 
-// Enter counts once per press: a held key repeats its presses, and only a real release
-// arms the next count.
-class EnterRelease : public QObject {
-public:
-    EnterRelease(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
-        auto* target = qobject_cast<QWidget*>(o);
-        if (!target || target->window() != window_) return false;
-        if (e->type() == QEvent::KeyPress && k->isAutoRepeat()) repeating = true;
-        if (e->type() == QEvent::KeyRelease && !k->isAutoRepeat()) repeating = false;
-        return false;
-    }
-    bool repeating = false;
-
-private:
-    QWidget* window_;
-};
-
 void bindLoginWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { openStoreAtLogin(w); }));
     w.on(gui::Event::Shown, gui::SimpleHandler([] { launchWindow(QStringLiteral("SplashWindow"), true); }));
-    auto* enter = w.widget() ? new EnterRelease(w.widget()) : nullptr;
-    w.on(gui::Event::KeyDown, gui::Handler([&w, enter](gui::EventArgs& a) {
+    w.on(gui::Event::KeyDown, gui::Handler([&w](gui::EventArgs& a) {
              if (a.code != 13) return;
              a.veto = true;
-             if (enter && enter->repeating) return;
+             // Enter counts once per press: a held key's repeated presses are not new attempts.
+             if (a.repeat) return;
              checkLogin(w);
          }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler([] {

@@ -170,10 +170,7 @@ void initMainWindow(gui::Window& w) {
     }
     w.setVisible(true);
     w.setEnabled(true);
-    // Moving a maximised window leaves it maximised (its normal place is what moves).
-    const gui::Placement placement = w.placement();
     w.move(0, 0, gui::screenWidth(), gui::screenHeight());
-    if (w.placement() != placement) w.setPlacement(placement);
     if (PrivateStore* s = store(); s && s->isOpen()) s->storeFirst();
     attachEditorAtStart(w);
 }

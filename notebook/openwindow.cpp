@@ -97,7 +97,8 @@ void openChosenDocument(gui::Window& w) {
 
 void bindOpenWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initOpenWindow(w); }));
-    onUserSelection(w.unit(QStringLiteral("列表框1")), [&w](int row) { previewForOpening(w, row); });
+    w.on(QStringLiteral("列表框1"), gui::Event::SelectionChanged,
+         gui::Handler([&w](gui::EventArgs& a) { previewForOpening(w, a.index); }));
     w.on(QStringLiteral("列表框1"), gui::Event::DoubleClicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
     w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
     w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));

@@ -8,9 +8,6 @@
 #include "gui/units.h"
 #include "gui/window.h"
 
-#include <QEvent>
-#include <QMouseEvent>
-
 namespace yz::notebook {
 
 namespace {
@@ -44,29 +41,8 @@ void closeSplashOnClick(gui::Window& w) {
     gui::destroyWindow(w);
 }
 
-// A left press anywhere on the picture closes the splash.
-class LeftPressWatcher : public QObject {
-public:
-    LeftPressWatcher(gui::Window& w) : QObject(w.widget()), w_(w) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
-            w_.alive()) {
-            closeSplashOnClick(w_);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    gui::Window& w_;
-};
-
 void bindSplashWindow(gui::Window& w) {
-    if (w.widget()) {
-        auto* watcher = new LeftPressWatcher(w);
-        w.widget()->installEventFilter(watcher);
-        if (w.client()) w.client()->installEventFilter(watcher);
-    }
+    w.on(gui::Event::LeftPressed, gui::SimpleHandler([&w] { closeSplashOnClick(w); }));
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initSplashWindow(w); }));
     w.on(QStringLiteral("时钟1"), gui::Event::Tick, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }

@@ -97,6 +97,7 @@ public:
         auto* k = static_cast<QKeyEvent*>(e);
         EventArgs a;
         a.code = keyCode(k->key());
+        a.repeat = k->isAutoRepeat();
         a = win->fire(Event::KeyDown, a);
         return a.veto;
     }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QStyle>
 #include <QTimer>
@@ -46,10 +47,19 @@ protected:
         QWidget::changeEvent(e);
         if (!w_.alive())
             return;
-        if (e->type() == QEvent::WindowStateChange)
+        if (e->type() == QEvent::WindowStateChange) {
+            w_.placementRestored();
             w_.fire(Event::PlacementChanged);
-        else if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        } else if (e->type() == QEvent::ActivationChange && isActiveWindow())
             w_.fire(Event::GotFocus);
+    }
+    // Presses on units that take the mouse stop there; the rest (the client area, labels,
+    // pictures) reach the window.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QWidget::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton && w_.alive())
+            w_.fire(Event::LeftPressed);
     }
     void showEvent(QShowEvent* e) override
     {
@@ -302,19 +312,59 @@ void Window::move(std::optional<int> l, std::optional<int> t, std::optional<int>
 {
     if (!widget_)
         return;
+    ++moves_;
+    if (placement() != Placement::Normal) {
+        // Resizing the maximised window itself would silently drop its state.
+        const QRect base = restoreFrame_.value_or(normalFrame());
+        restoreFrame_ = QRect(l.value_or(base.x()), t.value_or(base.y()), std::max(0, w.value_or(base.width())),
+                              std::max(0, h.value_or(base.height())));
+        return;
+    }
+    const QRect frame = widget_->frameGeometry();
+    setFrame(QRect(l.value_or(frame.x()), t.value_or(frame.y()), w.value_or(frame.width()), h.value_or(frame.height())));
+}
+
+void Window::setFrame(const QRect& target)
+{
     const QRect frame = widget_->frameGeometry();
     const QRect inner = widget_->geometry();
     const int dw = frame.width() - inner.width(), dh = frame.height() - inner.height();
-    if (w || h) {
-        const int nw = std::max(0, w.value_or(frame.width()) - dw);
-        const int nh = std::max(0, h.value_or(frame.height()) - dh);
+    if (target.size() != frame.size()) {
+        const int nw = std::max(0, target.width() - dw);
+        const int nh = std::max(0, target.height() - dh);
         if (widget_->minimumSize() == widget_->maximumSize())
             widget_->setFixedSize(nw, nh);
         else
             widget_->resize(nw, nh);
     }
-    if (l || t)
-        widget_->move(l.value_or(frame.x()), t.value_or(frame.y()));
+    if (target.topLeft() != frame.topLeft())
+        widget_->move(target.topLeft());
+}
+
+QRect Window::normalFrame() const
+{
+    const QRect frame = widget_->frameGeometry();
+    const QRect inner = widget_->geometry();
+    QRect normal = widget_->normalGeometry();
+    if (!normal.isValid())
+        normal = inner;
+    // The frame margins of the current state stand for those of the normal one.
+    return QRect(normal.x() - (inner.x() - frame.x()), normal.y() - (inner.y() - frame.y()),
+                 normal.width() + frame.width() - inner.width(), normal.height() + frame.height() - inner.height());
+}
+
+void Window::placementRestored()
+{
+    if (!restoreFrame_ || !widget_ || placement() != Placement::Normal)
+        return;
+    const QRect target = *restoreFrame_;
+    restoreFrame_.reset();
+    setFrame(target);
+    // A window manager may put its own saved geometry back after the state change.
+    QTimer::singleShot(0, widget_, [this, target, moves = moves_] {
+        if (alive_ && widget_ && moves == moves_ && placement() == Placement::Normal)
+            setFrame(target);
+    });
 }
 
 Placement Window::placement() const

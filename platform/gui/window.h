@@ -71,6 +71,8 @@ public:
     int top() const;
     int width() const;
     int height() const;
+    // On a maximised or minimised window this sets where it goes back to when restored; the
+    // window keeps its placement.
     void move(std::optional<int> left, std::optional<int> top = {}, std::optional<int> width = {},
               std::optional<int> height = {});
     int clientWidth() const;
@@ -100,10 +102,14 @@ public:
     void setCreatedRan() { createdRan_ = true; }
     QMenuBar* menuBar() const { return menuBar_; }
     void refreshShortcuts();
+    // The placement went back to normal: applies a move made meanwhile.
+    void placementRestored();
 
 private:
     void build();
     void buildMenus();
+    void setFrame(const QRect& frame);
+    QRect normalFrame() const;
     Runtime& rt_;
     WindowSpec spec_;
     QString caption_;
@@ -118,6 +124,10 @@ private:
     bool modal_ = false;
     bool inProgramShow_ = false;
     bool createdRan_ = false;
+    // Outer geometry for the next return to normal placement, set by a move while maximised
+    // or minimised.
+    std::optional<QRect> restoreFrame_;
+    int moves_ = 0;
 };
 
 } // namespace yz::gui

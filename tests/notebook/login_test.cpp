@@ -184,6 +184,26 @@ TEST_F(LoginTest, HeldEnterCountsOnce) {
     EXPECT_FALSE(mainShown);
 }
 
+// A left press anywhere on the splash picture closes it before its timer; the login goes on.
+TEST_F(LoginTest, SplashClosesAtALeftPress) {
+    nbtest::RunFolder folder;
+    Harness h(folder.path());
+    bool splashGone = false;
+    h.onWindow(QStringLiteral("SplashWindow"), [&splashGone](Win& w) {
+        w.pressLeft(QPoint(250, 150));
+        splashGone = !w;
+    });
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        w.unit(QStringLiteral("按钮1")).click();
+    });
+    h.answer(welcome(), Answer::Ok);
+    watchMain(h);
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_TRUE(splashGone);
+    EXPECT_TRUE(mainShown);
+}
+
 TEST_F(LoginTest, ClosingBeforeALoginEndsWithoutMainWindow) {
     nbtest::RunFolder folder;
     for (bool closeBox : {true, false}) {

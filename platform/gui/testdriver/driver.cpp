@@ -3,6 +3,7 @@
 #include "gui/detail.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -491,6 +492,50 @@ bool Win::key(Qt::Key k, Qt::KeyboardModifiers mods)
     return true;
 }
 
+static bool blockedByModal(Window& w);
+
+bool Win::holdKey(Qt::Key k, int repeats)
+{
+    if (!w_ || !w_->alive())
+        return false;
+    QPointer<QWidget> target = keyTarget(*w_);
+    const QString text = k == Qt::Key_Return || k == Qt::Key_Enter ? QStringLiteral("\r") : QString();
+    auto send = [&](QEvent::Type type, bool autoRepeat) {
+        if (!target)
+            return;
+        QKeyEvent e(type, k, Qt::NoModifier, text, autoRepeat);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::sendEvent(target, &e);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < repeats; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    return true;
+}
+
+bool Win::pressLeft(QPoint at)
+{
+    if (!w_ || !w_->alive())
+        return false;
+    if (blockedByModal(*w_)) {
+        h_.fail(QStringLiteral("window %1 is behind a modal window").arg(w_->name()));
+        return false;
+    }
+    QWidget* client = w_->client();
+    QWidget* target = client->childAt(at);
+    if (!target)
+        target = client;
+    const QPoint local = target->mapFrom(client, at);
+    QPointer<QWidget> guard(target);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    if (guard)
+        QTest::mouseRelease(guard, Qt::LeftButton, Qt::NoModifier, local);
+    return true;
+}
+
 bool Win::clickToolbar(const QString& unitName, int index) { return unit(unitName).clickEntry(index); }
 
 void Win::close()
@@ -629,8 +674,13 @@ bool UnitDriver::select(int index)
             h_.fail(QStringLiteral("combo %1 has no item %2").arg(name_).arg(index));
             return false;
         }
-        c->setCurrentIndex(index);
-        emit c->activated(index);
+        // Through the drop-down list, as the user chooses: the box sets the item, then reports it.
+        c->showPopup();
+        QAbstractItemView* view = c->view();
+        view->setCurrentIndex(c->model()->index(index, c->modelColumn(), c->rootModelIndex()));
+        QTest::keyClick(view, Qt::Key_Return);
+        if (c->view()->isVisible())
+            c->hidePopup();
         return true;
     }
     h_.fail(QStringLiteral("unit %1 has no items to select").arg(name_));

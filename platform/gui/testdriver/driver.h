@@ -84,6 +84,11 @@ public:
     // Presses a key sequence in the window (shortcuts).
     bool shortcut(const QKeySequence& seq);
     bool key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // Holds a key down: one press, `repeats` auto-repeated presses, then the release.
+    bool holdKey(Qt::Key k, int repeats);
+    // Left button down (and up) at a point of the window's client area; the press goes to
+    // whatever widget is there.
+    bool pressLeft(QPoint at);
     bool clickToolbar(const QString& unitName, int index);
     void close();            // the close box
     void minimize();

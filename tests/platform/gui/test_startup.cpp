@@ -112,19 +112,20 @@ TEST(StartUp, LoginSplashTrayAndExit)
     h.answer(msg("密码错误", Buttons::Ok, Icon::Stop).noTitle(), Answer::Ok);
     QString caption;
     bool visibleAfterLogin = false, hiddenInTray = false, trayShown = false, trayGone = false;
-    int width = 0;
-    Placement afterRestore = Placement::Maximized;
+    QRect restoredFrame;
+    Placement afterStart = Placement::Normal, afterRestore = Placement::Maximized;
     h.afterStart([&](Harness& hh) {
         Window& m = *window("MainWindow");
         caption = m.caption();
         visibleAfterLogin = m.visible() && m.enabled();
-        width = m.width();
+        afterStart = m.placement();
         hh.win("MainWindow").minimize();
         hiddenInTray = !m.visible();
         trayShown = hh.trayService().shown(m);
         hh.tray(1);
         hh.choosePopup("还原");
         afterRestore = m.placement();
+        restoredFrame = QRect(m.left(), m.top(), m.width(), m.height());
         trayGone = !hh.trayService().shown(m);
         hh.win("MainWindow").close();
     });
@@ -132,7 +133,8 @@ TEST(StartUp, LoginSplashTrayAndExit)
     EXPECT_EQ(nb.loggedIn, 1);
     EXPECT_EQ(caption, "砚舟密码箱 v1");
     EXPECT_TRUE(visibleAfterLogin);
-    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(afterStart, Placement::Maximized);
+    EXPECT_EQ(restoredFrame, QRect(0, 0, 1024, 768));   // the full-screen move made while maximised
     EXPECT_TRUE(hiddenInTray);
     EXPECT_TRUE(trayShown);
     EXPECT_EQ(afterRestore, Placement::Normal);

@@ -20,16 +20,7 @@ namespace {
 UnitSpec unit(const char* name, const char* type, int l, int t, int w, int h, const QString& caption = {},
               QVariantMap props = {})
 {
-    UnitSpec u;
-    u.name = QString::fromUtf8(name);
-    u.type = QString::fromUtf8(type);
-    u.left = l;
-    u.top = t;
-    u.width = w;
-    u.height = h;
-    u.caption = caption;
-    u.props = std::move(props);
-    return u;
+    return unitSpec(QString::fromUtf8(name), type, l, t, w, h, caption, std::move(props));
 }
 
 UnitSpec key(const char* name, int l, int t, const char* caption, int w = 41, int h = 23)

@@ -24,12 +24,7 @@ void centreOnScreen(gui::Window& w);
 namespace layout {
 
 inline gui::UnitSpec unit(const char* type, const QString& name, const QString& caption, int l, int t, int w, int h) {
-    gui::UnitSpec u;
-    u.name = name;
-    u.type = QString::fromUtf8(type);
-    u.caption = caption;
-    u.left = l, u.top = t, u.width = w, u.height = h;
-    return u;
+    return gui::unitSpec(name, type, l, t, w, h, caption);
 }
 inline gui::UnitSpec label(const QString& name, const QString& caption, int l, int t, int w, int h) {
     return unit(gui::unit_types::Label, name, caption, l, t, w, h);

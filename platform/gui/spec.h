@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <utility>
 #include <vector>
 
 namespace yz::gui {
@@ -88,5 +89,22 @@ struct WindowSpec {
     std::vector<UnitSpec> units{};
     std::vector<MenuSpec> menus{};
 };
+
+// One entry of a layout table: the unit's name, type (a unit_types name or a registered
+// extension type), geometry, caption or initial text, and initial properties.
+inline UnitSpec unitSpec(const QString& name, const char* type, int left, int top, int width, int height,
+                         const QString& caption = {}, QVariantMap props = {})
+{
+    UnitSpec u;
+    u.name = name;
+    u.type = QString::fromUtf8(type);
+    u.left = left;
+    u.top = top;
+    u.width = width;
+    u.height = height;
+    u.caption = caption;
+    u.props = std::move(props);
+    return u;
+}
 
 } // namespace yz::gui

@@ -38,20 +38,6 @@ namespace {
 
 // ---- layouts ------------------------------------------------------------------
 
-UnitSpec unitSpec(const QString &name, const char *type, int l, int t, int w, int h, const QString &caption = {},
-                  QVariantMap props = {}) {
-    UnitSpec s;
-    s.name = name;
-    s.type = QString::fromLatin1(type);
-    s.left = l;
-    s.top = t;
-    s.width = w;
-    s.height = h;
-    s.caption = caption;
-    s.props = std::move(props);
-    return s;
-}
-
 UnitSpec label(const QString &name, int l, int t, int w, const QString &caption) {
     return unitSpec(name, unit_types::Label, l, t, w, 20, caption);
 }

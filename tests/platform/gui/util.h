@@ -7,20 +7,7 @@
 
 namespace yz::gui::testutil {
 
-inline UnitSpec unitSpec(const QString& name, const char* type, int l, int t, int w, int h,
-                         const QString& caption = {}, QVariantMap props = {})
-{
-    UnitSpec u;
-    u.name = name;
-    u.type = QLatin1String(type);
-    u.left = l;
-    u.top = t;
-    u.width = w;
-    u.height = h;
-    u.caption = caption;
-    u.props = std::move(props);
-    return u;
-}
+using yz::gui::unitSpec;
 
 inline WindowSpec windowSpec(const QString& name, std::vector<UnitSpec> units = {}, int w = 300, int h = 200)
 {

@@ -5,7 +5,7 @@
 #include "calculator/helptext.h"
 #include "calculator/settingsfile.h"
 #include "gui/runtime.h"
-#include "gui/spec.h"
+#include "gui/layout.h"
 #include "gui/window.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 // MainWindow's editor objects and the layout entry of the notebook's editor units.
-#include "gui/spec.h"
+#include "gui/layout.h"
 #include "office/objects.h"
 
 namespace yz::gui {

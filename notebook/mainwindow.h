@@ -1,7 +1,7 @@
 #pragma once
 // MainWindow: the notebook's start-up window with the editor, the menus, the toolbar and the
 // tray icon. Its menus and toolbar are tables of data; each entry names the routine it runs.
-#include "gui/spec.h"
+#include "gui/layout.h"
 
 #include <QString>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The notebook's windows register themselves with the run time through these calls, and
 // small helpers keep their layout tables short.
-#include "gui/spec.h"
+#include "gui/layout.h"
 
 namespace yz::gui {
 class Window;

@@ -4,7 +4,7 @@
 // reachable items can be chosen, by path or by shortcut.
 
 #include "gui/events.h"
-#include "gui/spec.h"
+#include "gui/layout.h"
 
 #include <QKeySequence>
 #include <QPointer>

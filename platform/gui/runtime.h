@@ -3,7 +3,7 @@
 // the exit, and the services. A program run is runProgram(); it returns the exit code.
 
 #include "gui/services.h"
-#include "gui/spec.h"
+#include "gui/layout.h"
 #include "gui/window.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // properties it really has. New unit types (media, browser, office ...) register a factory.
 
 #include "gui/events.h"
-#include "gui/spec.h"
+#include "gui/layout.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -4,7 +4,7 @@
 
 #include "gui/events.h"
 #include "gui/menu.h"
-#include "gui/spec.h"
+#include "gui/layout.h"
 #include "gui/unit.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "calculator/calcglobals.h"
 #include "calculator/calculatormain.h"
 #include "calculator/calculatorwindow.h"
-#include "gui/spec.h"
+#include "gui/layout.h"
 #include "gui/testdriver/driver.h"
 
 #include <QFile>

@@ -198,8 +198,8 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
     return ok;
 }
 
-void OfficeUnit::newDocument() {
-    has_ = true;
+void OfficeUnit::resetToBlank(bool hasDocument) {
+    has_ = hasDocument;
     page_ = PageSetup{};
     header_.clear();
     footer_.clear();
@@ -207,18 +207,15 @@ void OfficeUnit::newDocument() {
     background_ = Background{};
     auto store = std::make_shared<ResourceStore>();
     install(std::make_unique<OfficeTextDocument>(store), store);
+}
+
+void OfficeUnit::newDocument() {
+    resetToBlank(true);
     loadedBytes_ = canonicalBytes();
 }
 
 void OfficeUnit::closeDocument() {
-    has_ = false;
-    page_ = PageSetup{};
-    header_.clear();
-    footer_.clear();
-    watermark_ = Watermark{};
-    background_ = Background{};
-    auto store = std::make_shared<ResourceStore>();
-    install(std::make_unique<OfficeTextDocument>(store), store);
+    resetToBlank(false);
     loadedBytes_.clear();
 }
 

@@ -133,6 +133,8 @@ signals:
 
 private:
     void install(std::unique_ptr<OfficeTextDocument> doc, ResourceStorePtr store);
+    // A blank document with default page, no header, footer, watermark or background.
+    void resetToBlank(bool hasDocument);
     void touch() { ++revision_; }
     void applyViewState();
     QWidget *dialogParent() const;

@@ -41,10 +41,10 @@ bool loginPasswordMatches(const QByteArray &stored, const QByteArray &typed)
         return crypto_pwhash_str_verify(buf, typed.constData(),
                                         static_cast<unsigned long long>(typed.size())) == 0;
     }
-    if (stored.size() != typed.size())
+    // Nothing this program writes is empty (the installer and the account change both write
+    // a hash), so an empty stored password is damage and lets nobody in.
+    if (stored.isEmpty() || stored.size() != typed.size())
         return false;
-    if (stored.isEmpty())
-        return true;
     return sodium_memcmp(stored.constData(), typed.constData(), static_cast<size_t>(stored.size())) == 0;
 }
 

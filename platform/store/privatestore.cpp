@@ -246,7 +246,21 @@ StoreStatus PrivateStore::integrityCheck(QString *detail)
     auto *db = current();
     if (!db)
         return StoreStatus::InvalidArgument;
-    return db->integrity(detail);
+    const StoreStatus st = db->integrity(detail);
+    if (st != StoreStatus::Ok)
+        setError(st, detail ? *detail : QStringLiteral("the store failed its check"));
+    return st;
+}
+
+StoreStatus PrivateStore::openCheck(QString *detail)
+{
+    auto *db = current();
+    if (!db)
+        return StoreStatus::InvalidArgument;
+    const StoreStatus st = db->openCheck(detail);
+    if (st != StoreStatus::Ok)
+        setError(st, detail ? *detail : QStringLiteral("the store failed its check"));
+    return st;
 }
 
 } // namespace yz

@@ -63,8 +63,9 @@ public:
     bool storeFind(const Condition &condition);
     bool storeAddBlankRecord();
 
-    // Empty on failure; storeTryReadField tells a failure (no current record, a value that
-    // does not open under the key) from an empty value.
+    // Empty on failure; storeTryReadField tells a failure (no current record, a damaged
+    // record, a value that is missing, replaced or does not open under the key) from an empty
+    // value. A value never written reads as empty with success.
     QByteArray storeReadField(Field field);
     QString storeReadText(Field field); // UTF-8 decoding of storeReadField
     std::optional<QByteArray> storeTryReadField(Field field);
@@ -106,8 +107,13 @@ public:
     bool inTransaction() const;
 
     // Full check of the current database: SQLite's integrity check on both files, the pair
-    // marks, record 1, every sealed value and every long value's owner.
+    // marks, the manifest, every record tag, record 1, every sealed value and every long
+    // value's owner.
     StoreStatus integrityCheck(QString *detail = nullptr);
+    // The check of the open at start, on top of what every open checks (the manifest, every
+    // record tag, every long value named by its record): SQLite's quick check on both files
+    // and every short value opened.
+    StoreStatus openCheck(QString *detail = nullptr);
 
     StoreStatus lastStatus() const { return lastStatus_; }
     QString lastError() const { return lastError_; }

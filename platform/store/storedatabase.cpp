@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace yz {
 
@@ -17,12 +18,56 @@ const QByteArray kKeyCheckPlain("yz-store key check v1");
 namespace {
 
 constexpr const char kKdfContext[crypto_kdf_CONTEXTBYTES + 1] = "yzstore1";
+constexpr size_t kSealOverhead = kNonceBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES;
+
+// Every query that reads whole records names the columns in this order, so that
+// recordBytes() can take them from any of them.
+#define YZ_RECORD_COLUMNS "seq, uid, deleted, user, password, bz, fn, time, fn_tag, word_nonce, tag"
+// A version 1 store has neither of the last two columns.
+#define YZ_RECORD_COLUMNS_V1 "seq, uid, deleted, user, password, bz, fn, time, fn_tag, NULL, NULL"
+constexpr int kTagColumn = 10;
+
+const char *recordsSql(int version, bool from, bool inclusive)
+{
+    if (version < 2) {
+        if (!from)
+            return "SELECT " YZ_RECORD_COLUMNS_V1 " FROM main.records ORDER BY seq";
+        return inclusive ? "SELECT " YZ_RECORD_COLUMNS_V1 " FROM main.records WHERE seq>=?1 ORDER BY seq LIMIT 256"
+                         : "SELECT " YZ_RECORD_COLUMNS_V1 " FROM main.records WHERE seq>?1 ORDER BY seq LIMIT 256";
+    }
+    if (!from)
+        return "SELECT " YZ_RECORD_COLUMNS " FROM main.records ORDER BY seq";
+    return inclusive ? "SELECT " YZ_RECORD_COLUMNS " FROM main.records WHERE seq>=?1 ORDER BY seq LIMIT 256"
+                     : "SELECT " YZ_RECORD_COLUMNS " FROM main.records WHERE seq>?1 ORDER BY seq LIMIT 256";
+}
 
 QByteArray columnBytes(sqlite3_stmt *s, int col)
 {
     const void *p = sqlite3_column_blob(s, col);
     const int n = sqlite3_column_bytes(s, col);
     return p ? QByteArray(static_cast<const char *>(p), n) : QByteArray();
+}
+
+ByteSpan columnSpan(sqlite3_stmt *s, int col)
+{
+    ByteSpan out;
+    out.type = sqlite3_column_type(s, col);
+    if (out.type == SQLITE_NULL)
+        return out;
+    out.data = static_cast<const unsigned char *>(sqlite3_column_blob(s, col));
+    out.size = static_cast<size_t>(sqlite3_column_bytes(s, col));
+    return out;
+}
+
+ByteSpan spanOf(const QByteArray &b, int type)
+{
+    ByteSpan out;
+    out.type = type;
+    if (type != SQLITE_NULL) {
+        out.data = reinterpret_cast<const unsigned char *>(b.constData());
+        out.size = static_cast<size_t>(b.size());
+    }
+    return out;
 }
 
 int bindBytes(sqlite3_stmt *s, int idx, const QByteArray &b)
@@ -54,18 +99,15 @@ struct Reset {
     }
 };
 
-const char *selectColumnSql(Field f)
-{
-    switch (f) {
-    case Field::user: return "SELECT user FROM main.records WHERE seq=?1";
-    case Field::password: return "SELECT password FROM main.records WHERE seq=?1";
-    case Field::bz: return "SELECT bz FROM main.records WHERE seq=?1";
-    case Field::fn: return "SELECT fn FROM main.records WHERE seq=?1";
-    case Field::time: return "SELECT time FROM main.records WHERE seq=?1";
-    case Field::word: return "SELECT data FROM edt.words WHERE uid=?1";
-    }
-    return nullptr;
-}
+// A statement of our own, finalised when it goes.
+struct Statement {
+    sqlite3_stmt *s = nullptr;
+    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+    ~Statement() { sqlite3_finalize(s); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    explicit operator bool() const { return s != nullptr; }
+};
 
 const char *updateColumnSql(Field f)
 {
@@ -105,32 +147,116 @@ const std::vector<std::pair<QString, QString>> &expectedCompanionSchema()
     return v;
 }
 
+// The additional data of a value, "yz1:" uid ':' field, built on the stack: it is made for
+// every value read.
+size_t valueAdInto(unsigned char *out, const unsigned char *uid, size_t uidSize, Field f)
+{
+    size_t n = 0;
+    std::memcpy(out, "yz1:", 4);
+    n += 4;
+    std::memcpy(out + n, uid, uidSize);
+    n += uidSize;
+    out[n++] = ':';
+    const char *name = fieldName(f);
+    const size_t len = std::strlen(name);
+    std::memcpy(out + n, name, len);
+    return n + len;
+}
+
+constexpr size_t kMaxAdBytes = 4 + kUidBytes + 1 + 8;
+
+void putInt64(crypto_generichash_state *h, int64_t v)
+{
+    unsigned char b[8];
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
+    crypto_generichash_update(h, b, sizeof b);
+}
+
+void putSpan(crypto_generichash_state *h, const ByteSpan &s)
+{
+    // Type and length first, so that no two different records hash the same bytes.
+    putInt64(h, s.type);
+    if (s.type == SQLITE_NULL)
+        return;
+    putInt64(h, static_cast<int64_t>(s.size));
+    if (s.size)
+        crypto_generichash_update(h, s.data, s.size);
+}
+
+ByteSpan noncePart(const ByteSpan &sealed)
+{
+    // A sealed value is identified by its random nonce; the rest is covered by its own seal.
+    ByteSpan out = sealed;
+    if (out.type != SQLITE_NULL)
+        out.size = std::min(out.size, kNonceBytes);
+    return out;
+}
+
 } // namespace
+
+// ---- manifest -----------------------------------------------------------------------------
+
+void Manifest::add(const unsigned char *tag)
+{
+    for (size_t i = 0; i < sum.size(); ++i)
+        sum[i] ^= tag[i];
+}
+
+QByteArray Manifest::encode() const
+{
+    QByteArray out("yzm2");
+    for (int64_t v : {generation, records, words})
+        for (int i = 0; i < 8; ++i)
+            out += static_cast<char>(static_cast<uint64_t>(v) >> (8 * i));
+    out.append(reinterpret_cast<const char *>(sum.data()), static_cast<qsizetype>(sum.size()));
+    return out;
+}
+
+std::optional<Manifest> Manifest::decode(const QByteArray &bytes)
+{
+    if (bytes.size() != static_cast<qsizetype>(4 + 24 + kTagBytes) || !bytes.startsWith("yzm2"))
+        return std::nullopt;
+    Manifest m;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + 4;
+    for (int64_t *v : {&m.generation, &m.records, &m.words}) {
+        uint64_t x = 0;
+        for (int i = 0; i < 8; ++i)
+            x |= static_cast<uint64_t>(p[i]) << (8 * i);
+        *v = static_cast<int64_t>(x);
+        p += 8;
+    }
+    std::memcpy(m.sum.data(), p, kTagBytes);
+    return m;
+}
 
 // ---- keys ---------------------------------------------------------------------------------
 
-StoreKeys::StoreKeys() : valueKey_(nullptr), nameKey_(nullptr)
+StoreKeys::StoreKeys() : valueKey_(nullptr), nameKey_(nullptr), tagKey_(nullptr)
 {
     ensureSodium();
     // sodium_malloc needs the library initialised first.
     valueKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_aead_xchacha20poly1305_ietf_KEYBYTES));
     nameKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_generichash_KEYBYTES));
+    tagKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_generichash_KEYBYTES));
     if (valueKey_)
         sodium_memzero(valueKey_, crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
     if (nameKey_)
         sodium_memzero(nameKey_, crypto_generichash_KEYBYTES);
+    if (tagKey_)
+        sodium_memzero(tagKey_, crypto_generichash_KEYBYTES);
 }
-
 
 StoreKeys::~StoreKeys()
 {
     sodium_free(valueKey_);
     sodium_free(nameKey_);
+    sodium_free(tagKey_);
 }
 
 bool StoreKeys::derive(const QByteArray &password, const QByteArray &salt, const KdfCost &cost)
 {
-    if (!ensureSodium() || !valueKey_ || !nameKey_ || salt.size() != crypto_pwhash_SALTBYTES)
+    if (!ensureSodium() || !valueKey_ || !nameKey_ || !tagKey_ || salt.size() != crypto_pwhash_SALTBYTES)
         return false;
     unsigned char *master = static_cast<unsigned char *>(sodium_malloc(crypto_kdf_KEYBYTES));
     if (!master)
@@ -142,13 +268,14 @@ bool StoreKeys::derive(const QByteArray &password, const QByteArray &salt, const
     ok = ok && crypto_kdf_derive_from_key(valueKey_, crypto_aead_xchacha20poly1305_ietf_KEYBYTES, 1,
                                           kKdfContext, master) == 0;
     ok = ok && crypto_kdf_derive_from_key(nameKey_, crypto_generichash_KEYBYTES, 2, kKdfContext, master) == 0;
+    ok = ok && crypto_kdf_derive_from_key(tagKey_, crypto_generichash_KEYBYTES, 3, kKdfContext, master) == 0;
     sodium_free(master);
     return ok;
 }
 
 QByteArray StoreKeys::seal(const QByteArray &plain, const QByteArray &ad) const
 {
-    constexpr size_t nb = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    constexpr size_t nb = kNonceBytes;
     QByteArray out(static_cast<qsizetype>(nb + static_cast<size_t>(plain.size())
                                           + crypto_aead_xchacha20poly1305_ietf_ABYTES),
                    Qt::Uninitialized);
@@ -162,22 +289,26 @@ QByteArray StoreKeys::seal(const QByteArray &plain, const QByteArray &ad) const
     return out;
 }
 
-std::optional<QByteArray> StoreKeys::open(const QByteArray &sealed, const QByteArray &ad) const
+std::optional<QByteArray> StoreKeys::open(const unsigned char *sealed, size_t size, const unsigned char *ad,
+                                          size_t adSize) const
 {
-    constexpr size_t nb = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-    constexpr size_t ab = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-    if (static_cast<size_t>(sealed.size()) < nb + ab)
+    if (!sealed || size < kSealOverhead)
         return std::nullopt;
-    const auto *s = reinterpret_cast<const unsigned char *>(sealed.constData());
-    QByteArray out(static_cast<qsizetype>(static_cast<size_t>(sealed.size()) - nb - ab), Qt::Uninitialized);
+    QByteArray out(static_cast<qsizetype>(size - kSealOverhead), Qt::Uninitialized);
     unsigned long long mlen = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char *>(out.data()), &mlen, nullptr, s + nb,
-            static_cast<unsigned long long>(static_cast<size_t>(sealed.size()) - nb),
-            reinterpret_cast<const unsigned char *>(ad.constData()), static_cast<unsigned long long>(ad.size()), s,
-            valueKey_) != 0)
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(out.data()), &mlen, nullptr,
+                                                   sealed + kNonceBytes,
+                                                   static_cast<unsigned long long>(size - kNonceBytes), ad,
+                                                   static_cast<unsigned long long>(adSize), sealed, valueKey_)
+        != 0)
         return std::nullopt;
     return out;
+}
+
+std::optional<QByteArray> StoreKeys::open(const QByteArray &sealed, const QByteArray &ad) const
+{
+    return open(reinterpret_cast<const unsigned char *>(sealed.constData()), static_cast<size_t>(sealed.size()),
+                reinterpret_cast<const unsigned char *>(ad.constData()), static_cast<size_t>(ad.size()));
 }
 
 QByteArray StoreKeys::nameTag(const QByteArray &name) const
@@ -189,14 +320,36 @@ QByteArray StoreKeys::nameTag(const QByteArray &name) const
     return out;
 }
 
+void StoreKeys::recordTag(const RecordBytes &r, unsigned char *out) const
+{
+    crypto_generichash_state h;
+    crypto_generichash_init(&h, tagKey_, crypto_generichash_KEYBYTES, kTagBytes);
+    crypto_generichash_update(&h, reinterpret_cast<const unsigned char *>("yz2:record"), 10);
+    putInt64(&h, r.seq);
+    putInt64(&h, r.account ? 1 : 0);
+    putSpan(&h, r.uid);
+    putInt64(&h, r.deletedType);
+    putInt64(&h, r.deleted);
+    for (const ByteSpan &s : r.sealed)
+        putSpan(&h, noncePart(s));
+    putSpan(&h, r.fnTag);
+    putSpan(&h, r.wordNonce);
+    crypto_generichash_final(&h, out, kTagBytes);
+}
+
 QByteArray valueAd(const QByteArray &uid, Field f)
 {
     return QByteArray("yz1:") + uid + ':' + fieldName(f);
 }
 
-QByteArray checkAd(const QByteArray &pair)
+QByteArray checkAd(const QByteArray &pair, int version)
 {
-    return QByteArray("yz1:check:") + pair;
+    return (version >= 2 ? QByteArray("yz2:check:") : QByteArray("yz1:check:")) + pair;
+}
+
+QByteArray manifestAd(const QByteArray &pair)
+{
+    return QByteArray("yz2:manifest:") + pair;
 }
 
 QByteArray sqliteUri(const QString &path, const char *mode)
@@ -264,7 +417,7 @@ bool StoreDatabase::close()
     if (!sqlite3_get_autocommit(db_))
         exec("ROLLBACK");
     depth_ = 0;
-    savedPos_.clear();
+    saved_.clear();
     for (auto &[sql, s] : stmts_)
         sqlite3_finalize(s);
     stmts_.clear();
@@ -294,20 +447,16 @@ std::optional<QByteArray> StoreDatabase::metaValue(const char *sql, const char *
 
 StoreStatus StoreDatabase::checkSchema(const char *sql, const std::vector<std::pair<QString, QString>> &expected)
 {
-    sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(s);
+    Statement q(db_, sql);
+    if (!q)
         return statusOfError(sqlite3_extended_errcode(db_));
-    }
     std::vector<std::pair<QString, QString>> got;
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        got.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))),
-                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
-    const int err = sqlite3_extended_errcode(db_);
-    sqlite3_finalize(s);
+    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW)
+        got.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.s, 0))),
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.s, 1))));
     if (rc != SQLITE_DONE)
-        return statusOfError(err);
+        return statusOfError(sqlite3_extended_errcode(db_));
     std::sort(got.begin(), got.end());
     auto want = expected;
     std::sort(want.begin(), want.end());
@@ -387,7 +536,11 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     const char *edtMeta = "SELECT value FROM edt.meta WHERE key=?1";
     const auto format = metaValue(mainMeta, "format");
     const auto eformat = metaValue(edtMeta, "format");
-    if (!format || *format != kMainFormat || !eformat || *eformat != kCompanionFormat)
+    if (format && *format == kMainFormat && eformat && *eformat == kCompanionFormat)
+        version_ = 2;
+    else if (format && *format == kMainFormatV1 && eformat && *eformat == kCompanionFormatV1)
+        version_ = 1;
+    else
         return failWith(StoreStatus::NotAStore, QStringLiteral("unknown store format"));
     const auto pair = metaValue(mainMeta, "pair");
     const auto epair = metaValue(edtMeta, "pair");
@@ -396,6 +549,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     if (!pair || !epair || !gen || !egen || pair->size() != static_cast<qsizetype>(kPairBytes) || *pair != *epair
         || *gen != *egen)
         return failWith(StoreStatus::NotAPair, QStringLiteral("main file and companion do not belong together"));
+    pair_ = *pair;
 
     const auto salt = metaValue(mainMeta, "salt");
     const auto ops = metaValue(mainMeta, "kdf_ops");
@@ -409,7 +563,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
         return failWith(StoreStatus::NotAStore, QStringLiteral("store key cost out of range"));
     if (!keys_.derive(password, *salt, cost))
         return failWith(StoreStatus::IoError, QStringLiteral("key derivation failed"));
-    const auto opened = keys_.open(*check, checkAd(*pair));
+    const auto opened = keys_.open(*check, checkAd(*pair, version_));
     if (!opened || *opened != kKeyCheckPlain)
         return failWith(StoreStatus::WrongKey, QStringLiteral("the access password does not open the store"));
 
@@ -421,10 +575,447 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     }
     if (firstSeq_ < 0)
         return failWith(StoreStatus::Corrupt, QStringLiteral("account record missing"));
+
+    if (version_ == 1 && !ro) {
+        st = upgradeFromV1(*pair);
+        if (st != StoreStatus::Ok)
+            return failWith(st, error_.isEmpty() ? QStringLiteral("the store cannot be upgraded") : error_);
+    } else if (version_ == 2) {
+        const auto generation = metaValue(mainMeta, "generation");
+        if (!loadManifest(*pair, generation ? generation->toLongLong() : -1))
+            return failWith(StoreStatus::Corrupt, QStringLiteral("the store's manifest is missing or damaged"));
+        QString why;
+        st = checkRecords(false, false, &why);
+        if (st != StoreStatus::Ok)
+            return failWith(st, why);
+    }
+
+    // The account record must hold its three values: a missing one is damage, never an
+    // empty account.
     cur_ = firstSeq_;
-    if (!read(Field::bz) || !read(Field::user) || !read(Field::password))
+    const CachedRow *account = rowAt(firstSeq_);
+    if (!account || account->damaged || (account->present & 0x7) != 0x7 || !read(Field::bz) || !read(Field::user)
+        || !read(Field::password))
         return failWith(StoreStatus::Corrupt, QStringLiteral("account record unreadable"));
     error_.clear();
+    return StoreStatus::Ok;
+}
+
+bool StoreDatabase::loadManifest(const QByteArray &pair, int64_t generation)
+{
+    const auto sealed = metaValue("SELECT value FROM main.meta WHERE key=?1", "manifest");
+    if (!sealed)
+        return false;
+    const auto plain = keys_.open(*sealed, manifestAd(pair));
+    if (!plain)
+        return false;
+    const auto m = Manifest::decode(*plain);
+    // The generation inside the seal ties the manifest to this moment of the pair: an older
+    // manifest put back does not fit.
+    if (!m || m->generation != generation)
+        return false;
+    manifest_ = *m;
+    return true;
+}
+
+// ---- record tags --------------------------------------------------------------------------
+
+RecordBytes StoreDatabase::recordBytes(sqlite3_stmt *s, int c) const
+{
+    RecordBytes r;
+    r.seq = sqlite3_column_int64(s, c);
+    r.account = r.seq == firstSeq_;
+    r.uid = columnSpan(s, c + 1);
+    r.deletedType = sqlite3_column_type(s, c + 2);
+    r.deleted = sqlite3_column_int64(s, c + 2);
+    for (int i = 0; i < 5; ++i)
+        r.sealed[static_cast<size_t>(i)] = columnSpan(s, c + 3 + i);
+    r.fnTag = columnSpan(s, c + 8);
+    r.wordNonce = columnSpan(s, c + 9);
+    return r;
+}
+
+RecordBytes StoreDatabase::recordBytes(const OwnedRecord &o) const
+{
+    RecordBytes r;
+    r.seq = o.seq;
+    r.account = o.seq == firstSeq_;
+    r.uid = spanOf(o.uid, SQLITE_BLOB);
+    r.deletedType = o.deletedType;
+    r.deleted = o.deleted;
+    for (size_t i = 0; i < 5; ++i)
+        r.sealed[i] = spanOf(o.sealed[i], o.sealedType[i]);
+    r.fnTag = spanOf(o.fnTag, o.fnTagType);
+    r.wordNonce = spanOf(o.wordNonce, o.wordNonceType);
+    return r;
+}
+
+std::optional<StoreDatabase::OwnedRecord> StoreDatabase::loadRecord(int64_t seq)
+{
+    sqlite3_stmt *s = stmt("SELECT " YZ_RECORD_COLUMNS " FROM main.records WHERE seq=?1");
+    if (!s) {
+        fail(StoreStatus::IoError, QStringLiteral("cannot read"));
+        return std::nullopt;
+    }
+    Reset r{s};
+    sqlite3_bind_int64(s, 1, seq);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        fail(rc == SQLITE_DONE ? StoreStatus::Corrupt : StoreStatus::IoError, QStringLiteral("record not readable"));
+        return std::nullopt;
+    }
+    OwnedRecord o;
+    o.seq = sqlite3_column_int64(s, 0);
+    o.uid = columnBytes(s, 1);
+    o.deletedType = sqlite3_column_type(s, 2);
+    o.deleted = sqlite3_column_int64(s, 2);
+    for (size_t i = 0; i < 5; ++i) {
+        o.sealedType[i] = sqlite3_column_type(s, 3 + static_cast<int>(i));
+        o.sealed[i] = columnBytes(s, 3 + static_cast<int>(i));
+    }
+    o.fnTagType = sqlite3_column_type(s, 8);
+    o.fnTag = columnBytes(s, 8);
+    o.wordNonceType = sqlite3_column_type(s, 9);
+    o.wordNonce = columnBytes(s, 9);
+    o.tagType = sqlite3_column_type(s, kTagColumn);
+    o.tag = columnBytes(s, kTagColumn);
+    return o;
+}
+
+std::optional<StoreDatabase::OwnedRecord> StoreDatabase::checkedRecord(int64_t seq)
+{
+    auto o = loadRecord(seq);
+    if (!o)
+        return std::nullopt;
+    unsigned char tag[kTagBytes];
+    keys_.recordTag(recordBytes(*o), tag);
+    if (o->uid.size() != static_cast<qsizetype>(kUidBytes) || o->tagType != SQLITE_BLOB
+        || o->tag.size() != static_cast<qsizetype>(kTagBytes) || sodium_memcmp(tag, o->tag.constData(), kTagBytes) != 0) {
+        fail(StoreStatus::Corrupt, QStringLiteral("record %1 is damaged").arg(seq));
+        return std::nullopt;
+    }
+    return o;
+}
+
+bool StoreDatabase::retag(int64_t seq, const QByteArray &oldTag)
+{
+    const auto o = loadRecord(seq);
+    if (!o)
+        return false;
+    QByteArray tag(static_cast<qsizetype>(kTagBytes), Qt::Uninitialized);
+    keys_.recordTag(recordBytes(*o), reinterpret_cast<unsigned char *>(tag.data()));
+    sqlite3_stmt *s = stmt("UPDATE main.records SET tag=?1 WHERE seq=?2");
+    if (!s)
+        return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
+    Reset r{s};
+    bindBytes(s, 1, tag);
+    sqlite3_bind_int64(s, 2, seq);
+    if (sqlite3_step(s) != SQLITE_DONE)
+        return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
+    if (oldTag.size() == static_cast<qsizetype>(kTagBytes))
+        manifest_.add(reinterpret_cast<const unsigned char *>(oldTag.constData()));
+    manifest_.add(reinterpret_cast<const unsigned char *>(tag.constData()));
+    invalidate();
+    return true;
+}
+
+// ---- checks -------------------------------------------------------------------------------
+
+StoreStatus StoreDatabase::sqliteCheck(Check how, QString *detail)
+{
+    const char *sqls[2] = {"PRAGMA main.quick_check", "PRAGMA edt.quick_check"};
+    if (how == Check::SqliteFull) {
+        sqls[0] = "PRAGMA main.integrity_check";
+        sqls[1] = "PRAGMA edt.integrity_check";
+    }
+    for (const char *sql : sqls) {
+        Statement q(db_, sql);
+        if (!q) {
+            if (detail)
+                *detail = QStringLiteral("cannot run SQLite's check");
+            return StoreStatus::IoError;
+        }
+        QByteArray all;
+        int rc;
+        while ((rc = sqlite3_step(q.s)) == SQLITE_ROW)
+            all += columnBytes(q.s, 0) + '\n';
+        if (rc != SQLITE_DONE || all != "ok\n") {
+            if (detail)
+                *detail = QString::fromUtf8(all.left(500));
+            return rc == SQLITE_DONE || (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB
+                       ? StoreStatus::Corrupt
+                       : StoreStatus::IoError;
+        }
+    }
+    return StoreStatus::Ok;
+}
+
+// Walks every record and every long value. Always: record tags, counts and the manifest sum
+// (version 2), the account record's place, and that each long value belongs to its record and
+// is the very value the record names. On request: every short value opened, every long value
+// opened.
+StoreStatus StoreDatabase::checkRecords(bool openShortValues, bool openLongValues, QString *detail)
+{
+    auto bad = [&](StoreStatus st, const QString &why) {
+        if (detail)
+            *detail = why;
+        return st;
+    };
+    const bool tagged = version_ >= 2;
+    Statement q(db_, recordsSql(version_, false, false));
+    if (!q)
+        return bad(StoreStatus::IoError, QStringLiteral("cannot list records"));
+    std::unordered_map<QByteArray, QByteArray> wordOf; // uid -> nonce of its long value
+    Manifest sum;
+    bool firstRow = true;
+    int rc;
+    unsigned char ad[kMaxAdBytes];
+    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+        const RecordBytes r = recordBytes(q.s, 0);
+        if (r.uid.type != SQLITE_BLOB || r.uid.size != kUidBytes)
+            return bad(StoreStatus::Corrupt, QStringLiteral("record %1: bad identity").arg(r.seq));
+        if (tagged) {
+            const ByteSpan stored = columnSpan(q.s, kTagColumn);
+            unsigned char tag[kTagBytes];
+            keys_.recordTag(r, tag);
+            if (stored.type != SQLITE_BLOB || stored.size != kTagBytes
+                || sodium_memcmp(tag, stored.data, kTagBytes) != 0)
+                return bad(StoreStatus::Corrupt, QStringLiteral("record %1 is damaged").arg(r.seq));
+            sum.add(tag);
+        }
+        ++sum.records;
+        if (firstRow) {
+            const bool accountWhole = r.sealed[0].type != SQLITE_NULL && r.sealed[1].type != SQLITE_NULL
+                                      && r.sealed[2].type != SQLITE_NULL;
+            if (r.deleted != 0 || r.sealed[3].type != SQLITE_NULL || r.fnTag.type != SQLITE_NULL || !accountWhole)
+                return bad(StoreStatus::Corrupt, QStringLiteral("account record damaged"));
+        }
+        firstRow = false;
+        if (tagged && r.wordNonce.type != SQLITE_NULL)
+            wordOf.emplace(QByteArray(reinterpret_cast<const char *>(r.uid.data), static_cast<qsizetype>(r.uid.size)),
+                           QByteArray(reinterpret_cast<const char *>(r.wordNonce.data),
+                                      static_cast<qsizetype>(r.wordNonce.size)));
+        if (!openShortValues)
+            continue;
+        const Field cols[] = {Field::user, Field::password, Field::bz, Field::fn, Field::time};
+        QByteArray fnPlain;
+        for (size_t i = 0; i < 5; ++i) {
+            const ByteSpan &v = r.sealed[i];
+            if (v.type == SQLITE_NULL)
+                continue;
+            const size_t adSize = valueAdInto(ad, r.uid.data, r.uid.size, cols[i]);
+            const auto plain = v.type == SQLITE_BLOB ? keys_.open(v.data, v.size, ad, adSize) : std::nullopt;
+            if (!plain)
+                return bad(StoreStatus::Corrupt,
+                           QStringLiteral("record %1: field %2 fails its seal").arg(r.seq).arg(fieldName(cols[i])));
+            if (cols[i] == Field::fn)
+                fnPlain = *plain;
+        }
+        const bool tagNull = r.fnTag.type == SQLITE_NULL;
+        const QByteArray fnTag = tagNull ? QByteArray()
+                                         : QByteArray(reinterpret_cast<const char *>(r.fnTag.data),
+                                                      static_cast<qsizetype>(r.fnTag.size));
+        if (fnPlain.isEmpty() ? !tagNull : (tagNull || fnTag != keys_.nameTag(fnPlain)))
+            return bad(StoreStatus::Corrupt, QStringLiteral("record %1: name tag does not match").arg(r.seq));
+    }
+    if (rc != SQLITE_DONE)
+        return bad(statusOfError(rc), QStringLiteral("cannot list records"));
+    if (firstRow)
+        return bad(StoreStatus::Corrupt, QStringLiteral("account record missing"));
+
+    // Long values: each belongs to a record, and (version 2) is the one its record names.
+    // The nonce is read alone through incremental I/O, so a large store is not read whole.
+    Statement w(db_, "SELECT w.rowid, w.uid, typeof(w.data), r.seq FROM edt.words w "
+                     "LEFT JOIN main.records r ON r.uid=w.uid");
+    if (!w)
+        return bad(StoreStatus::IoError, QStringLiteral("cannot list long values"));
+    sqlite3_blob *blob = nullptr;
+    int64_t words = 0;
+    StoreStatus result = StoreStatus::Ok;
+    QString why;
+    while (result == StoreStatus::Ok && (rc = sqlite3_step(w.s)) == SQLITE_ROW) {
+        ++words;
+        const int64_t rowid = sqlite3_column_int64(w.s, 0);
+        const QByteArray uid = columnBytes(w.s, 1);
+        const bool isBlob = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(w.s, 2)), "blob") == 0;
+        if (sqlite3_column_type(w.s, 3) == SQLITE_NULL) {
+            result = StoreStatus::Corrupt;
+            why = QStringLiteral("a long value belongs to no record");
+            break;
+        }
+        const int64_t seq = sqlite3_column_int64(w.s, 3);
+        if (!isBlob) {
+            result = StoreStatus::Corrupt;
+            why = QStringLiteral("record %1: long value damaged").arg(seq);
+            break;
+        }
+        if (tagged) {
+            const auto it = wordOf.find(uid);
+            const int brc = blob ? sqlite3_blob_reopen(blob, rowid)
+                                 : sqlite3_blob_open(db_, "edt", "words", "data", rowid, 0, &blob);
+            unsigned char nonce[kNonceBytes];
+            const bool nonceOk = brc == SQLITE_OK && sqlite3_blob_bytes(blob) >= static_cast<int>(kSealOverhead)
+                                 && sqlite3_blob_read(blob, nonce, static_cast<int>(kNonceBytes), 0) == SQLITE_OK;
+            if (it == wordOf.end() || !nonceOk || it->second.size() != static_cast<qsizetype>(kNonceBytes)
+                || std::memcmp(it->second.constData(), nonce, kNonceBytes) != 0) {
+                result = StoreStatus::Corrupt;
+                why = QStringLiteral("record %1: long value is not the one the record names").arg(seq);
+                break;
+            }
+        }
+    }
+    if (blob)
+        sqlite3_blob_close(blob);
+    if (result != StoreStatus::Ok)
+        return bad(result, why);
+    if (rc != SQLITE_DONE)
+        return bad(statusOfError(rc), QStringLiteral("cannot list long values"));
+
+    if (openLongValues) {
+        Statement v(db_, "SELECT w.uid, w.data, r.seq FROM edt.words w JOIN main.records r ON r.uid=w.uid");
+        if (!v)
+            return bad(StoreStatus::IoError, QStringLiteral("cannot list long values"));
+        while ((rc = sqlite3_step(v.s)) == SQLITE_ROW) {
+            const ByteSpan uid = columnSpan(v.s, 0);
+            const ByteSpan data = columnSpan(v.s, 1);
+            if (uid.size != kUidBytes)
+                return bad(StoreStatus::Corrupt, QStringLiteral("a long value has a bad identity"));
+            const size_t adSize = valueAdInto(ad, uid.data, uid.size, Field::word);
+            if (!keys_.open(data.data, data.size, ad, adSize))
+                return bad(StoreStatus::Corrupt,
+                           QStringLiteral("record %1: long value fails its seal").arg(sqlite3_column_int64(v.s, 2)));
+        }
+        if (rc != SQLITE_DONE)
+            return bad(statusOfError(rc), QStringLiteral("cannot list long values"));
+    }
+
+    if (tagged) {
+        sum.words = words;
+        if (words != static_cast<int64_t>(wordOf.size()))
+            return bad(StoreStatus::Corrupt, QStringLiteral("a long value is missing"));
+        if (sum.records != manifest_.records || sum.words != manifest_.words
+            || sodium_memcmp(sum.sum.data(), manifest_.sum.data(), kTagBytes) != 0)
+            return bad(StoreStatus::Corrupt, QStringLiteral("records were removed or put back"));
+    }
+    return StoreStatus::Ok;
+}
+
+StoreStatus StoreDatabase::integrity(QString *detail)
+{
+    auto bad = [&](StoreStatus st, const QString &why) {
+        if (detail)
+            *detail = why;
+        return st;
+    };
+    if (!db_)
+        return bad(StoreStatus::InvalidArgument, QStringLiteral("not open"));
+    StoreStatus st = sqliteCheck(Check::SqliteFull, detail);
+    if (st != StoreStatus::Ok)
+        return st;
+    const char *mainMeta = "SELECT value FROM main.meta WHERE key=?1";
+    const char *edtMeta = "SELECT value FROM edt.meta WHERE key=?1";
+    const auto gen = metaValue(mainMeta, "generation");
+    const auto egen = metaValue(edtMeta, "generation");
+    const auto pair = metaValue(mainMeta, "pair");
+    const auto epair = metaValue(edtMeta, "pair");
+    if (!gen || !egen || *gen != *egen || !pair || !epair || *pair != *epair)
+        return bad(StoreStatus::NotAPair, QStringLiteral("pair marks differ"));
+    if (version_ >= 2) {
+        // The manifest on disk, not the one in memory: what the next open will see.
+        const Manifest inMemory = manifest_;
+        const bool manifestOk = loadManifest(*pair, gen->toLongLong());
+        const bool same = manifestOk && manifest_.records == inMemory.records && manifest_.words == inMemory.words
+                          && manifest_.sum == inMemory.sum;
+        manifest_ = inMemory;
+        if (!same)
+            return bad(StoreStatus::Corrupt, QStringLiteral("the store's manifest is missing or damaged"));
+    }
+    return checkRecords(true, true, detail);
+}
+
+StoreStatus StoreDatabase::openCheck(QString *detail)
+{
+    if (!db_)
+        return StoreStatus::InvalidArgument;
+    const StoreStatus st = sqliteCheck(Check::SqliteQuick, detail);
+    if (st != StoreStatus::Ok)
+        return st;
+    return checkRecords(true, false, detail);
+}
+
+// ---- upgrade ------------------------------------------------------------------------------
+
+// Version 1 stores knew no tags: a value never written and a value removed looked the same.
+// The upgrade checks the pair whole first, so that no damage is taken over as the new truth,
+// then writes every tag and the manifest in one transaction.
+StoreStatus StoreDatabase::upgradeFromV1(const QByteArray &pair)
+{
+    QString why;
+    StoreStatus st = sqliteCheck(Check::SqliteFull, &why);
+    if (st == StoreStatus::Ok)
+        st = checkRecords(true, true, &why);
+    if (st != StoreStatus::Ok) {
+        error_ = why;
+        return st;
+    }
+    if (!exec("BEGIN IMMEDIATE")) {
+        error_ = QStringLiteral("cannot begin the upgrade");
+        return StoreStatus::IoError;
+    }
+    bool ok = exec("ALTER TABLE main.records ADD COLUMN word_nonce BLOB")
+              && exec("ALTER TABLE main.records ADD COLUMN tag BLOB")
+              && exec("UPDATE main.records SET word_nonce=(SELECT substr(w.data, 1, 24) FROM edt.words w "
+                      "WHERE w.uid=records.uid)");
+    // Statements prepared before the schema change would see the old columns.
+    for (auto &[sql, s] : stmts_)
+        sqlite3_finalize(s);
+    stmts_.clear();
+    Manifest m;
+    const auto seqs = ok ? allSeqs() : std::nullopt;
+    ok = ok && seqs.has_value();
+    if (ok) {
+        manifest_ = Manifest{};
+        for (int64_t seq : *seqs)
+            if (!(ok = retag(seq, {})))
+                break;
+        m = manifest_;
+        m.records = static_cast<int64_t>(seqs->size());
+    }
+    if (ok) {
+        Statement c(db_, "SELECT count(*) FROM edt.words");
+        ok = c && sqlite3_step(c.s) == SQLITE_ROW;
+        if (ok)
+            m.words = sqlite3_column_int64(c.s, 0);
+    }
+    const auto gen = ok ? metaValue("SELECT value FROM main.meta WHERE key=?1", "generation") : std::nullopt;
+    ok = ok && gen.has_value();
+    if (ok) {
+        m.generation = gen->toLongLong() + 1;
+        const QByteArray check = keys_.seal(kKeyCheckPlain, checkAd(pair, 2));
+        const QByteArray sealedManifest = keys_.seal(m.encode(), manifestAd(pair));
+        auto put = [&](const char *sql, const QByteArray &value) {
+            Statement s(db_, sql);
+            return s && bindBytes(s.s, 1, value) == SQLITE_OK && sqlite3_step(s.s) == SQLITE_DONE;
+        };
+        ok = put("UPDATE main.meta SET value=?1 WHERE key='check'", check)
+             && put("INSERT INTO main.meta(key, value) VALUES('manifest', ?1)", sealedManifest)
+             && exec("UPDATE main.meta SET value='yz-store-main-2' WHERE key='format'")
+             && exec("UPDATE edt.meta SET value='yz-store-companion-2' WHERE key='format'")
+             && exec("UPDATE main.meta SET value=value+1 WHERE key='generation'")
+             && exec("UPDATE edt.meta SET value=value+1 WHERE key='generation'") && exec("COMMIT");
+    }
+    if (!ok) {
+        error_ = QStringLiteral("the upgrade failed");
+        if (db_ && sqlite3_errcode(db_) != SQLITE_OK)
+            error_ += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_));
+        if (!sqlite3_get_autocommit(db_))
+            exec("ROLLBACK");
+        invalidate();
+        return StoreStatus::IoError;
+    }
+    manifest_ = m;
+    version_ = 2;
+    invalidate();
     return StoreStatus::Ok;
 }
 
@@ -447,6 +1038,8 @@ int StoreDatabase::recordCount()
 void StoreDatabase::invalidate()
 {
     rows_.clear();
+    batch_.clear();
+    hint_ = 0;
     rowsReachEnd_ = false;
     cachedCount_ = -1;
 }
@@ -455,29 +1048,64 @@ bool StoreDatabase::loadRows(int64_t from, bool inclusive)
 {
     constexpr int kBatch = 256;
     rows_.clear();
+    batch_.clear();
+    hint_ = 0;
     rowsReachEnd_ = false;
-    sqlite3_stmt *s = stmt(inclusive ? "SELECT seq, uid, deleted, user, password, bz, fn, time FROM main.records "
-                                       "WHERE seq>=?1 ORDER BY seq LIMIT 256"
-                                     : "SELECT seq, uid, deleted, user, password, bz, fn, time FROM main.records "
-                                       "WHERE seq>?1 ORDER BY seq LIMIT 256");
+    sqlite3_stmt *s = stmt(recordsSql(version_, true, inclusive));
     if (!s)
         return false;
-    Reset r{s};
+    Reset reset{s};
     sqlite3_bind_int64(s, 1, from);
+    const bool tagged = version_ >= 2;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        CachedRow row{sqlite3_column_int64(s, 0), columnBytes(s, 1), sqlite3_column_int(s, 2) != 0, {}};
-        for (int i = 0; i < 5; ++i)
-            if (sqlite3_column_type(s, 3 + i) != SQLITE_NULL)
-                row.sealed[static_cast<size_t>(i)] = columnBytes(s, 3 + i);
-        rows_.push_back(std::move(row));
+        const RecordBytes r = recordBytes(s, 0);
+        CachedRow row{r.seq, r.deleted != 0, false, {}, 0};
+        if (tagged) {
+            const ByteSpan stored = columnSpan(s, kTagColumn);
+            unsigned char tag[kTagBytes];
+            keys_.recordTag(r, tag);
+            row.damaged = stored.type != SQLITE_BLOB || stored.size != kTagBytes
+                          || sodium_memcmp(tag, stored.data, kTagBytes) != 0;
+        }
+        row.damaged = row.damaged || r.uid.type != SQLITE_BLOB || r.uid.size != kUidBytes;
+        auto append = [&](const ByteSpan &b) {
+            if (b.size)
+                batch_.insert(batch_.end(), b.data, b.data + b.size);
+        };
+        row.at[0] = static_cast<uint32_t>(batch_.size());
+        append(r.uid);
+        for (size_t i = 0; i < 5; ++i) {
+            row.at[i + 1] = static_cast<uint32_t>(batch_.size());
+            // A short value of any other storage class is not one this store wrote.
+            if (r.sealed[i].type == SQLITE_BLOB) {
+                row.present |= static_cast<uint8_t>(1u << i);
+                append(r.sealed[i]);
+            } else if (r.sealed[i].type != SQLITE_NULL) {
+                row.damaged = true;
+            }
+        }
+        row.at[6] = static_cast<uint32_t>(batch_.size());
+        if (r.wordNonce.type != SQLITE_NULL) {
+            row.present |= 1u << 5;
+            append(r.wordNonce);
+        }
+        row.at[7] = static_cast<uint32_t>(batch_.size());
+        rows_.push_back(row);
     }
     if (rc != SQLITE_DONE) {
         rows_.clear();
+        batch_.clear();
         return false;
     }
     rowsReachEnd_ = rows_.size() < static_cast<size_t>(kBatch);
     return true;
+}
+
+QByteArray StoreDatabase::rowPart(const CachedRow &r, int part) const
+{
+    const uint32_t from = r.at[static_cast<size_t>(part)], to = r.at[static_cast<size_t>(part) + 1];
+    return QByteArray(reinterpret_cast<const char *>(batch_.data()) + from, static_cast<qsizetype>(to - from));
 }
 
 const StoreDatabase::CachedRow *StoreDatabase::rowAt(int64_t seq)
@@ -485,9 +1113,18 @@ const StoreDatabase::CachedRow *StoreDatabase::rowAt(int64_t seq)
     if (seq < 0)
         return nullptr;
     auto find = [&]() -> const CachedRow * {
+        // A walk asks for the row after the last one found: try that before searching.
+        for (size_t i : {hint_, hint_ + 1})
+            if (i < rows_.size() && rows_[i].seq == seq) {
+                hint_ = i;
+                return &rows_[i];
+            }
         auto it = std::lower_bound(rows_.begin(), rows_.end(), seq,
                                    [](const CachedRow &r, int64_t v) { return r.seq < v; });
-        return it != rows_.end() && it->seq == seq ? &*it : nullptr;
+        if (it == rows_.end() || it->seq != seq)
+            return nullptr;
+        hint_ = static_cast<size_t>(it - rows_.begin());
+        return &*it;
     };
     if (const CachedRow *r = find())
         return r;
@@ -505,11 +1142,11 @@ void StoreDatabase::skip()
 {
     if (cur_ < 0)
         return;
-    auto it = std::lower_bound(rows_.begin(), rows_.end(), cur_,
-                               [](const CachedRow &r, int64_t v) { return r.seq < v; });
-    if (it != rows_.end() && it->seq == cur_) {
-        if (std::next(it) != rows_.end()) {
-            cur_ = std::next(it)->seq;
+    if (const CachedRow *row = rowAt(cur_)) {
+        const size_t i = static_cast<size_t>(row - rows_.data());
+        if (i + 1 < rows_.size()) {
+            cur_ = rows_[i + 1].seq;
+            hint_ = i + 1;
             return;
         }
         if (rowsReachEnd_) {
@@ -555,17 +1192,10 @@ int StoreDatabase::currentNumber()
     return sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
 }
 
-std::optional<QByteArray> StoreDatabase::uidOf(int64_t seq)
-{
-    const CachedRow *row = rowAt(seq);
-    if (!row)
-        return std::nullopt;
-    return row->uid;
-}
-
 QByteArray StoreDatabase::currentUid()
 {
-    return uidOf(cur_).value_or(QByteArray());
+    const CachedRow *row = rowAt(cur_);
+    return row ? rowPart(*row, 0) : QByteArray();
 }
 
 std::optional<std::vector<int64_t>> StoreDatabase::allSeqs()
@@ -591,36 +1221,60 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
         fail(StoreStatus::InvalidArgument, QStringLiteral("no current record"));
         return std::nullopt;
     }
-    const auto uid = uidOf(cur_);
-    if (!uid) {
+    const CachedRow *row = rowAt(cur_);
+    if (!row) {
         fail(StoreStatus::Corrupt, QStringLiteral("current record vanished"));
         return std::nullopt;
     }
+    if (row->damaged) {
+        fail(StoreStatus::Corrupt, QStringLiteral("record %1 is damaged").arg(row->seq));
+        return std::nullopt;
+    }
+    const unsigned char *uid = batch_.data() + row->at[0];
+    unsigned char ad[kMaxAdBytes];
+    const size_t adSize = valueAdInto(ad, uid, kUidBytes, f);
     if (f != Field::word) {
-        const CachedRow *row = rowAt(cur_);
-        const auto &sealed = row->sealed[static_cast<size_t>(f)];
-        if (!sealed)
-            return QByteArray(); // never written: the blank value
-        auto plain = keys_.open(*sealed, valueAd(*uid, f));
+        const int i = static_cast<int>(f);
+        if (!(row->present & (1u << i)))
+            return QByteArray(); // never written: the blank value (the record's tag says so)
+        auto plain = keys_.open(batch_.data() + row->at[static_cast<size_t>(i) + 1],
+                                row->at[static_cast<size_t>(i) + 2] - row->at[static_cast<size_t>(i) + 1], ad, adSize);
         if (!plain)
             fail(StoreStatus::Corrupt, QStringLiteral("a stored value failed its seal check"));
         return plain;
     }
-    sqlite3_stmt *s = stmt(selectColumnSql(f));
+    const bool named = row->present & (1u << 5);
+    if (version_ >= 2 && !named)
+        return QByteArray(); // never written
+    const QByteArray nonce = version_ >= 2 ? rowPart(*row, 6) : QByteArray();
+    const QByteArray uidBytes = rowPart(*row, 0);
+    sqlite3_stmt *s = stmt("SELECT data FROM edt.words WHERE uid=?1");
     if (!s) {
         fail(StoreStatus::IoError, QStringLiteral("cannot read"));
         return std::nullopt;
     }
     Reset r{s};
-    bindBytes(s, 1, *uid);
+    bindBytes(s, 1, uidBytes);
     const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_NULL))
-        return QByteArray(); // never written: the blank value
+    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_NULL)) {
+        if (version_ < 2)
+            return QByteArray(); // never written: the blank value
+        fail(StoreStatus::Corrupt, QStringLiteral("a stored value is missing"));
+        return std::nullopt;
+    }
     if (rc != SQLITE_ROW) {
         fail(StoreStatus::IoError, QStringLiteral("cannot read"));
         return std::nullopt;
     }
-    auto plain = keys_.open(columnBytes(s, 0), valueAd(*uid, f));
+    const ByteSpan data = columnSpan(s, 0);
+    // The record names the long value it was last given: an older one put back is refused.
+    if (data.type != SQLITE_BLOB
+        || (version_ >= 2
+            && (data.size < kNonceBytes || std::memcmp(data.data, nonce.constData(), kNonceBytes) != 0))) {
+        fail(StoreStatus::Corrupt, QStringLiteral("a stored value is not the one written last"));
+        return std::nullopt;
+    }
+    auto plain = keys_.open(data.data, data.size, ad, adSize);
     if (!plain)
         fail(StoreStatus::Corrupt, QStringLiteral("a stored value failed its seal check"));
     return plain;
@@ -629,7 +1283,7 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
 std::optional<bool> StoreDatabase::isDeleted()
 {
     const CachedRow *row = rowAt(cur_);
-    if (!row)
+    if (!row || row->damaged)
         return std::nullopt;
     return row->deleted;
 }
@@ -640,13 +1294,15 @@ bool StoreDatabase::beginWrite()
 {
     if (!db_)
         return false;
+    if (version_ < 2)
+        return fail(StoreStatus::InvalidArgument, QStringLiteral("the store is open read-only"));
     if (depth_ == 0) {
         if (!exec("BEGIN IMMEDIATE"))
             return fail(StoreStatus::IoError, QStringLiteral("cannot begin a transaction"));
     } else if (!exec("SAVEPOINT w")) {
         return fail(StoreStatus::IoError, QStringLiteral("cannot begin a savepoint"));
     }
-    savedPos_.push_back(cur_);
+    saved_.push_back({cur_, manifest_});
     ++depth_;
     return true;
 }
@@ -656,21 +1312,21 @@ bool StoreDatabase::endWrite(bool ok)
     if (!db_ || depth_ == 0)
         return false;
     --depth_;
-    const int64_t pos = savedPos_.back();
-    savedPos_.pop_back();
+    Saved back = saved_.back();
+    saved_.pop_back();
     const bool txnAlive = !sqlite3_get_autocommit(db_);
     invalidate();
-    int64_t restoreTo = pos;
     auto undone = [&] {
-        cur_ = restoreTo;
+        cur_ = back.pos;
+        manifest_ = back.manifest;
         return false;
     };
     if (!txnAlive) {
         // SQLite already rolled everything back (I/O error, disk full): every level fails and
-        // the position goes back to where the outermost level began.
-        if (!savedPos_.empty())
-            restoreTo = savedPos_.front();
-        savedPos_.clear();
+        // the position and manifest go back to where the outermost level began.
+        if (!saved_.empty())
+            back = saved_.front();
+        saved_.clear();
         depth_ = 0;
         fail(StoreStatus::IoError, QStringLiteral("the transaction was rolled back"));
         return undone();
@@ -684,16 +1340,26 @@ bool StoreDatabase::endWrite(bool ok)
     }
     if (ok) {
         // Both files carry the same generation after every commit: a pair whose marks differ
-        // was not copied together.
-        sqlite3_stmt *a = stmt("UPDATE main.meta SET value=value+1 WHERE key='generation'");
-        sqlite3_stmt *b = stmt("UPDATE edt.meta SET value=value+1 WHERE key='generation'");
-        bool bumped = a && b;
+        // was not copied together. The manifest is sealed with it.
+        Manifest next = manifest_;
+        next.generation = manifest_.generation + 1;
+        const QByteArray sealed = keys_.seal(next.encode(), manifestAd(pair_));
+        sqlite3_stmt *a = stmt("UPDATE main.meta SET value=?1 WHERE key='generation'");
+        sqlite3_stmt *b = stmt("UPDATE edt.meta SET value=?1 WHERE key='generation'");
+        sqlite3_stmt *m = stmt("UPDATE main.meta SET value=?1 WHERE key='manifest'");
+        bool bumped = a && b && m;
         if (bumped) {
-            Reset ra{a}, rb{b};
-            bumped = sqlite3_step(a) == SQLITE_DONE && sqlite3_step(b) == SQLITE_DONE;
+            Reset ra{a}, rb{b}, rm{m};
+            sqlite3_bind_int64(a, 1, next.generation);
+            sqlite3_bind_int64(b, 1, next.generation);
+            bindBytes(m, 1, sealed);
+            bumped = sqlite3_step(a) == SQLITE_DONE && sqlite3_changes(db_) == 1 && sqlite3_step(b) == SQLITE_DONE
+                     && sqlite3_changes(db_) == 1 && sqlite3_step(m) == SQLITE_DONE && sqlite3_changes(db_) == 1;
         }
-        if (bumped && exec("COMMIT"))
+        if (bumped && exec("COMMIT")) {
+            manifest_ = next;
             return true;
+        }
         fail(StoreStatus::IoError, QStringLiteral("commit failed"));
     }
     if (!sqlite3_get_autocommit(db_))
@@ -701,20 +1367,20 @@ bool StoreDatabase::endWrite(bool ok)
     return undone();
 }
 
-bool StoreDatabase::writeOne(const QByteArray &uid, Field f, const QByteArray &value)
+bool StoreDatabase::writeOne(const OwnedRecord &rec, Field f, const QByteArray &value)
 {
     sqlite3_stmt *s = stmt(updateColumnSql(f));
     if (!s)
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     Reset r{s};
-    const QByteArray sealed = keys_.seal(value, valueAd(uid, f));
+    const QByteArray sealed = keys_.seal(value, valueAd(rec.uid, f));
     // Too big for SQLite: the write fails rather than storing nothing.
     if (bindBytes(s, 1, sealed) != SQLITE_OK)
         return fail(StoreStatus::InvalidArgument, QStringLiteral("value too large"));
     if (f == Field::word) {
-        bindBytes(s, 2, uid);
+        bindBytes(s, 2, rec.uid);
     } else {
-        sqlite3_bind_int64(s, 2, cur_);
+        sqlite3_bind_int64(s, 2, rec.seq);
         if (f == Field::fn) {
             if (value.isEmpty())
                 sqlite3_bind_null(s, 3);
@@ -729,6 +1395,17 @@ bool StoreDatabase::writeOne(const QByteArray &uid, Field f, const QByteArray &v
             return fail(StoreStatus::InvalidArgument, QStringLiteral("another record has this name"));
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     }
+    if (f != Field::word)
+        return true;
+    // The record names its long value by nonce, so an older one put back is noticed.
+    sqlite3_stmt *n = stmt("UPDATE main.records SET word_nonce=?1 WHERE seq=?2");
+    if (!n)
+        return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
+    Reset rn{n};
+    bindBytes(n, 1, sealed.left(static_cast<qsizetype>(kNonceBytes)));
+    sqlite3_bind_int64(n, 2, rec.seq);
+    if (sqlite3_step(n) != SQLITE_DONE)
+        return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     return true;
 }
 
@@ -737,14 +1414,15 @@ bool StoreDatabase::write(
 {
     if (cur_ < 0)
         return fail(StoreStatus::InvalidArgument, QStringLiteral("no current record"));
-    const auto uid = uidOf(cur_);
-    if (!uid)
-        return fail(StoreStatus::Corrupt, QStringLiteral("current record vanished"));
-    const QByteArray id = *uid;
     if (!beginWrite())
         return false;
-    bool ok = true;
+    const auto rec = checkedRecord(cur_);
+    bool ok = rec.has_value();
+    const bool hadWord = rec && rec->wordNonceType != SQLITE_NULL;
+    bool wroteWord = false;
     for (const auto &[field, v] : writes) {
+        if (!ok)
+            break;
         std::optional<QByteArray> value;
         if (const auto *bytes = std::get_if<QByteArray>(&v))
             value = *bytes;
@@ -758,11 +1436,13 @@ bool StoreDatabase::write(
             ok = fail(StoreStatus::InvalidArgument, QStringLiteral("the account record has no name"));
             break;
         }
-        if (!writeOne(id, field, *value)) {
-            ok = false;
-            break;
-        }
+        ok = writeOne(*rec, field, *value);
+        wroteWord = wroteWord || (ok && field == Field::word);
     }
+    if (ok)
+        ok = retag(rec->seq, rec->tag);
+    if (ok && wroteWord && !hadWord)
+        ++manifest_.words;
     return endWrite(ok) && ok;
 }
 
@@ -772,6 +1452,7 @@ bool StoreDatabase::addBlank()
         return false;
     sqlite3_stmt *s = stmt("INSERT INTO main.records(uid) VALUES(?1)");
     bool ok = s != nullptr;
+    int64_t seq = -1;
     if (ok) {
         Reset r{s};
         QByteArray uid(kUidBytes, Qt::Uninitialized);
@@ -780,10 +1461,15 @@ bool StoreDatabase::addBlank()
         ok = sqlite3_step(s) == SQLITE_DONE;
         invalidate();
         if (ok)
-            cur_ = sqlite3_last_insert_rowid(db_);
+            seq = sqlite3_last_insert_rowid(db_);
     }
-    if (!ok)
+    ok = ok && retag(seq, {});
+    if (ok) {
+        ++manifest_.records;
+        cur_ = seq;
+    } else {
         fail(StoreStatus::IoError, QStringLiteral("cannot append a record"));
+    }
     return endWrite(ok) && ok;
 }
 
@@ -795,17 +1481,19 @@ bool StoreDatabase::markCurrent()
         return fail(StoreStatus::InvalidArgument, QStringLiteral("the account record cannot be marked"));
     if (!beginWrite())
         return false;
+    const auto rec = checkedRecord(cur_);
     sqlite3_stmt *s = stmt("UPDATE main.records SET deleted=?2 WHERE seq=?1");
-    bool ok = s != nullptr;
+    bool ok = rec && s != nullptr;
     if (ok) {
         Reset r{s};
         sqlite3_bind_int64(s, 1, cur_);
         sqlite3_bind_int(s, 2, 1);
         ok = sqlite3_step(s) == SQLITE_DONE;
         invalidate();
+        if (!ok)
+            fail(StoreStatus::IoError, QStringLiteral("cannot mark"));
     }
-    if (!ok)
-        fail(StoreStatus::IoError, QStringLiteral("cannot mark"));
+    ok = ok && retag(rec->seq, rec->tag);
     return endWrite(ok) && ok;
 }
 
@@ -826,8 +1514,9 @@ bool StoreDatabase::setMarkWhere(const std::function<bool(PrivateStore &)> &cond
             continue;
         if (mark && seq == firstSeq_)
             continue; // the account record never goes to the bin
+        const auto rec = checkedRecord(seq);
         sqlite3_stmt *s = stmt("UPDATE main.records SET deleted=?2 WHERE seq=?1");
-        if (!s) {
+        if (!rec || !s) {
             ok = false;
             break;
         }
@@ -837,13 +1526,13 @@ bool StoreDatabase::setMarkWhere(const std::function<bool(PrivateStore &)> &cond
         const int rc = sqlite3_step(s);
         invalidate();
         if (rc != SQLITE_DONE) {
-            ok = false;
+            ok = fail(StoreStatus::IoError, QStringLiteral("cannot change marks"));
             break;
         }
+        if (!(ok = retag(seq, rec->tag)))
+            break;
     }
     cur_ = saved;
-    if (!ok)
-        fail(StoreStatus::IoError, QStringLiteral("cannot change marks"));
     const bool committed = endWrite(ok) && ok;
     cur_ = saved;
     return committed;
@@ -853,147 +1542,51 @@ bool StoreDatabase::pack()
 {
     if (!beginWrite())
         return false;
+    bool ok = true;
+    int64_t words = 0;
+    {
+        // Every record that goes is checked first: a damaged one is not thrown away unseen.
+        sqlite3_stmt *q = stmt("SELECT seq FROM main.records WHERE deleted<>0 AND seq<>?1 ORDER BY seq");
+        std::vector<int64_t> going;
+        ok = q != nullptr;
+        if (ok) {
+            Reset r{q};
+            sqlite3_bind_int64(q, 1, firstSeq_);
+            int rc;
+            while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+                going.push_back(sqlite3_column_int64(q, 0));
+            ok = rc == SQLITE_DONE;
+        }
+        for (int64_t seq : going) {
+            if (!ok)
+                break;
+            const auto rec = checkedRecord(seq);
+            if (!(ok = rec.has_value()))
+                break;
+            manifest_.add(reinterpret_cast<const unsigned char *>(rec->tag.constData()));
+            --manifest_.records;
+            if (rec->wordNonceType != SQLITE_NULL) {
+                --manifest_.words;
+                ++words;
+            }
+        }
+    }
     sqlite3_stmt *a = stmt("DELETE FROM edt.words WHERE uid IN "
                            "(SELECT uid FROM main.records WHERE deleted<>0 AND seq<>?1)");
     sqlite3_stmt *b = stmt("DELETE FROM main.records WHERE deleted<>0 AND seq<>?1");
-    bool ok = a && b;
+    ok = ok && a && b;
     if (ok) {
         Reset ra{a}, rb{b};
         sqlite3_bind_int64(a, 1, firstSeq_);
         sqlite3_bind_int64(b, 1, firstSeq_);
-        ok = sqlite3_step(a) == SQLITE_DONE && sqlite3_step(b) == SQLITE_DONE;
+        ok = sqlite3_step(a) == SQLITE_DONE && sqlite3_changes(db_) == words && sqlite3_step(b) == SQLITE_DONE;
+        if (!ok)
+            fail(StoreStatus::IoError, QStringLiteral("cannot pack"));
     }
     invalidate();
-    if (!ok)
-        fail(StoreStatus::IoError, QStringLiteral("cannot pack"));
     const bool committed = endWrite(ok) && ok;
     cur_ = firstSeq_;
     return committed;
-}
-
-// ---- checks -------------------------------------------------------------------------------
-
-StoreStatus StoreDatabase::quickCheck(QString *detail)
-{
-    for (const char *sql : {"PRAGMA main.quick_check", "PRAGMA edt.quick_check"}) {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s);
-            return StoreStatus::IoError;
-        }
-        QByteArray all;
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            all += columnBytes(s, 0) + '\n';
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE || all != "ok\n") {
-            if (detail)
-                *detail = QString::fromUtf8(all.left(500));
-            return StoreStatus::Corrupt;
-        }
-    }
-    return StoreStatus::Ok;
-}
-
-StoreStatus StoreDatabase::integrity(QString *detail)
-{
-    auto bad = [&](StoreStatus st, const QString &why) {
-        if (detail)
-            *detail = why;
-        return st;
-    };
-    if (!db_)
-        return bad(StoreStatus::InvalidArgument, QStringLiteral("not open"));
-    for (const char *sql : {"PRAGMA main.integrity_check", "PRAGMA edt.integrity_check"}) {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s);
-            return bad(StoreStatus::IoError, QStringLiteral("cannot run the integrity check"));
-        }
-        QByteArray all;
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            all += columnBytes(s, 0) + '\n';
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE || all != "ok\n")
-            return bad(StoreStatus::Corrupt, QString::fromUtf8(all.left(500)));
-    }
-    const auto gen = metaValue("SELECT value FROM main.meta WHERE key=?1", "generation");
-    const auto egen = metaValue("SELECT value FROM edt.meta WHERE key=?1", "generation");
-    const auto pair = metaValue("SELECT value FROM main.meta WHERE key=?1", "pair");
-    const auto epair = metaValue("SELECT value FROM edt.meta WHERE key=?1", "pair");
-    if (!gen || !egen || *gen != *egen || !pair || !epair || *pair != *epair)
-        return bad(StoreStatus::NotAPair, QStringLiteral("pair marks differ"));
-
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db_,
-                       "SELECT seq, uid, deleted, user, password, bz, fn, time, fn_tag FROM main.records "
-                       "ORDER BY seq",
-                       -1, &s, nullptr);
-    if (!s)
-        return bad(StoreStatus::IoError, QStringLiteral("cannot list records"));
-    StoreStatus result = StoreStatus::Ok;
-    QString why;
-    bool firstRow = true;
-    int rc;
-    while (result == StoreStatus::Ok && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const int64_t seq = sqlite3_column_int64(s, 0);
-        const QByteArray uid = columnBytes(s, 1);
-        if (uid.size() != static_cast<qsizetype>(kUidBytes)) {
-            result = StoreStatus::Corrupt;
-            why = QStringLiteral("record %1: bad identity").arg(seq);
-            break;
-        }
-        QByteArray fnPlain;
-        const Field cols[] = {Field::user, Field::password, Field::bz, Field::fn, Field::time};
-        for (int i = 0; i < 5; ++i) {
-            if (sqlite3_column_type(s, 3 + i) == SQLITE_NULL)
-                continue;
-            const auto v = keys_.open(columnBytes(s, 3 + i), valueAd(uid, cols[i]));
-            if (!v) {
-                result = StoreStatus::Corrupt;
-                why = QStringLiteral("record %1: field %2 fails its seal").arg(seq).arg(fieldName(cols[i]));
-                break;
-            }
-            if (cols[i] == Field::fn)
-                fnPlain = *v;
-        }
-        if (result != StoreStatus::Ok)
-            break;
-        const bool tagNull = sqlite3_column_type(s, 8) == SQLITE_NULL;
-        if (fnPlain.isEmpty() ? !tagNull : (tagNull || columnBytes(s, 8) != keys_.nameTag(fnPlain))) {
-            result = StoreStatus::Corrupt;
-            why = QStringLiteral("record %1: name tag does not match").arg(seq);
-        }
-        if (firstRow && (sqlite3_column_int(s, 2) != 0 || !fnPlain.isEmpty())) {
-            result = StoreStatus::Corrupt;
-            why = QStringLiteral("account record damaged");
-        }
-        firstRow = false;
-    }
-    sqlite3_finalize(s);
-    if (result != StoreStatus::Ok)
-        return bad(result, why);
-    if (firstRow)
-        return bad(StoreStatus::Corrupt, QStringLiteral("account record missing"));
-
-    sqlite3_prepare_v2(db_,
-                       "SELECT w.uid, w.data, r.seq FROM edt.words w LEFT JOIN main.records r ON r.uid=w.uid",
-                       -1, &s, nullptr);
-    if (!s)
-        return bad(StoreStatus::IoError, QStringLiteral("cannot list long values"));
-    while (result == StoreStatus::Ok && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const QByteArray uid = columnBytes(s, 0);
-        if (sqlite3_column_type(s, 2) == SQLITE_NULL) {
-            result = StoreStatus::Corrupt;
-            why = QStringLiteral("a long value belongs to no record");
-        } else if (!keys_.open(columnBytes(s, 1), valueAd(uid, Field::word))) {
-            result = StoreStatus::Corrupt;
-            why = QStringLiteral("record %1: long value fails its seal").arg(sqlite3_column_int64(s, 2));
-        }
-    }
-    sqlite3_finalize(s);
-    return result == StoreStatus::Ok ? StoreStatus::Ok : bad(result, why);
 }
 
 } // namespace yz

@@ -24,15 +24,57 @@ namespace storeformat {
 // Marks in the SQLite header of each file (PRAGMA application_id).
 constexpr int kMainAppId = 0x597A5331;      // "YzS1"
 constexpr int kCompanionAppId = 0x597A4531; // "YzE1"
-constexpr const char *kMainFormat = "yz-store-main-1";
-constexpr const char *kCompanionFormat = "yz-store-companion-1";
+// Version 2: every record carries a keyed tag over its state and the main file a sealed
+// manifest over all records, so that a removed, emptied or replayed value is noticed.
+constexpr const char *kMainFormat = "yz-store-main-2";
+constexpr const char *kCompanionFormat = "yz-store-companion-2";
+// Version 1 had neither; such a pair is checked read-only as it is and upgraded by the first
+// writable open.
+constexpr const char *kMainFormatV1 = "yz-store-main-1";
+constexpr const char *kCompanionFormatV1 = "yz-store-companion-1";
 constexpr size_t kUidBytes = 16;
 constexpr size_t kPairBytes = 16;
-// Limits accepted from a store's own header, so a crafted file cannot make the key
-// derivation eat the machine.
-constexpr unsigned long long kMaxOpsLimit = 16;
-constexpr size_t kMaxMemLimit = size_t(1) << 30;
+constexpr size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr size_t kTagBytes = crypto_generichash_BYTES;
+// The key cost is read from the file before anything in it is authenticated: accept at most
+// twice what the installer writes, so that a crafted file cannot make every open eat the
+// machine.
+constexpr unsigned long long kMaxOpsLimit = 2ULL * crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMaxMemLimit = size_t(2) * crypto_pwhash_MEMLIMIT_INTERACTIVE;
 } // namespace storeformat
+
+// Bytes of one record as they lie in the main file, without copies: what its tag covers.
+struct ByteSpan {
+    const unsigned char *data = nullptr;
+    size_t size = 0;
+    int type = SQLITE_NULL; // the column's storage class; NULL means never written
+};
+
+struct RecordBytes {
+    int64_t seq = 0;
+    bool account = false; // the first record of the store
+    ByteSpan uid;
+    int64_t deleted = 0;
+    int deletedType = SQLITE_INTEGER;
+    std::array<ByteSpan, 5> sealed; // user, password, bz, fn, time
+    ByteSpan fnTag;
+    ByteSpan wordNonce; // the nonce of the long value in the companion, when there is one
+};
+
+// The sealed summary of the whole store, kept in the main file's meta and rewritten by every
+// commit: the record and long-value counts and the XOR of every record tag. Each record tag is
+// a keyed hash bound to its record, so only the key holder can make a set of records whose
+// tags add up; a removed record, or an older record put back, changes the sum.
+struct Manifest {
+    int64_t generation = 0;
+    int64_t records = 0;
+    int64_t words = 0;
+    std::array<unsigned char, storeformat::kTagBytes> sum{};
+
+    void add(const unsigned char *tag);
+    QByteArray encode() const;
+    static std::optional<Manifest> decode(const QByteArray &bytes);
+};
 
 // Seals and opens field values. The additional data binds a value to its record and field,
 // so values cannot be moved between records or fields unnoticed.
@@ -46,17 +88,25 @@ public:
     bool derive(const QByteArray &password, const QByteArray &salt, const KdfCost &cost);
     QByteArray seal(const QByteArray &plain, const QByteArray &ad) const;
     std::optional<QByteArray> open(const QByteArray &sealed, const QByteArray &ad) const;
+    std::optional<QByteArray> open(const unsigned char *sealed, size_t size, const unsigned char *ad,
+                                   size_t adSize) const;
     // Keyed tag of a non-empty name: lets the database enforce unique names without holding
     // the names in clear.
     QByteArray nameTag(const QByteArray &name) const;
+    // Keyed tag of a record's whole state (see RecordBytes), kTagBytes long.
+    void recordTag(const RecordBytes &record, unsigned char *out) const;
 
 private:
     unsigned char *valueKey_; // guarded memory
     unsigned char *nameKey_;
+    unsigned char *tagKey_;
 };
 
 QByteArray valueAd(const QByteArray &uid, Field f);
-QByteArray checkAd(const QByteArray &pair);
+// Additional data of the key check value and of the manifest; both name the format version,
+// so a version 2 pair relabelled as version 1 no longer opens.
+QByteArray checkAd(const QByteArray &pair, int version);
+QByteArray manifestAd(const QByteArray &pair);
 extern const QByteArray kKeyCheckPlain;
 
 // URI for sqlite3_open_v2/ATTACH with the mode given ("ro", "rw" or "rwc").
@@ -86,8 +136,13 @@ public:
     bool pack();
     int currentNumber();
     QByteArray currentUid();
+
+    // Everything: SQLite's integrity check on both files, the pair marks, the manifest, every
+    // record tag and every sealed value, short and long.
     StoreStatus integrity(QString *detail);
-    StoreStatus quickCheck(QString *detail);
+    // What the open at start adds to every open: SQLite's quick check on both files and every
+    // short value opened, so that no list later meets a damaged name.
+    StoreStatus openCheck(QString *detail);
 
     // Nested write scopes: the outermost is a transaction, inner ones savepoints.
     bool beginWrite();
@@ -97,38 +152,79 @@ public:
     QString lastError() const { return error_; }
 
 private:
+    // One record copied out of the main file, for the write paths.
+    struct OwnedRecord {
+        int64_t seq = -1;
+        QByteArray uid;
+        int64_t deleted = 0;
+        int deletedType = SQLITE_INTEGER;
+        std::array<QByteArray, 5> sealed;
+        std::array<int, 5> sealedType{};
+        QByteArray fnTag;
+        int fnTagType = SQLITE_NULL;
+        QByteArray wordNonce;
+        int wordNonceType = SQLITE_NULL;
+        QByteArray tag;
+        int tagType = SQLITE_NULL;
+    };
+    enum class Check { SqliteQuick, SqliteFull };
+
     sqlite3_stmt *stmt(const char *sql);
     bool exec(const char *sql);
-    std::optional<QByteArray> uidOf(int64_t seq);
     std::optional<std::vector<int64_t>> allSeqs();
     bool fail(StoreStatus s, const QString &what);
-    bool writeOne(const QByteArray &uid, Field f, const QByteArray &value);
+    bool writeOne(const OwnedRecord &rec, Field f, const QByteArray &value);
     StoreStatus checkSchema(const char *schemaName, const std::vector<std::pair<QString, QString>> &expected);
     std::optional<QByteArray> metaValue(const char *sql, const char *key);
+    StoreStatus sqliteCheck(Check how, QString *detail);
+    StoreStatus checkRecords(bool openShortValues, bool openLongValues, QString *detail);
+    StoreStatus upgradeFromV1(const QByteArray &pair);
+    bool loadManifest(const QByteArray &pair, int64_t generation);
+
+    RecordBytes recordBytes(sqlite3_stmt *s, int firstColumn) const;
+    RecordBytes recordBytes(const OwnedRecord &r) const;
+    std::optional<OwnedRecord> loadRecord(int64_t seq);
+    // The record as it is, after checking its tag: a damaged record is never written over, so
+    // that no write can make damage look whole.
+    std::optional<OwnedRecord> checkedRecord(int64_t seq);
+    // Writes the record's new tag and moves the manifest sum from the old tag to the new.
+    bool retag(int64_t seq, const QByteArray &oldTag);
 
     PrivateStore *owner_;
     sqlite3 *db_ = nullptr;
     std::map<const char *, sqlite3_stmt *> stmts_;
     StoreKeys keys_;
+    int version_ = 2; // the open pair's format version (1 only while read-only)
+    QByteArray pair_;
+    Manifest manifest_;
     int64_t cur_ = -1; // seq of the current record, -1 when none
     int64_t firstSeq_ = -1;
     // Rows read ahead in store order, so that a walk or a find costs one query per batch
     // instead of several per record. Dropped by every change made through this connection
-    // (the lock file keeps other writers away).
+    // (the lock file keeps other writers away). The bytes of a batch live in one buffer.
     struct CachedRow {
         int64_t seq;
-        QByteArray uid;
         bool deleted;
-        std::array<std::optional<QByteArray>, 5> sealed; // user, password, bz, fn, time
+        bool damaged; // the record's tag does not match: every read of it fails
+        // Offsets into batch_: uid, the five short values, the long value's nonce, end.
+        std::array<uint32_t, 8> at;
+        uint8_t present; // bit i: short value i was written; bit 5: the long value was
     };
     const CachedRow *rowAt(int64_t seq);
     bool loadRows(int64_t from, bool inclusive);
     void invalidate();
+    QByteArray rowPart(const CachedRow &r, int part) const;
     std::vector<CachedRow> rows_;
+    std::vector<unsigned char> batch_;
+    size_t hint_ = 0; // index in rows_ of the last row found
     bool rowsReachEnd_ = false;
     int cachedCount_ = -1;
     int depth_ = 0;
-    std::vector<int64_t> savedPos_;
+    struct Saved {
+        int64_t pos;
+        Manifest manifest;
+    };
+    std::vector<Saved> saved_;
     QString error_;
 };
 

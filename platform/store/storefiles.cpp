@@ -280,7 +280,7 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
          && exec("CREATE TABLE main.meta(key TEXT PRIMARY KEY, value NOT NULL);"
                  "CREATE TABLE main.records(seq INTEGER PRIMARY KEY, uid BLOB NOT NULL UNIQUE,"
                  " deleted INTEGER NOT NULL DEFAULT 0, user BLOB, password BLOB, bz BLOB, fn BLOB,"
-                 " time BLOB, fn_tag BLOB);"
+                 " time BLOB, fn_tag BLOB, word_nonce BLOB, tag BLOB);"
                  "CREATE UNIQUE INDEX main.records_fn_tag ON records(fn_tag) WHERE fn_tag IS NOT NULL;"
                  "CREATE TABLE edt.meta(key TEXT PRIMARY KEY, value NOT NULL);"
                  "CREATE TABLE edt.words(uid BLOB PRIMARY KEY, data BLOB NOT NULL);");
@@ -336,14 +336,35 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
     put(mainMeta, {"salt", salt});
     put(mainMeta, {"kdf_ops", static_cast<qint64>(cost.opslimit)});
     put(mainMeta, {"kdf_mem", static_cast<qint64>(cost.memlimit)});
-    put(mainMeta, {"check", keys.seal(kKeyCheckPlain, checkAd(pair))});
+    put(mainMeta, {"check", keys.seal(kKeyCheckPlain, checkAd(pair, 2))});
     put(mainMeta, {"pair", pair});
     put(edtMeta, {"pair", pair});
     put(mainMeta, {"generation", qint64(1)});
     put(edtMeta, {"generation", qint64(1)});
-    put("INSERT INTO main.records(uid, user, password, bz) VALUES(?1, ?2, ?3, ?4)",
-        {uid, keys.seal(account.user, valueAd(uid, Field::user)),
-         keys.seal(account.password, valueAd(uid, Field::password)), keys.seal(account.bz, valueAd(uid, Field::bz))});
+    {
+        // The account record, its tag, and the manifest that names it as the only record.
+        const QByteArray user = keys.seal(account.user, valueAd(uid, Field::user));
+        const QByteArray password = keys.seal(account.password, valueAd(uid, Field::password));
+        const QByteArray bz = keys.seal(account.bz, valueAd(uid, Field::bz));
+        auto span = [](const QByteArray &b) {
+            return ByteSpan{reinterpret_cast<const unsigned char *>(b.constData()), static_cast<size_t>(b.size()),
+                            SQLITE_BLOB};
+        };
+        RecordBytes record;
+        record.seq = 1;
+        record.account = true;
+        record.uid = span(uid);
+        record.sealed = {span(user), span(password), span(bz), ByteSpan{}, ByteSpan{}};
+        QByteArray tag(static_cast<qsizetype>(kTagBytes), Qt::Uninitialized);
+        keys.recordTag(record, reinterpret_cast<unsigned char *>(tag.data()));
+        Manifest manifest;
+        manifest.generation = 1;
+        manifest.records = 1;
+        manifest.add(reinterpret_cast<const unsigned char *>(tag.constData()));
+        put(mainMeta, {"manifest", keys.seal(manifest.encode(), manifestAd(pair))});
+        put("INSERT INTO main.records(seq, uid, user, password, bz, tag) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+            {qint64(1), uid, user, password, bz, tag});
+    }
     ok = exec("COMMIT");
     if (!ok && detail && detail->isEmpty() && db)
         *detail = QString::fromUtf8(sqlite3_errmsg(db));
@@ -382,7 +403,9 @@ StoreStatus validateStorePair(const StorePaths &paths, const QByteArray &accessP
             *detail = db.lastError();
         return st;
     }
-    st = db.quickCheck(detail);
+    // Every sealed value of the pair is opened: a pair that would lose a document later is
+    // refused now, before it replaces anything.
+    st = db.integrity(detail);
     db.close();
     return st;
 }
@@ -516,12 +539,19 @@ StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const Store
     case StoreLock::Result::Busy: return StoreStatus::Busy;
     case StoreLock::Result::Error: return StoreStatus::IoError;
     }
-    const StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
-    if (st == StoreStatus::Ok) {
-        store.storeSelect(alias);
-        store.storeFirst();
+    StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
+    if (st != StoreStatus::Ok)
+        return st;
+    store.storeSelect(alias);
+    st = store.openCheck();
+    if (st != StoreStatus::Ok) {
+        // Damage found at start goes to the repair like any other failed open; the lock stays
+        // held for it.
+        store.storeClose(alias);
+        return st;
     }
-    return st;
+    store.storeFirst();
+    return StoreStatus::Ok;
 }
 
 // ---- repair -------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "store_test_util.h"
 
 #include "store/passwordform.h"
+#include "store/storefiles.h"
 
 #include <sqlite3.h>
 
@@ -9,36 +10,6 @@ using namespace yz;
 using namespace yz::testutil;
 
 namespace {
-
-// Sets one column of one row through plain SQLite, as an attacker or a bad disk would.
-bool rawUpdate(const QString &file, const char *sql, const std::function<void(sqlite3_stmt *)> &bind)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
-        return false;
-    sqlite3_stmt *s = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK;
-    if (ok) {
-        bind(s);
-        ok = sqlite3_step(s) == SQLITE_DONE || sqlite3_step(s) == SQLITE_ROW;
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return ok;
-}
-
-QByteArray rawBlob(const QString &file, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(file).constData(), &db);
-    sqlite3_stmt *s = nullptr;
-    QByteArray out;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        out = QByteArray(static_cast<const char *>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
 
 TEST(StoreSealing, FilesHoldNoNameNoDocumentAndNoAccountInClear)
 {
@@ -104,8 +75,14 @@ TEST(StoreSealing, AChangedValueIsDetectedNeverReturned)
         ASSERT_TRUE(rawUpdate(file, c.sql, [&](sqlite3_stmt *s) {
             sqlite3_bind_blob(s, 1, sealed.constData(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
         }));
+        // A flip in the value's nonce breaks its record's tag and fails the open; one in the
+        // rest fails its own seal when read.
         PrivateStore s;
-        ASSERT_EQ(s.storeOpenPair(run.live, kAlias, kPassword), StoreStatus::Ok);
+        const StoreStatus st = s.storeOpenPair(run.live, kAlias, kPassword);
+        if (st != StoreStatus::Ok) {
+            EXPECT_EQ(st, StoreStatus::Corrupt);
+            continue;
+        }
         s.storeFirst();
         s.storeSkip();
         EXPECT_FALSE(s.storeTryReadField(c.field).has_value());
@@ -126,12 +103,20 @@ TEST(StoreSealing, ValuesCannotBeSwappedBetweenRecordsOrFields)
     ASSERT_TRUE(rawUpdate(run.live.mainFile, "UPDATE records SET bz=?1 WHERE seq=2", [&](sqlite3_stmt *s) {
         sqlite3_bind_blob(s, 1, timeOfA.constData(), static_cast<int>(timeOfA.size()), SQLITE_TRANSIENT);
     }));
+    // The record's tag names the values it was given: the open refuses the record.
     PrivateStore s;
-    ASSERT_EQ(s.storeOpenPair(run.live, kAlias, kPassword), StoreStatus::Ok);
-    s.storeFirst();
-    s.storeSkip();
-    EXPECT_FALSE(s.storeTryReadField(Field::fn).has_value());
-    EXPECT_FALSE(s.storeTryReadField(Field::bz).has_value());
+    EXPECT_EQ(s.storeOpenPair(run.live, kAlias, kPassword), StoreStatus::Corrupt);
+    // Under the older format (no tags) the seals alone refuse them when read.
+    TempRun v1;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(YZ_STORE_TEST_DATA) + "/v1-store.dll", v1.live.mainFile));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(YZ_STORE_TEST_DATA) + "/v1-store.edt", v1.live.companionFile));
+    QFile::setPermissions(v1.live.mainFile, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray fnOfThird = rawBlob(v1.live.mainFile, "SELECT fn FROM records WHERE seq=4");
+    ASSERT_TRUE(rawUpdate(v1.live.mainFile, "UPDATE records SET fn=?1 WHERE seq=2", [&](sqlite3_stmt *s) {
+        sqlite3_bind_blob(s, 1, fnOfThird.constData(), static_cast<int>(fnOfThird.size()), SQLITE_TRANSIENT);
+    }));
+    EXPECT_EQ(validateStorePair(v1.live, kPassword), StoreStatus::Corrupt);
+    EXPECT_EQ(s.storeOpenPair(v1.live, kAlias, kPassword), StoreStatus::Corrupt);
 }
 
 TEST(StoreSealing, ADamagedAccountRecordFailsTheOpen)
@@ -205,7 +190,7 @@ TEST(PasswordForm, StoredValueAgainstTypedText)
         {"plain other case", "abcd", "ABCD", false},
         {"plain trailing blank", "abcd", "abcd ", false},
         {"plain prefix", "abcd", "abc", false},
-        {"plain empty both", "", "", true},
+        {"plain empty both: an empty stored password is damage", "", "", false},
         {"hash right", hashAbcd, "abcd", true},
         {"hash wrong", hashAbcd, "abce", false},
         {"hash text typed as is", hashAbcd, hashAbcd, false},

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -71,6 +74,36 @@ inline std::vector<std::pair<std::string, bool>> listRecords(PrivateStore &s)
 inline PrivateStore::Condition nameIs(const char *name)
 {
     return [n = QByteArray(name)](PrivateStore &s) { return s.storeReadField(Field::fn) == n; };
+}
+
+// Sets one column of one row through plain SQLite, as an attacker or a bad disk would.
+inline bool rawUpdate(const QString &file, const char *sql, const std::function<void(sqlite3_stmt *)> &bind)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        return false;
+    sqlite3_stmt *s = nullptr;
+    bool ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK;
+    if (ok) {
+        bind(s);
+        ok = sqlite3_step(s) == SQLITE_DONE || sqlite3_step(s) == SQLITE_ROW;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return ok;
+}
+
+inline QByteArray rawBlob(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_stmt *s = nullptr;
+    QByteArray out;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        out = QByteArray(static_cast<const char *>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
 }
 
 } // namespace yz::testutil

@@ -3,8 +3,10 @@
 #include "core/numtext.h"
 #include "numeric/bignumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace yz::calc {
 
@@ -12,16 +14,43 @@ using yz::numeric::BigNumber;
 
 namespace {
 
+// Only ASCII can be part of a number, and any other character is refused by the number's
+// reader whichever byte it turns into, so the one-byte form reads the same as UTF-8 would.
 BigNumber number(const QString& t)
 {
-    return BigNumber::fromText(t.toStdString());
+    const QByteArray bytes = t.toLatin1();
+    return BigNumber::fromText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 MaybeText textOf(const BigNumber& n)
 {
     if (!n.isValid())
         return std::nullopt;
-    return QString::fromStdString(n.toText());
+    const std::string text = n.toText();  // ASCII only
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// True when every character already is a digit of `base` as the digit table writes it: such a
+// text is its own normalised form and passes the digit check, so neither has to run. This is
+// what "=" meets on every operand, base 10 to base 10 included.
+bool isPlainDigitText(QStringView text, int base)
+{
+    const char16_t digits = char16_t(std::min(base, 10));
+    const char16_t letters = char16_t(std::max(base - 10, 0));
+    const auto notDigit = [=](char16_t c) {
+        return unsigned(char16_t(c - u'0') >= digits) & unsigned(char16_t(c - u'A') >= letters);
+    };
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+    // Blocks of a fixed length without an early exit: the compiler tests a block at once.
+    constexpr int kBlock = 16;
+    unsigned bad = 0;
+    for (; end - c >= kBlock && bad == 0; c += kBlock)
+        for (int k = 0; k < kBlock; ++k)
+            bad |= notDigit(c[k]);
+    for (; c != end && bad == 0; ++c)
+        bad |= notDigit(*c);
+    return bad == 0;
 }
 
 template <class Op>
@@ -177,15 +206,16 @@ QString convertBase(QString& text, int fromBase, int toBase)
 {
     if (fromBase < 2 || fromBase > 36 || toBase < 2 || toBase > 36)
         return QStringLiteral("参数错误-进制只能在2-36之间");
-    text = toUpperAscii(toHalfWidth(text));
-
-    const QString table = QString::fromLatin1(BigNumber::kDigitTable.data(),
-                                              qsizetype(BigNumber::kDigitTable.size()))
-                              .left(fromBase);
-    for (const QChar c : text) {
-        if (!table.contains(c))
-            return QStringLiteral("参数错误-") + text + QStringLiteral("不是一个有效的")
-                + QString::fromStdString(BigNumber::baseNumeral(fromBase)) + QStringLiteral("进制数！");
+    if (!isPlainDigitText(text, fromBase)) {
+        text = toUpperAscii(toHalfWidth(text));
+        const QString table = QString::fromLatin1(BigNumber::kDigitTable.data(),
+                                                  qsizetype(BigNumber::kDigitTable.size()))
+                                  .left(fromBase);
+        for (const QChar c : text) {
+            if (!table.contains(c))
+                return QStringLiteral("参数错误-") + text + QStringLiteral("不是一个有效的")
+                    + QString::fromStdString(BigNumber::baseNumeral(fromBase)) + QStringLiteral("进制数！");
+        }
     }
     if (fromBase == toBase)
         return text;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+
 namespace yz::calc {
 namespace {
 
@@ -67,6 +70,76 @@ TEST(ConvertBase, LongNumbersRoundTripThroughEveryBase)
     EXPECT_EQ(convertBase(bin, 2, 10), QStringLiteral("340282366920938463463374607431768211456"));
     QString hex = QStringLiteral("1") + QString(32, QLatin1Char('0'));
     EXPECT_EQ(convertBase(hex, 16, 8), QStringLiteral("4") + QString(42, QLatin1Char('0')));
+}
+
+// Texts that are already plain digits skip normalising and the character check; their wide,
+// lower-case forms still take that path, so both must come to the same result and text.
+QString wideForm(const QString& plain)
+{
+    QString wide;
+    for (const QChar c : plain) {
+        const char16_t u = c.unicode();
+        wide += QChar(char16_t((u >= u'A' && u <= u'Z' ? u + 32 : u) + 0xFEE0));
+    }
+    return wide;
+}
+
+QString digitsOfBase(int base, int length, int seed)
+{
+    static const QString table = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QString t;
+    for (int i = 0; i < length; ++i)
+        t += table.at((i * seed + 1) % base);
+    return t;
+}
+
+TEST(ConvertBase, PlainDigitsGiveWhatTheirWideFormsGive)
+{
+    for (int from : {2, 8, 10, 16, 36}) {
+        for (int to : {2, 8, 10, 16, 36}) {
+            for (int length : {1, 2, 15, 16, 17, 31, 32, 33, 100}) {
+                const QString plain = digitsOfBase(from, length, 7);
+                SCOPED_TRACE(plain.toStdString() + " " + std::to_string(from) + "->" + std::to_string(to));
+                QString fast = plain;
+                QString general = wideForm(plain);
+                ASSERT_NE(general, plain);
+                EXPECT_EQ(convertBase(fast, from, to), convertBase(general, from, to));
+                EXPECT_EQ(fast, plain);
+                EXPECT_EQ(general, plain);
+            }
+        }
+    }
+}
+
+TEST(ConvertBase, ANonDigitAnywhereInALongTextIsFound)
+{
+    const struct {
+        int base;
+        const char* numeral;
+        const char16_t* bad;  // just outside the base's digits, the neighbours of "0".."9" and
+                              // "A".."Z", and characters whose low byte is a digit
+    } cases[] = {
+        {2, "二", u"2/:.-@\u0130\u0660"},
+        {8, "八", u"8/:.-\u0131\u0660"},
+        {10, "一十", u"A/:.- \u0130\u0660"},
+        {16, "一十六", u"G/:@[.-\u0141\u0660"},
+    };
+    for (const auto& c : cases) {
+        for (int length : {1, 15, 16, 17, 32, 33, 64}) {
+            for (int at = 0; at < length; ++at) {
+                for (const char16_t* b = c.bad; *b; ++b) {
+                    QString text = digitsOfBase(c.base, length, 3);
+                    text[at] = QChar(*b);
+                    const QString expected = QStringLiteral("参数错误-") + text + QStringLiteral("不是一个有效的")
+                                             + QString::fromUtf8(c.numeral) + QStringLiteral("进制数！");
+                    QString t = text;
+                    EXPECT_EQ(convertBase(t, c.base, 10), expected) << c.base << " at " << at;
+                    t = text;
+                    EXPECT_EQ(convertBase(t, c.base, c.base), expected) << c.base << " at " << at;
+                }
+            }
+        }
+    }
 }
 
 TEST(CutToDecimalPlaces, CutsWithoutRounding)

@@ -1,7 +1,10 @@
 #include "numeric/bignumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -45,6 +48,23 @@ double log10Abs(const mpz_class& m) {
     long exp2 = 0;
     const double d = mpz_get_d_2exp(&exp2, m.get_mpz_t());
     return std::log10(std::fabs(d)) + static_cast<double>(exp2) * std::log10(2.0);
+}
+
+// Digit values of the kDigitBlock characters at `text`, or false (and nothing written) when one
+// of them is no digit. A block of fixed length without an early exit is tested all at once by
+// the compiler's vector code, which keeps reading long texts close to GMP's own cost.
+constexpr std::size_t kDigitBlock = 16;
+
+bool digitBlock(const char* text, unsigned char* values) {
+    unsigned char block[kDigitBlock];
+    unsigned char bad = 0;
+    for (std::size_t k = 0; k < kDigitBlock; ++k) {
+        block[k] = static_cast<unsigned char>(text[k] - '0');
+        bad |= static_cast<unsigned char>(block[k] > 9);
+    }
+    if (bad) return false;
+    std::memcpy(values, block, kDigitBlock);
+    return true;
 }
 
 }  // namespace
@@ -99,28 +119,43 @@ BigNumber BigNumber::fromText(std::string_view text) {
         negative = text[0] == '-';
         ++i;
     }
-    std::string digits;
-    digits.reserve(text.size());
-    long fraction = 0;
-    bool seenPoint = false;
-    bool seenDigit = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            digits.push_back(c);
-            seenDigit = true;
-            if (seenPoint) ++fraction;
-        } else if (c == '.' && !seenPoint) {
-            seenPoint = true;
-        } else {
-            return failed();
-        }
-    }
-    if (!seenDigit) return failed();
     try {
+        // One pass checks the form and turns the characters into digit values, which GMP's
+        // low-level reader takes as they are: its text reader would walk the text once more.
+        const auto values = std::make_unique_for_overwrite<unsigned char[]>(text.size() - i);
+        std::size_t count = 0;
+        std::size_t point = std::string_view::npos;
+        while (i < text.size()) {
+            if (text.size() - i >= kDigitBlock && digitBlock(text.data() + i, values.get() + count)) {
+                i += kDigitBlock;
+                count += kDigitBlock;
+                continue;
+            }
+            const auto d = static_cast<unsigned char>(text[i] - '0');
+            if (d <= 9) {
+                values[count++] = d;
+            } else if (text[i] == '.' && point == std::string_view::npos) {
+                point = count;
+            } else {
+                return failed();
+            }
+            ++i;
+        }
+        if (count == 0) return failed();
+        const long fraction = point == std::string_view::npos ? 0 : static_cast<long>(count - point);
+
+        std::size_t lead = 0;
+        while (lead < count && values[lead] == 0) ++lead;
         mpz_class m;
-        if (m.set_str(digits, 10) != 0) return failed();
-        if (negative) m = -m;
+        if (lead < count) {
+            // n digits take at most n * log2(10) bits (3.322 is just above it); the reader
+            // wants one limb more than the value needs.
+            const std::size_t bits = (count - lead) * 3322 / 1000 + 1;
+            const auto limbs = static_cast<mp_size_t>(bits / GMP_NUMB_BITS + 2);
+            const mp_size_t size = mpn_set_str(mpz_limbs_write(m.get_mpz_t(), limbs),
+                                               values.get() + lead, count - lead, 10);
+            mpz_limbs_finish(m.get_mpz_t(), negative ? -size : size);
+        }
         return BigNumber(std::move(m), fraction);
     } catch (const std::bad_alloc&) {
         return failed();
@@ -164,14 +199,32 @@ BigNumber BigNumber::fromValue(double value) {
 
 std::string BigNumber::toText() const {
     if (!valid_) return "Error";
-    std::string digits = mpz_class(abs(mantissa_)).get_str(10);
-    if (scale_ > 0) {
-        const auto s = static_cast<std::size_t>(scale_);
-        if (digits.size() <= s) digits.insert(0, s + 1 - digits.size(), '0');
-        digits.insert(digits.size() - s, 1, '.');
+    // GMP writes the sign and the digits straight into the result, which has room for the
+    // point, the zeros a short fraction needs and GMP's closing NUL; nothing is copied twice.
+    const mpz_srcptr m = mantissa_.get_mpz_t();
+    const std::size_t sign = mpz_sgn(m) < 0 ? 1 : 0;
+    const auto scale = static_cast<std::size_t>(scale_);
+    const std::size_t room = digitsOf(mantissa_);  // may be one more than the digits
+    std::string out(sign + std::max(room, scale + 1) + 2, '\0');
+    mpz_get_str(out.data(), 10, m);
+    std::size_t length = sign + room;
+    if (out[length - 1] == '\0') --length;
+    if (scale > 0) {
+        char* const digits = out.data() + sign;
+        const std::size_t count = length - sign;
+        if (count <= scale) {  // "0." and zeros in front
+            const std::size_t pad = scale + 1 - count;
+            std::memmove(digits + pad, digits, count);
+            std::memset(digits, '0', pad);
+            length += pad;
+        }
+        char* const point = out.data() + length - scale;
+        std::memmove(point + 1, point, scale);
+        *point = '.';
+        ++length;
     }
-    if (mantissa_ < 0) digits.insert(0, 1, '-');
-    return digits;
+    out.resize(length);
+    return out;
 }
 
 std::optional<long long> BigNumber::toInteger() const {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
-
 
 namespace yz::calc {
 namespace {
@@ -198,6 +198,72 @@ TEST(BigOperations, ExactResultsAndFailures)
     EXPECT_FALSE(bigAdd(QStringLiteral("参数错误-+不是一个有效的一十进制数！"), "1"));
     EXPECT_FALSE(bigPower("2", "99999999"));
     EXPECT_FALSE(bigCotangent("0", "3"));
+}
+
+// The text form of a decimal by plain string rules: no leading zeros before the point (but "0"
+// before a point that would lead), no trailing zeros after it, no bare point, no "-0".
+std::string canonical(char sign, const std::string& whole, const std::string& fraction)
+{
+    std::string w = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+    std::string f = fraction.substr(0, fraction.find_last_not_of('0') + 1);
+    if (w.empty() && f.empty())
+        return "0";
+    std::string out = sign == '-' ? "-" : "";
+    out += w.empty() ? "0" : w;
+    if (!f.empty())
+        out += "." + f;
+    return out;
+}
+
+TEST(BigOperations, OperandsOfEveryShapeReadAndWriteBack)
+{
+    // Lengths across the blocks the reader takes at once; digits with zeros in front and at the
+    // end, and nines, whose size is the largest a length can take.
+    for (int n = 1; n <= 70; ++n) {
+        std::string mixed;
+        for (int i = 0; i < n; ++i)
+            mixed += char('0' + (i < n / 3 || i > n - 3 ? 0 : (i * 7 + 3) % 10));
+        for (const std::string& digits : {mixed, std::string(size_t(n), '9')}) {
+            for (char sign : {'\0', '-', '+'}) {
+                for (int point = -1; point <= n; ++point) {
+                    std::string text = sign ? std::string(1, sign) : std::string();
+                    std::string whole = point < 0 ? digits : digits.substr(0, size_t(point));
+                    std::string fraction = point < 0 ? std::string() : digits.substr(size_t(point));
+                    text += point < 0 ? digits : whole + "." + fraction;
+                    const MaybeText r = bigAdd(QString::fromLatin1(text), QStringLiteral("0"));
+                    ASSERT_TRUE(r) << text;
+                    EXPECT_EQ(r->toStdString(), canonical(sign, whole, fraction)) << text;
+                }
+            }
+        }
+    }
+    for (int n : {19, 20, 38, 39, 154, 155, 1000, 1001}) {  // about the sizes of 2^64, 2^128, 2^512
+        const std::string nines(size_t(n), '9');
+        EXPECT_EQ(bigSubtract(QString::fromLatin1(nines), QStringLiteral("0"))->toStdString(), nines);
+        EXPECT_EQ(bigAdd(QString::fromLatin1(nines), QStringLiteral("1"))->toStdString(),
+                  "1" + std::string(size_t(n), '0'));
+    }
+    EXPECT_EQ(bigSubtract("18446744073709551616", "1"), QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(bigMultiply("-0.001", "0.001"), QStringLiteral("-0.000001"));
+    EXPECT_EQ(bigMultiply("0.5", "-2"), QStringLiteral("-1"));
+}
+
+TEST(BigOperations, ANonDigitAnywhereFailsTheOperand)
+{
+    for (int n : {1, 15, 16, 17, 31, 32, 33, 64}) {
+        for (int at = 0; at < n; ++at) {
+            for (const char* bad : {"/", ":", " ", "e", "+", "-", "\xC3\xA9", "\xEF\xBC\x91"}) {
+                QString text(n, QLatin1Char('7'));
+                text.replace(at, 1, QString::fromUtf8(bad));
+                if (at == 0 && (bad[0] == '+' || bad[0] == '-'))
+                    continue;  // a sign in front is part of the number
+                EXPECT_FALSE(bigAdd(text, QStringLiteral("1"))) << text.toStdString();
+            }
+            QString twoPoints = QString(n, QLatin1Char('7')) + QLatin1Char('.');
+            twoPoints.insert(at, QLatin1Char('.'));
+            EXPECT_FALSE(bigAdd(twoPoints, QStringLiteral("1"))) << twoPoints.toStdString();
+        }
+    }
 }
 
 TEST(Characters, RemovalNeverSplitsACharacter)

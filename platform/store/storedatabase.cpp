@@ -165,33 +165,36 @@ size_t valueAdInto(unsigned char *out, const unsigned char *uid, size_t uidSize,
 
 constexpr size_t kMaxAdBytes = 4 + kUidBytes + 1 + 8;
 
-void putInt64(crypto_generichash_state *h, int64_t v)
-{
-    unsigned char b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
-    crypto_generichash_update(h, b, sizeof b);
-}
+// The bytes a record tag covers, in one fixed layout: every part with its storage class and
+// length, so that no two different records give the same bytes.
+class TagInput {
+public:
+    void byte(unsigned v) { buf_[n_++] = static_cast<unsigned char>(v); }
+    void int64(int64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+            byte(static_cast<unsigned>(static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
+    }
+    // At most keep bytes of the span: a sealed value is identified by its random nonce, the
+    // rest of it is covered by its own seal.
+    void span(const ByteSpan &s, size_t keep)
+    {
+        byte(static_cast<unsigned>(s.type));
+        if (s.type == SQLITE_NULL)
+            return;
+        int64(static_cast<int64_t>(s.size));
+        const size_t n = std::min(s.size, keep);
+        if (n)
+            std::memcpy(buf_ + n_, s.data, n);
+        n_ += n;
+    }
+    const unsigned char *data() const { return buf_; }
+    size_t size() const { return n_; }
 
-void putSpan(crypto_generichash_state *h, const ByteSpan &s)
-{
-    // Type and length first, so that no two different records hash the same bytes.
-    putInt64(h, s.type);
-    if (s.type == SQLITE_NULL)
-        return;
-    putInt64(h, static_cast<int64_t>(s.size));
-    if (s.size)
-        crypto_generichash_update(h, s.data, s.size);
-}
-
-ByteSpan noncePart(const ByteSpan &sealed)
-{
-    // A sealed value is identified by its random nonce; the rest is covered by its own seal.
-    ByteSpan out = sealed;
-    if (out.type != SQLITE_NULL)
-        out.size = std::min(out.size, kNonceBytes);
-    return out;
-}
+private:
+    unsigned char buf_[512];
+    size_t n_ = 0;
+};
 
 } // namespace
 
@@ -238,13 +241,13 @@ StoreKeys::StoreKeys() : valueKey_(nullptr), nameKey_(nullptr), tagKey_(nullptr)
     // sodium_malloc needs the library initialised first.
     valueKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_aead_xchacha20poly1305_ietf_KEYBYTES));
     nameKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_generichash_KEYBYTES));
-    tagKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_generichash_KEYBYTES));
+    tagKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_shorthash_siphashx24_KEYBYTES));
     if (valueKey_)
         sodium_memzero(valueKey_, crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
     if (nameKey_)
         sodium_memzero(nameKey_, crypto_generichash_KEYBYTES);
     if (tagKey_)
-        sodium_memzero(tagKey_, crypto_generichash_KEYBYTES);
+        sodium_memzero(tagKey_, crypto_shorthash_siphashx24_KEYBYTES);
 }
 
 StoreKeys::~StoreKeys()
@@ -268,7 +271,8 @@ bool StoreKeys::derive(const QByteArray &password, const QByteArray &salt, const
     ok = ok && crypto_kdf_derive_from_key(valueKey_, crypto_aead_xchacha20poly1305_ietf_KEYBYTES, 1,
                                           kKdfContext, master) == 0;
     ok = ok && crypto_kdf_derive_from_key(nameKey_, crypto_generichash_KEYBYTES, 2, kKdfContext, master) == 0;
-    ok = ok && crypto_kdf_derive_from_key(tagKey_, crypto_generichash_KEYBYTES, 3, kKdfContext, master) == 0;
+    ok = ok
+         && crypto_kdf_derive_from_key(tagKey_, crypto_shorthash_siphashx24_KEYBYTES, 3, kKdfContext, master) == 0;
     sodium_free(master);
     return ok;
 }
@@ -322,19 +326,24 @@ QByteArray StoreKeys::nameTag(const QByteArray &name) const
 
 void StoreKeys::recordTag(const RecordBytes &r, unsigned char *out) const
 {
-    crypto_generichash_state h;
-    crypto_generichash_init(&h, tagKey_, crypto_generichash_KEYBYTES, kTagBytes);
-    crypto_generichash_update(&h, reinterpret_cast<const unsigned char *>("yz2:record"), 10);
-    putInt64(&h, r.seq);
-    putInt64(&h, r.account ? 1 : 0);
-    putSpan(&h, r.uid);
-    putInt64(&h, r.deletedType);
-    putInt64(&h, r.deleted);
-    for (const ByteSpan &s : r.sealed)
-        putSpan(&h, noncePart(s));
-    putSpan(&h, r.fnTag);
-    putSpan(&h, r.wordNonce);
-    crypto_generichash_final(&h, out, kTagBytes);
+    TagInput in;
+    for (char c : {'y', 'z', '2', 'r'})
+        in.byte(static_cast<unsigned char>(c));
+    in.int64(r.seq);
+    in.byte(r.account ? 1 : 0);
+    in.byte(static_cast<unsigned>(r.deletedType));
+    in.int64(r.deleted);
+    in.span(r.uid, 32);
+    for (const ByteSpan &v : r.sealed)
+        in.span(v, kNonceBytes);
+    in.span(r.fnTag, 32);
+    in.span(r.wordNonce, kNonceBytes);
+    crypto_shorthash_siphashx24(out, in.data(), in.size(), tagKey_);
+}
+
+bool StoreKeys::sameTag(const unsigned char *a, const unsigned char *b)
+{
+    return crypto_verify_16(a, b) == 0;
 }
 
 QByteArray valueAd(const QByteArray &uid, Field f)
@@ -497,6 +506,9 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db_, 0);
     exec("PRAGMA cell_size_check=ON");
+    // Lists walk every record: keep the records' pages (about 300 bytes a record) in memory
+    // rather than asking the system for them on each walk.
+    exec("PRAGMA main.cache_size=-16384");
 
     // The first read rolls back a hot journal left by a crash, before anything else looks.
     StoreStatus st = checkSchema("SELECT type, name FROM main.sqlite_schema", expectedMainSchema());
@@ -690,7 +702,7 @@ std::optional<StoreDatabase::OwnedRecord> StoreDatabase::checkedRecord(int64_t s
     unsigned char tag[kTagBytes];
     keys_.recordTag(recordBytes(*o), tag);
     if (o->uid.size() != static_cast<qsizetype>(kUidBytes) || o->tagType != SQLITE_BLOB
-        || o->tag.size() != static_cast<qsizetype>(kTagBytes) || sodium_memcmp(tag, o->tag.constData(), kTagBytes) != 0) {
+        || o->tag.size() != static_cast<qsizetype>(kTagBytes) || !StoreKeys::sameTag(tag, reinterpret_cast<const unsigned char *>(o->tag.constData()))) {
         fail(StoreStatus::Corrupt, QStringLiteral("record %1 is damaged").arg(seq));
         return std::nullopt;
     }
@@ -779,7 +791,7 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, bool openLongValue
             unsigned char tag[kTagBytes];
             keys_.recordTag(r, tag);
             if (stored.type != SQLITE_BLOB || stored.size != kTagBytes
-                || sodium_memcmp(tag, stored.data, kTagBytes) != 0)
+                || !StoreKeys::sameTag(tag, stored.data))
                 return bad(StoreStatus::Corrupt, QStringLiteral("record %1 is damaged").arg(r.seq));
             sum.add(tag);
         }
@@ -1065,8 +1077,7 @@ bool StoreDatabase::loadRows(int64_t from, bool inclusive)
             const ByteSpan stored = columnSpan(s, kTagColumn);
             unsigned char tag[kTagBytes];
             keys_.recordTag(r, tag);
-            row.damaged = stored.type != SQLITE_BLOB || stored.size != kTagBytes
-                          || sodium_memcmp(tag, stored.data, kTagBytes) != 0;
+            row.damaged = stored.type != SQLITE_BLOB || stored.size != kTagBytes || !StoreKeys::sameTag(tag, stored.data);
         }
         row.damaged = row.damaged || r.uid.type != SQLITE_BLOB || r.uid.size != kUidBytes;
         auto append = [&](const ByteSpan &b) {

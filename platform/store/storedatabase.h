@@ -35,7 +35,9 @@ constexpr const char *kCompanionFormatV1 = "yz-store-companion-1";
 constexpr size_t kUidBytes = 16;
 constexpr size_t kPairBytes = 16;
 constexpr size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-constexpr size_t kTagBytes = crypto_generichash_BYTES;
+// Record tags are SipHash-2-4 with a 128-bit output: a keyed PRF fast enough to check every
+// record each time it is read (a list fill checks thousands).
+constexpr size_t kTagBytes = crypto_shorthash_siphashx24_BYTES;
 // The key cost is read from the file before anything in it is authenticated: accept at most
 // twice what the installer writes, so that a crafted file cannot make every open eat the
 // machine.
@@ -95,6 +97,7 @@ public:
     QByteArray nameTag(const QByteArray &name) const;
     // Keyed tag of a record's whole state (see RecordBytes), kTagBytes long.
     void recordTag(const RecordBytes &record, unsigned char *out) const;
+    static bool sameTag(const unsigned char *a, const unsigned char *b);
 
 private:
     unsigned char *valueKey_; // guarded memory

@@ -15,6 +15,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
+
+#include <sodium.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -137,6 +140,81 @@ QString plainDir()
         p.exec("PRAGMA main.synchronous=OFF; PRAGMA edt.synchronous=OFF;");
         for (int i = 0; i < kDocs; ++i)
             p.append(nameOf(i), docBytes(i), "2026-12-14 10:00:00");
+        return d;
+    }();
+    return dir;
+}
+
+// ---- the floor: plain SQLite holding values sealed as the store seals them ---------------
+// A list fill cannot cost less than one scan plus one authenticated decryption per value read;
+// this store has exactly that and nothing else (no record tags, no cache, no API).
+
+struct Floor {
+    sqlite3 *db = nullptr;
+    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
+    Floor(const QString &dir, bool create)
+    {
+        if (sodium_init() < 0)
+            return;
+        std::memset(key, 7, sizeof key);
+        sqlite3_open_v2(QFile::encodeName(dir + "/floor.db").constData(), &db,
+                        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+        sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+        if (!create)
+            return;
+        sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN; CREATE TABLE records(seq INTEGER PRIMARY KEY, uid BLOB, "
+                         "deleted INTEGER NOT NULL DEFAULT 0, fn BLOB, time BLOB)", nullptr, nullptr, nullptr);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO records(uid, fn, time) VALUES(?1, ?2, ?3)", -1, &s, nullptr);
+        for (int i = 0; i < kDocs; ++i) {
+            QByteArray uid(16, Qt::Uninitialized);
+            randombytes_buf(uid.data(), 16);
+            const QByteArray fn = seal(nameOf(i), ad(uid, "fn")), time = seal("2026-12-14 10:00:00", ad(uid, "time"));
+            sqlite3_bind_blob(s, 1, uid.constData(), 16, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(s, 2, fn.constData(), static_cast<int>(fn.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(s, 3, time.constData(), static_cast<int>(time.size()), SQLITE_TRANSIENT);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ~Floor() { sqlite3_close(db); }
+    static QByteArray ad(const QByteArray &uid, const char *field) { return "yz1:" + uid + ':' + field; }
+    QByteArray seal(const QByteArray &plain, const QByteArray &a) const
+    {
+        QByteArray out(24 + plain.size() + 16, Qt::Uninitialized);
+        auto *o = reinterpret_cast<unsigned char *>(out.data());
+        randombytes_buf(o, 24);
+        unsigned long long n = 0;
+        crypto_aead_xchacha20poly1305_ietf_encrypt(o + 24, &n, reinterpret_cast<const unsigned char *>(plain.constData()),
+                                                   static_cast<unsigned long long>(plain.size()),
+                                                   reinterpret_cast<const unsigned char *>(a.constData()),
+                                                   static_cast<unsigned long long>(a.size()), nullptr, o, key);
+        return out;
+    }
+    QByteArray open(sqlite3_stmt *s, int col, const QByteArray &a) const
+    {
+        const auto *c = static_cast<const unsigned char *>(sqlite3_column_blob(s, col));
+        const int n = sqlite3_column_bytes(s, col);
+        QByteArray out(n - 40, Qt::Uninitialized);
+        unsigned long long m = 0;
+        if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(out.data()), &m, nullptr,
+                                                       c + 24, static_cast<unsigned long long>(n - 24),
+                                                       reinterpret_cast<const unsigned char *>(a.constData()),
+                                                       static_cast<unsigned long long>(a.size()), c, key)
+            != 0)
+            return {};
+        return out;
+    }
+};
+
+QString floorDir()
+{
+    static const QString dir = [] {
+        const QString d = benchRoot() + "/floor";
+        QDir().mkpath(d);
+        Floor f(d, true);
         return d;
     }();
     return dir;
@@ -270,6 +348,80 @@ void BM_WalkPlain(benchmark::State &state)
     peakMemory(state);
 }
 
+// The list fill and the find, ours, the floor and plain SQLite in turns within one run, so that
+// all three meet the same machine load: the ratios are what to read.
+void walkAndFindInterleaved(benchmark::State &state, bool find)
+{
+    using Clock = std::chrono::steady_clock;
+    PrivateStore s;
+    s.storeOpen(sealedDir() + "/msdb32.dll", "data", kPassword);
+    Floor f(floorDir(), false);
+    Plain p(plainDir(), false);
+    const QByteArray target = nameOf(kDocs - 1);
+    sqlite3_stmt *fq = nullptr, *pq = nullptr;
+    sqlite3_prepare_v2(f.db, find ? "SELECT uid, fn FROM records ORDER BY seq" : "SELECT uid, deleted, fn, time FROM records ORDER BY seq",
+                       -1, &fq, nullptr);
+    sqlite3_prepare_v2(p.db, find ? "SELECT seq, fn FROM records ORDER BY seq" : "SELECT deleted, fn, time FROM records ORDER BY seq",
+                       -1, &pq, nullptr);
+    Clock::duration ours{}, floor{}, plain{};
+    size_t sink = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (find) {
+            s.storeFirst();
+            if (!s.storeFind([&](PrivateStore &st) { return st.storeReadField(Field::fn) == target; }))
+                state.SkipWithError("not found");
+        } else {
+            s.storeFirst();
+            for (int n = s.storeRecordCount(); n > 0; --n) {
+                if (!s.storeIsDeleted())
+                    sink += static_cast<size_t>(s.storeReadField(Field::fn).size() + s.storeReadField(Field::time).size());
+                s.storeSkip();
+            }
+        }
+        auto t1 = Clock::now();
+        while (sqlite3_step(fq) == SQLITE_ROW) {
+            const QByteArray uid(static_cast<const char *>(sqlite3_column_blob(fq, 0)), 16);
+            if (find) {
+                if (f.open(fq, 1, Floor::ad(uid, "fn")) == target)
+                    break;
+            } else if (!sqlite3_column_int(fq, 1)) {
+                sink += static_cast<size_t>(f.open(fq, 2, Floor::ad(uid, "fn")).size()
+                                            + f.open(fq, 3, Floor::ad(uid, "time")).size());
+            }
+        }
+        sqlite3_reset(fq);
+        auto t2 = Clock::now();
+        while (sqlite3_step(pq) == SQLITE_ROW) {
+            if (find) {
+                if (QByteArray::fromRawData(static_cast<const char *>(sqlite3_column_blob(pq, 1)), sqlite3_column_bytes(pq, 1))
+                    == target)
+                    break;
+            } else if (!sqlite3_column_int(pq, 0)) {
+                sink += static_cast<size_t>(sqlite3_column_bytes(pq, 1) + sqlite3_column_bytes(pq, 2));
+            }
+        }
+        sqlite3_reset(pq);
+        auto t3 = Clock::now();
+        ours += t1 - t0;
+        floor += t2 - t1;
+        plain += t3 - t2;
+    }
+    benchmark::DoNotOptimize(sink);
+    sqlite3_finalize(fq);
+    sqlite3_finalize(pq);
+    const double n = static_cast<double>(state.iterations());
+    auto ms = [&](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+    state.counters["ours_ms"] = ms(ours);
+    state.counters["floor_ms"] = ms(floor);
+    state.counters["plain_ms"] = ms(plain);
+    state.counters["vs_floor"] = ms(ours) / ms(floor);
+    state.counters["vs_plain"] = ms(ours) / ms(plain);
+    state.counters["docs"] = kDocs;
+}
+void BM_WalkInterleaved(benchmark::State &state) { walkAndFindInterleaved(state, false); }
+void BM_FindLastInterleaved(benchmark::State &state) { walkAndFindInterleaved(state, true); }
+
 // A find from record 1 for the last document: every record's name is read and compared.
 void BM_FindLastSealed(benchmark::State &state)
 {
@@ -320,6 +472,22 @@ void BM_Save5MbSealed(benchmark::State &state)
         if (!s.storeWriteFields({{Field::word, big}, {Field::time, QByteArray("2026-12-14 11:00:00")}}))
             state.SkipWithError("save failed");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * big.size());
+    peakMemory(state);
+}
+
+// A save in place of an ordinary document (10 KB and its time) in the 10,000-document store:
+// what a user waits for after 保存, the record tag and the manifest included.
+void BM_SaveSmallInPlaceSealed(benchmark::State &state)
+{
+    PrivateStore s;
+    s.storeOpen(sealedDir() + "/msdb32.dll", "data", kPassword);
+    const QByteArray doc = docBytes(11);
+    s.storeFirst();
+    const QByteArray target = nameOf(kDocs / 3);
+    s.storeFind([&](PrivateStore &st) { return st.storeReadField(Field::fn) == target; });
+    for (auto _ : state)
+        if (!s.storeWriteFields({{Field::word, doc}, {Field::time, QByteArray("2026-12-14 11:00:00")}}))
+            state.SkipWithError("save failed");
     peakMemory(state);
 }
 
@@ -408,8 +576,11 @@ BENCHMARK(BM_WalkSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindLastSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindLastPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_FindLastInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Save5MbSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save5MbPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveSmallInPlaceSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BackupSealed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BackupPlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BackupPlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,232 @@
+// Start-up of yzbox against an empty Qt Widgets program, started in turns on one X display (an
+// Xvfb of our own, no window manager): the time from starting the process to the map of its
+// first window, and its peak resident memory once it has sat at that window for a while (for
+// yzbox: the login window, with the store opened behind it).
+//
+//   startup_bench [rounds] [settle-ms]        (defaults 10 and 1500)
+//
+// With YZ_BENCH_MINIMAL=1 the store is sealed at the cheapest key cost instead of the installed
+// one, which shows what the start-up costs besides the key.
+#include "core/settings.h"
+#include "store/passwordform.h"
+#include "store/storefiles.h"
+#include "store/storefixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// A value of /proc/<pid>/status in kB ("VmHWM", "VmRSS"); -1 when the process is gone.
+long statusKb(pid_t pid, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+struct Xserver {
+    pid_t pid = -1;
+    std::string display;
+
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0) return false;
+        display = ":" + std::string(buf, std::size_t(n));
+        display.erase(display.find_last_not_of("\n") + 1);
+        return true;
+    }
+    ~Xserver() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct Sample {
+    double mapMs = -1;       // start to the map of the first top-level window
+    double secondMapMs = -1; // start to the map of the next one (yzbox: the splash), if any
+    long peakAtMapKb = -1;   // peak resident size when the first window was mapped
+    long peakKb = -1;        // peak resident size after the settle time
+    std::string title;
+};
+
+std::string windowTitle(Display* dpy, Window w) {
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(dpy, w, netName, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success &&
+        data) {
+        out.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+    }
+    return out;
+}
+
+Sample launch(Display* dpy, const std::string& display, const std::string& program, const std::string& runFolder,
+              int settleMs) {
+    Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, True);   // drop whatever the previous program left
+    Sample s;
+    const Clock::time_point t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("YZ_RUN_FOLDER", runFolder.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runFolder.c_str(), 1);
+        if (FILE* quiet = std::freopen("/dev/null", "w", stderr)) (void)quiet;
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Clock::time_point settleEnd = t0 + std::chrono::seconds(20);
+    pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
+    while (Clock::now() < settleEnd) {
+        if (XPending(dpy) == 0) {
+            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(settleEnd - Clock::now()).count());
+            if (poll(&pfd, 1, std::max(1, left)) <= 0) continue;
+        }
+        XEvent e;
+        XNextEvent(dpy, &e);
+        if (e.type != MapNotify || e.xmap.event != root) continue;
+        if (s.mapMs < 0) {
+            s.mapMs = msSince(t0);
+            s.peakAtMapKb = statusKb(pid, "VmHWM");
+            s.title = windowTitle(dpy, e.xmap.window);
+            settleEnd = Clock::now() + std::chrono::milliseconds(settleMs);
+        } else if (s.secondMapMs < 0) {
+            s.secondMapMs = msSince(t0);
+        }
+    }
+    s.peakKb = statusKb(pid, "VmHWM");
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    XSelectInput(dpy, root, NoEventMask);
+    return s;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The run folder as the install step lays it: the settings file and a store sealed at the
+// installed key cost.
+bool makeRunFolder(const QString& dir) {
+    QDir(dir).mkpath(QStringLiteral("yzlib"));
+    const QString ini = yz::ImplSettings::filePathIn(dir);
+    if (!yz::ImplSettings::defaults().writeNew(ini)) return false;
+    const yz::ImplSettings settings = yz::ImplSettings::load(ini);
+    const QByteArray account = settings.defaultAccount().toUtf8();
+    const auto hashed = yz::hashLoginPassword(account);
+    if (!hashed) return false;
+    return yz::fixtures::makeFixtureStore(yz::StorePaths::forRunFolder(dir), settings.accessPassword().toUtf8(),
+                                          {account, *hashed, "V-bench"}, {},
+                                          std::getenv("YZ_BENCH_MINIMAL") ? yz::KdfCost::minimal()
+                                                                          : yz::KdfCost::interactive()) == yz::StoreStatus::Ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int settleMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1500;
+    yz::ensureSodium();
+    QTemporaryDir dir;
+    if (!dir.isValid() || !makeRunFolder(dir.path())) {
+        std::fprintf(stderr, "cannot make the run folder\n");
+        return 1;
+    }
+    Xserver x;
+    if (!x.start()) {
+        std::fprintf(stderr, "cannot start Xvfb\n");
+        return 1;
+    }
+    Display* dpy = XOpenDisplay(x.display.c_str());
+    if (!dpy) {
+        std::fprintf(stderr, "cannot open display %s\n", x.display.c_str());
+        return 1;
+    }
+    struct Program {
+        const char* name;
+        std::string path;
+        std::vector<Sample> samples;
+    };
+    Program programs[] = {{"empty Qt", YZ_BENCH_EMPTY, {}}, {"yzbox", YZ_BENCH_YZBOX, {}}};
+    const std::string runFolder = dir.path().toStdString();
+    std::printf("display %s, %d rounds, settle %d ms (first round of each is a warm-up, not counted)\n",
+                x.display.c_str(), rounds, settleMs);
+    std::printf("%-6s %-9s %10s %12s %14s %12s  %s\n", "round", "program", "map ms", "2nd map ms", "peak@map MiB",
+                "peak MiB", "first window");
+    for (int r = 0; r <= rounds; ++r) {
+        // Turns swap every round, so neither program always runs on a cache the other warmed.
+        for (int k = 0; k < 2; ++k) {
+            Program& p = programs[(r + k) % 2];
+            const Sample s = launch(dpy, x.display, p.path, runFolder, settleMs);
+            std::printf("%-6d %-9s %10.1f %12.1f %14.1f %12.1f  %s\n", r, p.name, s.mapMs, s.secondMapMs,
+                        double(s.peakAtMapKb) / 1024.0, double(s.peakKb) / 1024.0, s.title.c_str());
+            if (r > 0) p.samples.push_back(s);
+        }
+    }
+    std::printf("\n%-9s %16s %16s %16s\n", "program", "median map ms", "median peak MiB", "median peak@map");
+    double map[2], peak[2];
+    for (int i = 0; i < 2; ++i) {
+        std::vector<double> m, pk, pam;
+        for (const Sample& s : programs[i].samples) {
+            m.push_back(s.mapMs);
+            pk.push_back(double(s.peakKb) / 1024.0);
+            pam.push_back(double(s.peakAtMapKb) / 1024.0);
+        }
+        map[i] = median(m);
+        peak[i] = median(pk);
+        std::printf("%-9s %16.1f %16.1f %16.1f\n", programs[i].name, map[i], peak[i], median(pam));
+    }
+    std::printf("\nyzbox / empty Qt: first map %.2fx, peak memory %.2fx\n", map[1] / map[0], peak[1] / peak[0]);
+    XCloseDisplay(dpy);
+    return 0;
+}

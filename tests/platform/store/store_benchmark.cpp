@@ -232,6 +232,21 @@ void BM_OpenSealed(benchmark::State &state)
     peakMemory(state);
 }
 
+// The open at start: the lock, the key, every record tag and long-value nonce, SQLite's quick
+// check and every short value opened. Argon2id is the same fixed cost as in BM_OpenSealed; the
+// difference is the checks.
+void BM_OpenAtStart(benchmark::State &state)
+{
+    const QString d = sealedDir();
+    for (auto _ : state) {
+        PrivateStore s;
+        StoreLock lock(d + "/msdb32.lock");
+        if (openInstalledStore(s, lock, {d + "/msdb32.dll", d + "/msdb32.edt"}, "data", kPassword) != StoreStatus::Ok)
+            state.SkipWithError("open failed");
+    }
+    peakMemory(state);
+}
+
 // Each save as its own transaction, as the save window does it.
 void BM_Append10kSealed(benchmark::State &state)
 {
@@ -569,6 +584,7 @@ void BM_BackupPlainCopySynced(benchmark::State &state) { plainCopy(state, true);
 } // namespace
 
 BENCHMARK(BM_OpenSealed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenAtStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Append10kSealed)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Append10kPlain)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Append10kInterleaved)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

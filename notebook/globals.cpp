@@ -6,6 +6,11 @@
 #include "store/storelock.h"
 #include "store/storetypes.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace yz::notebook {
@@ -26,6 +31,16 @@ std::unique_ptr<ImplSettings> gSettings;
 int gReleaseCount = 0;
 bool gAlive = false;
 
+struct StoreWork {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    QEventLoop* waiting = nullptr;   // main thread only
+    ~StoreWork() {
+        if (thread.joinable()) thread.join();
+    }
+};
+std::shared_ptr<StoreWork> gStoreWork;
+
 std::vector<GlobalsStep>& steps() {
     static std::vector<GlobalsStep> s;
     return s;
@@ -43,8 +58,50 @@ void resetValues() {
 }
 }  // namespace
 
-PrivateStore* store() { return gStore.get(); }
-StoreLock* storeLock() { return gStoreLock.get(); }
+PrivateStore* store() {
+    waitForStoreWork(false);
+    return gStore.get();
+}
+
+StoreLock* storeLock() {
+    waitForStoreWork(false);
+    return gStoreLock.get();
+}
+
+void startStoreWork(std::function<void()> work) {
+    waitForStoreWork(false);
+    auto w = std::make_shared<StoreWork>();
+    StoreWork* raw = w.get();
+    gStoreWork = w;
+    raw->thread = std::thread([raw, weak = std::weak_ptr<StoreWork>(w), work = std::move(work)] {
+        work();
+        raw->done.store(true, std::memory_order_release);
+        // A main thread that waits with its windows painted is woken on its own thread.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [weak] {
+                if (std::shared_ptr<StoreWork> sw = weak.lock(); sw && sw->waiting) sw->waiting->quit();
+            }, Qt::QueuedConnection);
+    });
+}
+
+bool storeWorkPending() { return gStoreWork != nullptr; }
+
+void waitForStoreWork(bool paint) {
+    const std::shared_ptr<StoreWork> w = gStoreWork;
+    if (!w) return;
+    if (paint && QCoreApplication::instance()) {
+        while (!w->done.load(std::memory_order_acquire) && gStoreWork == w) {
+            QEventLoop loop;
+            w->waiting = &loop;
+            if (!w->done.load(std::memory_order_acquire)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+            w->waiting = nullptr;
+        }
+    }
+    // Something run by the loop above may have waited for it already.
+    if (gStoreWork != w) return;
+    w->thread.join();
+    gStoreWork.reset();
+}
 
 const ImplSettings& settings() {
     static const ImplSettings fallback = ImplSettings::defaults();
@@ -62,6 +119,7 @@ void addGlobalsStep(GlobalsStep step) {
 }
 
 void initNotebookGlobals() {
+    waitForStoreWork(false);
     resetValues();
     gReleaseCount = 0;
     gSettings = std::make_unique<ImplSettings>(ImplSettings::load(ImplSettings::filePathIn(runFolder())));
@@ -74,6 +132,9 @@ void initNotebookGlobals() {
 
 void releaseNotebookGlobals() {
     ++gReleaseCount;
+    // However the run ends (also with the login window closed while the key was derived), no
+    // worker outlives it.
+    waitForStoreWork(false);
     if (!gAlive) return;
     gAlive = false;
     auto& all = steps();

@@ -39,6 +39,17 @@ StoreLock* storeLock();
 // The settings of the implementation, read from yzlib/yzbox.ini at the start of the run.
 const ImplSettings& settings();
 
+// Work on the store and its lock off the main thread (the open at login: deriving the key takes
+// a quarter of a second and 64 MiB). The store library is not thread-safe, so while the work runs
+// the main thread must not touch either: store() and storeLock() wait for it first, and so does
+// the clean-up. One piece of work at a time.
+void startStoreWork(std::function<void()> work);
+// Whether started work has not been waited for yet.
+bool storeWorkPending();
+// Waits for the work to end. With `paint` the windows are painted meanwhile, but no user input
+// is taken until it ends (it is kept and delivered afterwards).
+void waitForStoreWork(bool paint);
+
 // Objects of other parts of the program (editor objects, speech engines) join the start and
 // the clean-up through these steps, in the order they are added. A step added while a run is
 // going only takes effect from the next run.

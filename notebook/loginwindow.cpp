@@ -21,8 +21,9 @@ namespace {
 
 const QString kLogin = QStringLiteral("LoginWindow");
 
-// Typed secrets live as short as possible and are wiped once compared.
+// Secrets live as short as possible and are wiped once compared.
 struct WipedBytes {
+    WipedBytes() = default;
     explicit WipedBytes(const QString& s) : bytes(s.toUtf8()) {}
     ~WipedBytes() { sodium_memzero(bytes.data(), std::size_t(bytes.size())); }
     QByteArray bytes;
@@ -55,15 +56,29 @@ void openStoreAtLogin(gui::Window& login) {
         main->setEnabled(false);
     }
     login.unit(QStringLiteral("编辑框1")).setFocus();
-    if (openPrivateStore()) {
-        if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow)))
-            main->setCaption(QStringLiteral("砚舟密码箱 ") + gVersionText);
-    } else {
+    // A store that another copy holds or that lacks a file is told at once, before any window
+    // shows; the key is derived behind the login window.
+    if (!beginOpeningPrivateStore()) repairStoreAtStart(login);
+}
+
+// Whoever needs the open store first (the splash its version label, 确定 the account record)
+// waits for it here; a store that did not open ends in the repair.
+bool storeOpened(gui::Window& login) {
+    if (!finishOpeningPrivateStore()) {
         repairStoreAtStart(login);
+        return false;
     }
+    if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow)))
+        main->setCaption(QStringLiteral("砚舟密码箱 ") + gVersionText);
+    return true;
+}
+
+void showSplashAtLogin(gui::Window& login) {
+    if (storeOpened(login)) launchWindow(QStringLiteral("SplashWindow"), true);
 }
 
 void checkLogin(gui::Window& login) {
+    if (!storeOpened(login)) return;
     PrivateStore* s = store();
     s->storeFirst();
     if (gFailedLogins >= 2) {
@@ -73,13 +88,25 @@ void checkLogin(gui::Window& login) {
         gui::exitProgram(0);
         return;
     }
-    const QString storedUser = s->storeReadText(Field::user);
+    // A name or password that does not open is damage, never an empty account.
+    const std::optional<QByteArray> user = s->storeTryReadField(Field::user);
+    if (!user) {
+        repairStoreAtStart(login);
+        return;
+    }
+    const QString storedUser = QString::fromUtf8(*user);
+    WipedBytes storedPassword;
     bool ok = false;
     if (login.unit(QStringLiteral("编辑框1")).text() == storedUser) {
-        QByteArray stored = s->storeReadField(Field::password);
+        std::optional<QByteArray> stored = s->storeTryReadField(Field::password);
+        if (!stored) {
+            repairStoreAtStart(login);
+            return;
+        }
+        storedPassword.bytes = *stored;
+        sodium_memzero(stored->data(), std::size_t(stored->size()));
         WipedBytes typed(login.unit(QStringLiteral("编辑框2")).text());
-        ok = loginPasswordMatches(stored, typed.bytes);
-        sodium_memzero(stored.data(), std::size_t(stored.size()));
+        ok = loginPasswordMatches(storedPassword.bytes, typed.bytes);
     }
     if (!ok) {
         gui::messageBox(QStringLiteral("用户名、密码错误！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("出错啦"));
@@ -90,12 +117,10 @@ void checkLogin(gui::Window& login) {
     if (gui::exiting()) return;
     const QString defaultAccount = settings().defaultAccount();
     if (storedUser == defaultAccount) {
-        QByteArray stored = s->storeReadField(Field::password);
         WipedBytes def(defaultAccount);
-        const bool isDefault = loginPasswordMatches(stored, def.bytes);
-        sodium_memzero(stored.data(), std::size_t(stored.size()));
-        if (isDefault && gui::messageBox(QStringLiteral("是否现在就更改认帐号？"), gui::Buttons::YesNo,
-                                         gui::Icon::Information, QStringLiteral("安全提示")) == gui::Answer::Yes)
+        if (loginPasswordMatches(storedPassword.bytes, def.bytes) &&
+            gui::messageBox(QStringLiteral("是否现在就更改认帐号？"), gui::Buttons::YesNo, gui::Icon::Information,
+                            QStringLiteral("安全提示")) == gui::Answer::Yes)
             launchWindow(QStringLiteral("AccountWindow"), true);
     }
     if (gui::exiting()) return;
@@ -110,7 +135,7 @@ void checkLogin(gui::Window& login) {
 
 void bindLoginWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { openStoreAtLogin(w); }));
-    w.on(gui::Event::Shown, gui::SimpleHandler([] { launchWindow(QStringLiteral("SplashWindow"), true); }));
+    w.on(gui::Event::Shown, gui::SimpleHandler([&w] { showSplashAtLogin(w); }));
     w.on(gui::Event::KeyDown, gui::Handler([&w](gui::EventArgs& a) {
              if (a.code != 13) return;
              a.veto = true;

@@ -12,6 +12,9 @@
 #include "store/storefiles.h"
 #include "store/storelock.h"
 
+#include <QFileInfo>
+
+#include <memory>
 #include <sodium.h>
 
 namespace yz::notebook {
@@ -27,22 +30,57 @@ struct AccessKey {
     ~AccessKey() { sodium_memzero(bytes.data(), std::size_t(bytes.size())); }
     QByteArray bytes;
 };
+
+enum class Opening { None, Running, Opened, Failed };
+Opening gOpening = Opening::None;
+// Written by the worker, read once it has been waited for.
+StoreStatus gOpenStatus = StoreStatus::Ok;
+QString gOpenedLabel;
 }  // namespace
 
-bool openPrivateStore() {
+bool beginOpeningPrivateStore() {
     gStoreBusy = false;
+    gOpening = Opening::Failed;
     PrivateStore* s = store();
     StoreLock* lock = storeLock();
     if (!s || !lock) return false;
-    AccessKey key;
-    const StoreStatus status =
-        openInstalledStore(*s, *lock, StorePaths::forRunFolder(runFolder()), kAlias, key.bytes);
-    if (status == StoreStatus::Busy) gStoreBusy = true;
-    if (status != StoreStatus::Ok) return false;
-    s->storeSelect(kAlias);
-    s->storeFirst();
-    gVersionText = s->storeReadText(Field::bz);
+    switch (lock->acquire()) {
+    case StoreLock::Result::Acquired:
+        break;
+    case StoreLock::Result::Busy:
+        gStoreBusy = true;
+        return false;
+    case StoreLock::Result::Error:
+        return false;
+    }
+    const StorePaths paths = StorePaths::forRunFolder(runFolder());
+    if (!QFileInfo(paths.mainFile).isFile() || !QFileInfo(paths.companionFile).isFile()) return false;
+    gOpening = Opening::Running;
+    auto key = std::make_shared<AccessKey>();
+    // The lock is held already: the worker only opens the pair, as openInstalledStore would.
+    startStoreWork([s, paths, key] {
+        gOpenStatus = s->storeOpenPair(paths, kAlias, key->bytes);
+        gOpenedLabel.clear();
+        if (gOpenStatus != StoreStatus::Ok) return;
+        s->storeSelect(kAlias);
+        s->storeFirst();
+        // A label that does not open is damage like any other: the open fails.
+        if (const std::optional<QByteArray> bz = s->storeTryReadField(Field::bz))
+            gOpenedLabel = QString::fromUtf8(*bz);
+        else
+            gOpenStatus = StoreStatus::Corrupt;
+    });
     return true;
+}
+
+bool finishOpeningPrivateStore() {
+    if (gOpening == Opening::Running) {
+        waitForStoreWork(true);
+        gOpening = gOpenStatus == StoreStatus::Ok ? Opening::Opened : Opening::Failed;
+        if (gOpening == Opening::Opened) gVersionText = gOpenedLabel;
+    }
+    PrivateStore* s = store();
+    return gOpening == Opening::Opened && s && s->isOpen();
 }
 
 void repairStoreAtStart(gui::Window& login) {

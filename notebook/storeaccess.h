@@ -6,12 +6,18 @@ class Window;
 
 namespace yz::notebook {
 
-// Opens the store of the run folder under the alias "data", makes record 1 current and reads
-// the version label into gVersionText.
-bool openPrivateStore();
+// Starts opening the store of the run folder under the alias "data". What tells a broken store
+// at once is checked here, on the calling thread: another running copy (the lock) and a missing
+// file; false then, and the repair (or the busy message) is due. The rest of the open, with the
+// key derivation, runs on a worker thread (see startStoreWork).
+bool beginOpeningPrivateStore();
+// Waits for the open begun above, with the windows painted meanwhile; then record 1 is current
+// and gVersionText holds its version label. False when the store did not open.
+bool finishOpeningPrivateStore();
 
-// The store could not be opened at start: offers to put a backup in its place. Ends the program
-// in every case. `login` is the login window, whose file dialog it uses.
+// The store could not be opened at start (or its account record cannot be read): offers to put
+// a backup in its place. Ends the program in every case. `login` is the login window, whose file
+// dialog it uses.
 void repairStoreAtStart(gui::Window& login);
 
 }  // namespace yz::notebook

@@ -14,7 +14,7 @@ namespace nbtest {
 
 using namespace yz::gui::test;
 
-RunFolder::RunFolder(const Account& account, bool withStore) {
+RunFolder::RunFolder(const Account& account, bool withStore, const yz::KdfCost& cost) {
     QDir(dir_.path()).mkpath(QStringLiteral("yzlib"));
     QDir(dir_.path()).mkpath(QStringLiteral("databak"));
     EXPECT_TRUE(yz::ImplSettings::defaults().writeNew(yz::ImplSettings::filePathIn(dir_.path())));
@@ -24,8 +24,7 @@ RunFolder::RunFolder(const Account& account, bool withStore) {
     seed.password = account.hashed ? yz::hashLoginPassword(account.password.toUtf8()).value_or(QByteArray())
                                    : account.password.toUtf8();
     seed.bz = kVersionLabel.toUtf8();
-    EXPECT_EQ(yz::fixtures::makeFixtureStore(yz::StorePaths::forRunFolder(dir_.path()), kAccessPassword, seed),
-              yz::StoreStatus::Ok);
+    EXPECT_EQ(yz::fixtures::makeFixtureStore(paths(), kAccessPassword, seed, {}, cost), yz::StoreStatus::Ok);
 }
 
 QByteArray RunFolder::storedField(const char* field) const {

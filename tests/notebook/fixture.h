@@ -2,6 +2,7 @@
 // A run folder made to order for driving the notebook: its settings file and a store with one
 // account, and the script steps of a login through the driver.
 #include "gui/testdriver/driver.h"
+#include "store/storetypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,8 +22,12 @@ struct Account {
 
 class RunFolder {
 public:
-    explicit RunFolder(const Account& account = {QStringLiteral("alice"), QStringLiteral("s3cret")}, bool withStore = true);
+    // The store is sealed at the cheapest key cost unless `cost` says otherwise (the installed
+    // store's takes a quarter of a second to open).
+    explicit RunFolder(const Account& account = {QStringLiteral("alice"), QStringLiteral("s3cret")}, bool withStore = true,
+                       const yz::KdfCost& cost = yz::KdfCost::minimal());
     QString path() const { return dir_.path(); }
+    yz::StorePaths paths() const { return yz::StorePaths::forRunFolder(path()); }
     QString file(const QString& relative) const { return dir_.filePath(relative); }
 
     // The account record as stored now (opened with the access password).

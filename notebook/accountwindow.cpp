@@ -61,10 +61,19 @@ bool writeAccount(PrivateStore& s, const QString& user, const QByteArray& passwo
     return t.commit();
 }
 
+// A name or password of the account record that does not open is damage: nothing is compared
+// with it and nothing is written.
+void damagedAccount() { stop(QStringLiteral("设置失败"), QStringLiteral("设置")); }
+
 void changeAccount(gui::Window& w) {
     PrivateStore* s = store();
     s->storeFirst();
-    if (w.unit(QStringLiteral("编辑框1")).text() != s->storeReadText(Field::user)) {
+    const std::optional<QByteArray> user = s->storeTryReadField(Field::user);
+    if (!user) {
+        damagedAccount();
+        return;
+    }
+    if (w.unit(QStringLiteral("编辑框1")).text() != QString::fromUtf8(*user)) {
         stop(QStringLiteral("原用户名错误！"), QStringLiteral("更改用户"));
         return;
     }
@@ -74,10 +83,14 @@ void changeAccount(gui::Window& w) {
     }
     s->storeFirst();
     {
-        QByteArray stored = s->storeReadField(Field::password);
+        std::optional<QByteArray> stored = s->storeTryReadField(Field::password);
+        if (!stored) {
+            damagedAccount();
+            return;
+        }
         QByteArray typed = w.unit(QStringLiteral("编辑框2")).text().toUtf8();
-        const bool match = loginPasswordMatches(stored, typed);
-        sodium_memzero(stored.data(), std::size_t(stored.size()));
+        const bool match = loginPasswordMatches(*stored, typed);
+        sodium_memzero(stored->data(), std::size_t(stored->size()));
         sodium_memzero(typed.data(), std::size_t(typed.size()));
         if (!match) {
             stop(QStringLiteral("原密码错误！"), QStringLiteral("更改密码"));

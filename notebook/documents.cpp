@@ -196,6 +196,12 @@ void showDocumentCounters(gui::Window& w) {
     if (gui::Unit* u = w.findUnit(QStringLiteral("标签10"))) u->setCaption(QString::number(gAvailableCount));
 }
 
+std::optional<QByteArray> readDocumentToLoad(PrivateStore& s) {
+    std::optional<QByteArray> image = s.storeTryReadField(Field::word);
+    if (!image) gui::messageBox(QStringLiteral("文件已损坏，无法打开！"), gui::Buttons::Ok, gui::Icon::Stop);
+    return image;
+}
+
 int computeStripTop() {
     gui::Window* main = mainWindow();
     double bar = 0;

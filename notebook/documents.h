@@ -5,6 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+namespace yz {
+class PrivateStore;
+}
 namespace yz::gui {
 class Window;
 class Unit;
@@ -68,6 +73,10 @@ void fillLiveDocumentList(gui::Unit& list, gui::Window* counters = nullptr);
 void recountDocuments();
 // Writes the three counters into a window's counter labels.
 void showDocumentCounters(gui::Window& w);
+// The byte image of the current record's document, read to load it into an editor or a preview.
+// A value that does not open (damaged in the files) is reported ("文件已损坏，无法打开！") and
+// gives nothing: a damaged document is never shown as an empty one.
+std::optional<QByteArray> readDocumentToLoad(PrivateStore& s);
 // Top of the saving status line (and of the media player's hang strip).
 int computeStripTop();
 // The saving status line on MainWindow.

@@ -73,9 +73,12 @@ void previewManagedDocument(gui::Window& w, int row) {
     PrivateStore* s = store();
     office::OfficeUnit* preview = officeUnitIn(&w, kPreview);
     s->storeFirst();
-    // The found record stays current: 编辑 and 删除 search from it.
-    if (s->storeFind(nameIs(nameBox.text())))
-        office::officeLoadDocumentBytes(preview, s->storeReadField(Field::word));
+    // The found record stays current: 编辑 and 删除 search from it (a damaged one can still be
+    // moved to the bin).
+    std::optional<QByteArray> image;
+    if (s->storeFind(nameIs(nameBox.text()))) image = readDocumentToLoad(*s);
+    if (image)
+        office::officeLoadDocumentBytes(preview, *image);
     else
         office::officeCloseDocument(preview);
 }
@@ -103,7 +106,10 @@ void editManagedDocument(gui::Window& w) {
         }
     }
     const QString fn = s->storeReadText(Field::fn);
-    office::officeLoadDocumentBytes(mainEditor(), s->storeReadField(Field::word));
+    // A text that does not open leaves the editor, its name and its last-saved copy as they are.
+    const std::optional<QByteArray> image = readDocumentToLoad(*s);
+    if (!image) return;
+    office::officeLoadDocumentBytes(mainEditor(), *image);
     refreshLastSavedCopy();
     setCurrentDocument(fn, id);
     s->storeFirst();

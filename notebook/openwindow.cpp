@@ -65,12 +65,15 @@ void previewForOpening(gui::Window& w, int row) {
     PrivateStore* s = store();
     const QString name = nameBox.text();
     s->storeFirst();
-    if (!name.isEmpty() && s->storeFind([&](PrivateStore& st) { return st.storeReadText(Field::fn) == name; })) {
-        office::officeLoadDocumentBytes(preview, s->storeReadField(Field::word));
-    } else {
-        // No record carries the name: show nothing rather than whatever record is current.
+    std::optional<QByteArray> image;
+    // No record carries the name, or its text does not open: show nothing rather than whatever
+    // record is current or an empty document.
+    if (!name.isEmpty() && s->storeFind([&](PrivateStore& st) { return st.storeReadText(Field::fn) == name; }))
+        image = readDocumentToLoad(*s);
+    if (image)
+        office::officeLoadDocumentBytes(preview, *image);
+    else
         office::officeCloseDocument(preview);
-    }
     setStatus(w, QString());
 }
 
@@ -88,7 +91,13 @@ void openChosenDocument(gui::Window& w) {
     }
     setStatus(w, QStringLiteral("正在打开文件，请稍候......"));
     const QByteArray id = s->currentRecordId();
-    office::officeLoadDocumentBytes(mainEditor(), s->storeReadField(Field::word));
+    const std::optional<QByteArray> image = readDocumentToLoad(*s);
+    if (!image) {
+        // The editor keeps its document, its name and its last-saved copy.
+        setStatus(w, QString());
+        return;
+    }
+    office::officeLoadDocumentBytes(mainEditor(), *image);
     refreshLastSavedCopy();
     s->storeFirst();
     setCurrentDocument(name, id);

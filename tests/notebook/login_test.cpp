@@ -1,7 +1,9 @@
 // The login gate, the account change and the splash, driven through the test driver.
+#include "damage.h"
 #include "fixture.h"
 
 #include "commands.h"
+#include "documents.h"
 #include "globals.h"
 #include "mainwindow.h"
 
@@ -13,9 +15,13 @@
 #include "store/storetypes.h"
 
 #include "core/fileops.h"
+#include "core/inifile.h"
+#include "core/settings.h"
+#include "office/unit.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <QLineEdit>
@@ -506,6 +512,156 @@ TEST_F(LoginTest, RepairPutsABackupInPlaceAndEndsTheProgram) {
         EXPECT_FALSE(mainShown);
     }
     EXPECT_EQ(folder.storedField("user"), QByteArray("frank"));
+}
+
+// ---- the store opens behind the login window
+
+MessageExpect repairQuestion() {
+    return msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), Buttons::YesNo, Icon::Information)
+        .withTitle(QStringLiteral("严重错误"));
+}
+
+// Watches the login window's show: whether the store's open was still running then.
+class LoginShowWatch : public QObject {
+public:
+    bool shown = false;
+    bool openRunningAtShow = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && !shown) {
+            Window* login = yz::gui::window(QStringLiteral("LoginWindow"));
+            if (login && o == login->widget()) {
+                shown = true;
+                openRunningAtShow = storeWorkPending();
+            }
+        }
+        return false;
+    }
+};
+
+// The key is derived on a worker: the login window shows while it runs, and the splash, which
+// shows the version label, comes once the open is over.
+TEST_F(LoginTest, LoginWindowShowsWhileTheKeyIsDerived) {
+    nbtest::RunFolder folder({QStringLiteral("alice"), QStringLiteral("s3cret")}, true, yz::KdfCost::interactive());
+    LoginShowWatch watch;
+    qApp->installEventFilter(&watch);
+    Harness h(folder.path());
+    h.onWindow(QStringLiteral("SplashWindow"), [&h](Win& w) {
+        EXPECT_FALSE(storeWorkPending());
+        EXPECT_EQ(w->unit(QStringLiteral("透明标签1")).caption(), QStringLiteral("当前版本号") + nbtest::kVersionLabel);
+        h.advance(5000);
+    });
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        fill(w, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        w.unit(QStringLiteral("按钮1")).click();
+    });
+    h.answer(welcome(), Answer::Ok);
+    watchMain(h);
+    h.afterStart([this](Harness& h) {
+        mainShown = h.win(kMain)->visible();
+        EXPECT_EQ(h.win(kMain)->caption(), QStringLiteral("砚舟密码箱 ") + nbtest::kVersionLabel);
+    });
+    EXPECT_EQ(h.run(kMain), 0);
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.openRunningAtShow) << "the login window waited for the key";
+    EXPECT_TRUE(mainShown);
+}
+
+// The login window closed while the key is still derived: the program ends as before the open,
+// and no worker outlives the run.
+TEST_F(LoginTest, ClosingWhileTheKeyIsDerivedEndsCleanly) {
+    nbtest::RunFolder folder({QStringLiteral("alice"), QStringLiteral("s3cret")}, true, yz::KdfCost::interactive());
+    Harness h(folder.path());
+    bool closedWhileRunning = false;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        Window* login = yz::gui::window(QStringLiteral("LoginWindow"));
+        if (!login || !login->widget()->isVisible()) return;
+        closer.stop();
+        closedWhileRunning = storeWorkPending();
+        login->widget()->close();   // as the close box does
+    });
+    h.init([&] { closer.start(); });
+    nbtest::prepare(h);
+    h.afterStart([this](Harness& h) { mainShown = h.win(kMain)->visible(); });
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_TRUE(closedWhileRunning);
+    EXPECT_FALSE(mainShown);
+    EXPECT_TRUE(h.messages().empty());
+    EXPECT_EQ(releaseCount(), 1);
+    EXPECT_FALSE(storeWorkPending());
+}
+
+// A store that fails only in the slow part of its open (the key, a sealed value of the account
+// record) still ends in the repair; the splash never shows.
+TEST_F(LoginTest, StoreThatDoesNotOpenEndsInTheRepair) {
+    struct Damage {
+        const char* name;
+        std::function<void(nbtest::RunFolder&)> apply;
+    };
+    const Damage damages[] = {
+        {"another access password",
+         [](nbtest::RunFolder& f) {
+             ASSERT_TRUE(yz::writeIniValue(yz::ImplSettings::filePathIn(f.path()), QStringLiteral("store"),
+                                           QStringLiteral("accessPassword"), QStringLiteral("24680135799")));
+         }},
+        {"login name damaged", [](nbtest::RunFolder& f) { ASSERT_TRUE(nbtest::damageAccountField(f.paths(), "user")); }},
+        {"password damaged", [](nbtest::RunFolder& f) { ASSERT_TRUE(nbtest::damageAccountField(f.paths(), "password")); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        nbtest::RunFolder folder;
+        d.apply(folder);
+        Harness h(folder.path());
+        h.answer(repairQuestion(), Answer::No);
+        watchMain(h);
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_FALSE(mainShown);
+        EXPECT_EQ(h.messages().size(), 1u);
+        EXPECT_EQ(releaseCount(), 1);
+    }
+}
+
+// An account record that stops opening after the login (damage on the disk meanwhile) is never
+// taken for an empty account: the change says "设置失败" and writes nothing.
+TEST_F(LoginTest, AccountChangeOnADamagedAccountRecordWritesNothing) {
+    for (const char* field : {"user", "password"}) {
+        SCOPED_TRACE(field);
+        nbtest::RunFolder folder;
+        QByteArray user, password;
+        Harness h(folder.path());
+        nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        // A save makes the store read its records anew from the files.
+        h.onWindow(QStringLiteral("SaveWindow"), [](Win& w) {
+            w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("note"));
+            w.unit(QStringLiteral("按钮1")).click();
+        });
+        h.answer(msg(QStringLiteral("保存成功"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存")), Answer::Ok);
+        h.onWindow(QStringLiteral("AccountWindow"), [](Win& w) {
+            w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("alice"));
+            w.unit(QStringLiteral("编辑框5")).type(QStringLiteral("mallory"));
+            w.unit(QStringLiteral("编辑框2")).type(QStringLiteral("s3cret"));
+            w.unit(QStringLiteral("编辑框3")).type(QStringLiteral("pw2"));
+            w.unit(QStringLiteral("编辑框4")).type(QStringLiteral("pw2"));
+            w.unit(QStringLiteral("按钮1")).click();
+            EXPECT_TRUE(w);
+            w.unit(QStringLiteral("按钮2")).click();
+        });
+        h.answer(msg(QStringLiteral("设置失败"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("设置")), Answer::Ok);
+        nbtest::prepare(h);
+        h.afterStart([&](Harness& h) {
+            ASSERT_TRUE(nbtest::damageAccountField(folder.paths(), field));
+            user = nbtest::rawAccountField(folder.paths(), "user");
+            password = nbtest::rawAccountField(folder.paths(), "password");
+            mainEditor()->insertText(QStringLiteral("x"));
+            h.win(kMain).menu(QStringLiteral("文件/保存"));
+            h.win(kMain).clickToolbar(QStringLiteral("工具条1"), 3);
+        });
+        EXPECT_EQ(h.run(kMain), 0);
+        EXPECT_EQ(nbtest::rawAccountField(folder.paths(), "user"), user);
+        EXPECT_EQ(nbtest::rawAccountField(folder.paths(), "password"), password);
+    }
 }
 
 }  // namespace

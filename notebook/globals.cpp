@@ -87,8 +87,8 @@ void startStoreWork(std::function<void()> work) {
 bool storeWorkPending() { return gStoreWork != nullptr; }
 
 void waitForStoreWork(bool paint) {
+    if (!gStoreWork) return;
     const std::shared_ptr<StoreWork> w = gStoreWork;
-    if (!w) return;
     if (paint && QCoreApplication::instance()) {
         while (!w->done.load(std::memory_order_acquire) && gStoreWork == w) {
             QEventLoop loop;

@@ -13,6 +13,7 @@
 #include "store/storefixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <X11/Xatom.h>
@@ -145,6 +146,8 @@ Sample launch(Display* dpy, const std::string& display, const std::string& progr
     s.peakKb = statusKb(pid, "VmHWM");
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    // The next start finds the store as after a normal exit, not a lock left by a killed copy.
+    QFile::remove(yz::StorePaths::lockFileForRunFolder(QString::fromStdString(runFolder)));
     XSelectInput(dpy, root, NoEventMask);
     return s;
 }

@@ -1,7 +1,13 @@
 #include "office/codec.h"
 
+#include "office/byte_io.h"
+
 #include <QtEndian>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace yz::office {
@@ -9,65 +15,23 @@ namespace yz::office {
 namespace {
 
 constexpr char kMagic[6] = {'Y', 'Z', 'D', 'O', 'C', 0x1A};
-constexpr quint16 kVersion = 1;
 constexpr quint16 kFlagZlib = 1;
-constexpr int kHeaderSize = 6 + 2 + 2 + 4;
+constexpr int kHeaderSize = 6 + 2 + 2 + 4;        // version 1
+constexpr int kHeaderSize2 = 6 + 2 + 2 + 4 + 4;   // version 2
+// Pictures smaller than this together are checked on the calling thread.
+constexpr qint64 kParallelBytes = 256 * 1024;
 
-class Writer {
-public:
-    void u8(quint8 v) { out.append(char(v)); }
-    void u16(quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); }
-    void u32(quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); }
-    void i32(qint32 v) { u32(quint32(v)); }
-    void bytes(const QByteArray &b) { u32(quint32(b.size())); out.append(b); }
-    void str(const QString &s) { bytes(s.toUtf8()); }
-    QByteArray out;
-};
-
-class Reader {
-public:
-    Reader(const char *p, qsizetype n) : p_(p), n_(n) {}
-    bool ok() const { return ok_; }
-    bool atEnd() const { return pos_ == n_; }
-    qsizetype left() const { return n_ - pos_; }
-    const char *need(qsizetype k) {
-        if (!ok_ || k < 0 || k > left()) { ok_ = false; return nullptr; }
-        const char *r = p_ + pos_;
-        pos_ += k;
-        return r;
-    }
-    quint8 u8() { auto *b = need(1); return b ? quint8(*b) : 0; }
-    quint16 u16() { auto *b = need(2); return b ? qFromLittleEndian<quint16>(b) : 0; }
-    quint32 u32() { auto *b = need(4); return b ? qFromLittleEndian<quint32>(b) : 0; }
-    qint32 i32() { return qint32(u32()); }
-    QByteArray bytes() {
-        const quint32 k = u32();
-        auto *b = need(qsizetype(k));
-        return b ? QByteArray(b, qsizetype(k)) : QByteArray();
-    }
-    QString str() {
-        const QByteArray b = bytes();
-        QString s = QString::fromUtf8(b);
-        if (s.toUtf8() != b) ok_ = false;  // no invalid UTF-8
-        return s;
-    }
-    void fail() { ok_ = false; }
-
-private:
-    const char *p_;
-    qsizetype n_;
-    qsizetype pos_ = 0;
-    bool ok_ = true;
-};
+using Writer = ByteWriter;
+using Reader = ByteReader;
 
 void chunk(Writer &w, const char tag[5], const QByteArray &data) {
     w.out.append(tag, 4);
     w.bytes(data);
 }
 
-QByteArray deflateBytes(const QByteArray &in) {
+QByteArray deflateBytes(const QByteArray &in, int level = 1) {
     z_stream s{};
-    if (deflateInit2(&s, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (deflateInit2(&s, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
     QByteArray out;
     out.resize(qsizetype(deflateBound(&s, uLong(in.size()))));
     s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
@@ -158,12 +122,10 @@ bool readWatermark(const QByteArray &d, Watermark &m) {
     return r.ok() && r.atEnd();
 }
 
-}  // namespace
-
-QByteArray serializeImage(const DocImage &img) {
-    Writer p;
+// The chunks both versions share, in their order.
+void textChunks(Writer &p, const DocImage &img, const QByteArray &body) {
     chunk(p, "PAGE", pageChunk(img.page));
-    chunk(p, "BODY", img.bodyHtml.toUtf8());
+    chunk(p, "BODY", body);
     if (!img.headerHtml.isEmpty()) chunk(p, "HEAD", img.headerHtml.toUtf8());
     if (!img.footerHtml.isEmpty()) chunk(p, "FOOT", img.footerHtml.toUtf8());
     if (img.watermark.kind != Watermark::None) chunk(p, "WMRK", watermarkChunk(img.watermark));
@@ -173,6 +135,11 @@ QByteArray serializeImage(const DocImage &img) {
         b.str(img.background.resource);
         chunk(p, "BGPC", b.out);
     }
+}
+
+QByteArray serializeVersion1(const DocImage &img) {
+    Writer p;
+    textChunks(p, img, img.bodyHtml.toUtf8());
     for (auto it = img.resources.cbegin(); it != img.resources.cend(); ++it) {  // QMap: sorted
         Writer r;
         r.str(it.key());
@@ -184,49 +151,74 @@ QByteArray serializeImage(const DocImage &img) {
     const QByteArray packed = deflateBytes(p.out);
     Writer h;
     h.out.append(kMagic, 6);
-    h.u16(kVersion);
+    h.u16(1);
     h.u16(kFlagZlib);
     h.u32(quint32(p.out.size()));
     h.out.append(packed);
     return h.out;
 }
 
-bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, const CodecLimits &limits) {
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, 6) != 0) return false;
-    Reader h(bytes.constData() + 6, kHeaderSize - 6);
-    const quint16 version = h.u16();
-    const quint16 flags = h.u16();
-    const quint32 length = h.u32();
-    if (version != kVersion || (flags & ~kFlagZlib) != 0) return false;
-    if (qint64(length) > limits.maxPayload) return false;
+// A resource read from an image, checked apart from the others (on any thread).
+struct Pending {
+    QString name;
+    QByteArray bytes;   // as stored, then as used
+    QByteArray packed;  // zlib form, when stored so
+    QSize size;
+    bool ok = false;
+};
 
-    QByteArray payload;
-    const char *rest = bytes.constData() + kHeaderSize;
-    const qsizetype restSize = bytes.size() - kHeaderSize;
-    if (flags & kFlagZlib) {
-        if (!inflateBytes(rest, restSize, qsizetype(length), payload)) return false;
-    } else {
-        if (restSize != qsizetype(length)) return false;
-        payload = QByteArray(rest, restSize);
+void check(Pending &p) {
+    if (!p.packed.isEmpty()) {
+        // The size was read from the chunk and capped before.
+        if (!inflateBytes(p.packed.constData(), p.packed.size(), p.bytes.size(), p.bytes)) return;
     }
+    p.ok = ResourceStore::verify(p.name, p.bytes, &p.size);
+}
 
-    DocImage img;
-    ResourceStore pictures;
-    Reader r(payload.constData(), payload.size());
+// Hashing is most of the cost of a document with pictures; the pictures are
+// independent, so large sets are checked on every core.
+bool checkAll(std::vector<Pending> &items, qint64 pixelsBefore, const CodecLimits &limits) {
+    qint64 total = 0;
+    for (const Pending &p : items) total += p.bytes.size() + p.packed.size();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = total < kParallelBytes ? 1 : std::min<size_t>(items.size(), cores);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (size_t i; !failed && (i = next++) < items.size();) {
+            check(items[i]);
+            if (!items[i].ok) failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < workers; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers) t.join();
+    if (failed) return false;
+    qint64 pixels = pixelsBefore;
+    for (const Pending &p : items) {
+        if (ResourceStore::isAttachmentName(p.name)) continue;
+        pixels += qint64(p.size.width()) * p.size.height();
+        if (pixels > limits.maxPixels) return false;
+    }
+    return true;
+}
+
+// The text chunks of either version, up to and with "END " (version 2) or up
+// to the first RSRC (version 1, where `resources` receives them).
+bool readChunks(Reader &r, int version, DocImage &img, std::vector<Pending> *resources, const CodecLimits &limits) {
     // Order of the tags; RSRC may repeat, the others appear at most once.
     static const char *const order[] = {"PAGE", "BODY", "HEAD", "FOOT", "WMRK", "BGPC", "RSRC", "END "};
     int last = -1;
     bool sawPage = false, sawBody = false, sawEnd = false;
     QString lastResource;
-    int resourceCount = 0;
-    qint64 pixels = 0;
     while (r.ok() && !r.atEnd() && !sawEnd) {
         const char *tag = r.need(4);
         if (!tag) return false;
         int idx = -1;
         for (int i = 0; i < 8; ++i)
             if (std::memcmp(tag, order[i], 4) == 0) idx = i;
-        if (idx < 0) return false;
+        if (idx < 0 || (idx == 6 && version != 1)) return false;
         if (idx < last || (idx == last && idx != 6)) return false;
         last = idx;
         const QByteArray data = r.bytes();
@@ -235,8 +227,12 @@ bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, co
         switch (idx) {
         case 0: if (!readPage(data, img.page)) return false; sawPage = true; break;
         case 1: {
-            img.bodyHtml = QString::fromUtf8(data);
-            if (img.bodyHtml.toUtf8() != data) return false;
+            if (version == 2) {
+                img.body = data;
+            } else {
+                img.bodyHtml = QString::fromUtf8(data);
+                if (img.bodyHtml.toUtf8() != data) return false;
+            }
             sawBody = true;
             break;
         }
@@ -258,30 +254,189 @@ bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, co
             break;
         }
         case 6: {
-            if (++resourceCount > limits.maxResources) return false;
+            if (qsizetype(resources->size()) >= limits.maxResources) return false;
             Reader b(data.constData(), data.size());
-            const QString name = b.str();
-            const QByteArray pic = b.bytes();
+            Pending p;
+            p.name = b.str();
+            p.bytes = b.bytes();
             if (!b.ok() || !b.atEnd()) return false;
-            if (!lastResource.isEmpty() && !(lastResource < name)) return false;
-            lastResource = name;
-            if (!ResourceStore::isAttachmentName(name)) {
-                const QSize sz = ResourceStore::peekSize(pic);
-                if (!sz.isValid()) return false;
-                pixels += qint64(sz.width()) * sz.height();
-                if (pixels > limits.maxPixels) return false;
-            }
-            if (!pictures.insertChecked(name, pic)) return false;
-            img.resources.insert(name, pic);
+            if (!lastResource.isEmpty() && !(lastResource < p.name)) return false;
+            lastResource = p.name;
+            resources->push_back(std::move(p));
             break;
         }
         case 7: if (!data.isEmpty()) return false; sawEnd = true; break;
         }
     }
-    if (!r.ok() || !r.atEnd() || !sawPage || !sawBody || !sawEnd) return false;
-    if (img.watermark.kind == Watermark::Picture && !pictures.contains(img.watermark.resource)) return false;
-    if (img.background.mode != Background::None && !pictures.contains(img.background.resource)) return false;
+    return r.ok() && sawPage && sawBody && sawEnd;
+}
 
+// Resource bytes are read in place from an image that owns its buffer (the
+// store then holds the image); from any other they are copied.
+QByteArray slice(const char *p, qsizetype n, bool inPlace) {
+    return inPlace ? QByteArray::fromRawData(p, n) : QByteArray(p, n);
+}
+
+bool readResources2(Reader &r, std::vector<Pending> &out, bool inPlace, const CodecLimits &limits) {
+    QString lastResource;
+    for (;;) {
+        const char *tag = r.need(4);
+        const quint32 length = r.u32();
+        const char *data = r.need(qsizetype(length));
+        if (!tag || !data) return false;
+        if (std::memcmp(tag, "END ", 4) == 0) return length == 0 && r.atEnd();
+        if (std::memcmp(tag, "RSRC", 4) != 0) return false;
+        if (qsizetype(out.size()) >= limits.maxResources) return false;
+        Reader b(data, qsizetype(length));
+        Pending p;
+        p.name = b.str();
+        const quint8 method = b.u8();
+        const quint32 size = b.u32();
+        const quint32 storedSize = b.u32();
+        const char *storedAt = b.need(qsizetype(storedSize));
+        const QByteArray stored = storedAt ? slice(storedAt, qsizetype(storedSize), inPlace) : QByteArray();
+        if (!b.ok() || !b.atEnd() || !ResourceStore::isResourceName(p.name)) return false;
+        if (!lastResource.isEmpty() && !(lastResource < p.name)) return false;
+        lastResource = p.name;
+        if (size == 0 || qint64(size) > ResourceStore::kMaxBytes) return false;
+        if (method == 0) {
+            if (qsizetype(size) != stored.size()) return false;
+            p.bytes = stored;
+        } else if (method == 1) {
+            p.packed = stored;
+            p.bytes.resize(qsizetype(size));
+        } else {
+            return false;
+        }
+        out.push_back(std::move(p));
+    }
+}
+
+bool finish(DocImage &img, std::vector<Pending> &resources, ResourceStore &store, const CodecLimits &limits) {
+    if (!checkAll(resources, 0, limits)) return false;
+    auto has = [&](const QString &name) {
+        return std::any_of(resources.cbegin(), resources.cend(), [&](const Pending &p) { return p.name == name; });
+    };
+    if (img.watermark.kind == Watermark::Picture && !has(img.watermark.resource)) return false;
+    if (img.background.mode != Background::None && !has(img.background.resource)) return false;
+    for (Pending &p : resources) {
+        store.insertVerified(p.name, p.bytes, p.packed);
+        img.resources.insert(p.name, p.bytes);
+        if (!p.packed.isEmpty()) img.packed.insert(p.name, p.packed);
+    }
+    return true;
+}
+
+bool parseVersion1(const QByteArray &bytes, DocImage &img, std::vector<Pending> &resources, const CodecLimits &limits) {
+    if (bytes.size() < kHeaderSize) return false;
+    Reader h(bytes.constData() + 6, kHeaderSize - 6);
+    h.u16();
+    const quint16 flags = h.u16();
+    const quint32 length = h.u32();
+    if ((flags & ~kFlagZlib) != 0 || qint64(length) > limits.maxPayload) return false;
+    QByteArray payload;
+    const char *rest = bytes.constData() + kHeaderSize;
+    const qsizetype restSize = bytes.size() - kHeaderSize;
+    if (flags & kFlagZlib) {
+        if (!inflateBytes(rest, restSize, qsizetype(length), payload)) return false;
+    } else {
+        if (restSize != qsizetype(length)) return false;
+        payload = QByteArray(rest, restSize);
+    }
+    Reader r(payload.constData(), payload.size());
+    img.version = 1;
+    return readChunks(r, 1, img, &resources, limits) && r.atEnd();
+}
+
+bool ownsBuffer(const QByteArray &bytes) { return const_cast<QByteArray &>(bytes).data_ptr().d_ptr() != nullptr; }
+
+bool parseVersion2(const QByteArray &bytes, DocImage &img, std::vector<Pending> &resources, const CodecLimits &limits) {
+    if (bytes.size() < kHeaderSize2) return false;
+    Reader h(bytes.constData() + 6, kHeaderSize2 - 6);
+    h.u16();
+    const quint16 flags = h.u16();
+    const quint32 textLength = h.u32();
+    const quint32 packedLength = h.u32();
+    if ((flags & ~kFlagZlib) != 0 || qint64(textLength) > limits.maxPayload) return false;
+    if (qint64(packedLength) > bytes.size() - kHeaderSize2) return false;
+    const char *packed = bytes.constData() + kHeaderSize2;
+    QByteArray text;
+    if (flags & kFlagZlib) {
+        if (!inflateBytes(packed, packedLength, qsizetype(textLength), text)) return false;
+    } else {
+        if (packedLength != textLength) return false;
+        text = QByteArray(packed, packedLength);
+    }
+    Reader t(text.constData(), text.size());
+    img.version = 2;
+    if (!readChunks(t, 2, img, nullptr, limits) || !t.atEnd()) return false;
+    const qsizetype at = kHeaderSize2 + qsizetype(packedLength);
+    Reader r(bytes.constData() + at, bytes.size() - at);
+    return readResources2(r, resources, ownsBuffer(bytes), limits);
+}
+
+}  // namespace
+
+bool storedAsIs(const QString &name) {
+    return name.endsWith(QLatin1String(".png")) || name.endsWith(QLatin1String(".jpg")) ||
+           name.endsWith(QLatin1String(".gif"));
+}
+
+QByteArray packResource(const QByteArray &bytes) { return deflateBytes(bytes, 6); }
+
+QByteArray serializeImage(const DocImage &img) {
+    if (img.body.isEmpty()) return serializeVersion1(img);
+    Writer text;
+    textChunks(text, img, img.body);
+    chunk(text, "END ", {});
+    const QByteArray packed = deflateBytes(text.out);
+
+    qsizetype size = kHeaderSize2 + packed.size() + 8;
+    for (auto it = img.resources.cbegin(); it != img.resources.cend(); ++it)
+        size += 8 + 4 + it.key().size() * 3 + 1 + 4 + 4 + it.value().size();
+    Writer w;
+    w.out.reserve(size);
+    w.out.append(kMagic, 6);
+    w.u16(2);
+    w.u16(kFlagZlib);
+    w.u32(quint32(text.out.size()));
+    w.u32(quint32(packed.size()));
+    w.out.append(packed);
+    for (auto it = img.resources.cbegin(); it != img.resources.cend(); ++it) {  // QMap: sorted
+        const bool asIs = storedAsIs(it.key());
+        QByteArray stored;
+        if (asIs) {
+            stored = it.value();
+        } else {
+            stored = img.packed.value(it.key());
+            if (stored.isEmpty()) stored = packResource(it.value());
+        }
+        const QByteArray name = it.key().toUtf8();
+        w.out.append("RSRC", 4);
+        w.u32(quint32(4 + name.size() + 1 + 4 + 4 + stored.size()));
+        w.bytes(name);
+        w.u8(asIs ? 0 : 1);
+        w.u32(quint32(it.value().size()));
+        w.bytes(stored);
+    }
+    chunk(w, "END ", {});
+    return w.out;
+}
+
+bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, const CodecLimits &limits) {
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, 6) != 0) return false;
+    const quint16 version = qFromLittleEndian<quint16>(bytes.constData() + 6);
+    DocImage img;
+    std::vector<Pending> resources;
+    bool ok = false;
+    if (version == 1)
+        ok = parseVersion1(bytes, img, resources, limits);
+    else if (version == 2)
+        ok = parseVersion2(bytes, img, resources, limits);
+    if (!ok) return false;
+    ResourceStore pictures;
+    if (!finish(img, resources, pictures, limits)) return false;
+    if (version == 2 && ownsBuffer(bytes) && !resources.empty()) pictures.holdSource(bytes);
     store.absorb(pictures);
     out = std::move(img);
     return true;

@@ -1,14 +1,18 @@
 #include "office/model.h"
 
+#include "office/codec.h"
+#include "office/sha256.h"
+
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
+#include <cstring>
 
 namespace yz::office {
 
 namespace {
-constexpr qint64 kMaxPictureBytes = 64ll * 1024 * 1024;
+constexpr qint64 kMaxPictureBytes = ResourceStore::kMaxBytes;
 constexpr int kMaxPictureSide = 16384;
 constexpr int kAllocationLimitMb = 256;
 
@@ -16,6 +20,41 @@ bool allowedFormat(const QByteArray &f) {
     static const QByteArray formats[] = {"png", "jpg", "jpeg", "bmp", "gif", "ico", "cur"};
     for (const auto &a : formats)
         if (f == a) return true;
+    return false;
+}
+
+QByteArray suffixFor(const QByteArray &format) {
+    QByteArray f = format.toLower();
+    return f == "jpeg" ? QByteArray("jpg") : f;
+}
+
+QByteArray sha256Hex(const QByteArray &bytes) { return sha256(bytes).toHex(); }
+
+// A PNG's chunks up to IEND: a cut file fails here without inflating its pixels.
+bool wholePng(const QByteArray &b) {
+    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    if (b.size() < 8 || std::memcmp(b.constData(), signature, 8) != 0) return false;
+    qsizetype pos = 8;
+    bool first = true;
+    while (b.size() - pos >= 12) {
+        const quint32 length = qFromBigEndian<quint32>(b.constData() + pos);
+        const char *type = b.constData() + pos + 4;
+        if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
+        first = false;
+        if (qint64(length) > b.size() - pos - 12) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        pos += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+// Whether a picture is complete by its structure alone. When this cannot tell,
+// a full decode decides, as it always did: files damaged at the end that still
+// decode were accepted before and stay accepted.
+bool looksWhole(const QByteArray &b, const QByteArray &format) {
+    if (format == "png") return wholePng(b);
+    if (format == "jpg") return b.size() >= 4 && b.startsWith("\xff\xd8") && b.endsWith("\xff\xd9");
+    if (format == "gif") return b.endsWith(';');
     return false;
 }
 }  // namespace
@@ -94,11 +133,8 @@ QString ResourceStore::addAttachment(const QByteArray &bytes) {
 }
 
 QString ResourceStore::nameFor(const QByteArray &bytes, const QByteArray &format) {
-    QByteArray f = format.toLower();
-    if (f == "jpeg") f = "jpg";
-    return QLatin1String(kScheme) +
-           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
-           QLatin1Char('.') + QString::fromLatin1(f);
+    return QLatin1String(kScheme) + QString::fromLatin1(sha256Hex(bytes)) + QLatin1Char('.') +
+           QString::fromLatin1(suffixFor(format));
 }
 
 QImage ResourceStore::decode(const QByteArray &bytes, QByteArray *format) {
@@ -148,27 +184,51 @@ QString ResourceStore::addImage(const QImage &image) {
     return add(png);
 }
 
-bool ResourceStore::insertChecked(const QString &name, const QByteArray &bytes) {
-    if (!isResourceName(name)) return false;
-    if (isAttachmentName(name)) {
-        if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes || nameFor(bytes, "bin") != name) return false;
-        bytes_.insert(name, bytes);
-        return true;
-    }
-    QByteArray format;
-    QImage img = decode(bytes, &format);
-    if (img.isNull()) return false;
-    if (nameFor(bytes, format) != name) return false;
-    bytes_.insert(name, bytes);
-    // Large pictures are decoded again when drawn, so a document full of
-    // them does not hold every decoded picture at once.
-    if (qint64(img.width()) * img.height() <= 4 * 1024 * 1024) images_.insert(name, img);
+bool ResourceStore::verify(const QString &name, const QByteArray &bytes, QSize *size) {
+    if (!isResourceName(name) || bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return false;
+    const QByteArray hash = QStringView(name).mid(qsizetype(qstrlen(kScheme)), 64).toLatin1();
+    if (isAttachmentName(name)) return sha256Hex(bytes) == hash;
+    QByteArray copy = bytes;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    const QByteArray format = suffixFor(reader.format());
+    if (!allowedFormat(format) || !name.endsWith(QLatin1Char('.') + QString::fromLatin1(format))) return false;
+    const QSize sz = reader.size();
+    if (!sz.isValid() || sz.width() > kMaxPictureSide || sz.height() > kMaxPictureSide) return false;
+    if (sha256Hex(bytes) != hash) return false;
+    // Pixels are decoded when drawn; here only when the structure cannot vouch
+    // for the picture, or when it may be too large to decode at all.
+    const bool small = qint64(sz.width()) * sz.height() * 4 <= qint64(kAllocationLimitMb) * 1024 * 1024;
+    if (!(small && looksWhole(bytes, format)) && decode(bytes).isNull()) return false;
+    if (size) *size = sz;
     return true;
+}
+
+void ResourceStore::insertVerified(const QString &name, const QByteArray &bytes, const QByteArray &packed) {
+    bytes_.insert(name, bytes);
+    if (!packed.isEmpty()) packed_.insert(name, packed);
+}
+
+bool ResourceStore::insertChecked(const QString &name, const QByteArray &bytes) {
+    if (!verify(name, bytes)) return false;
+    insertVerified(name, bytes);
+    return true;
+}
+
+QByteArray ResourceStore::packed(const QString &name) const {
+    auto it = packed_.constFind(name);
+    if (it != packed_.constEnd()) return *it;
+    const QByteArray p = packResource(bytes_.value(name));
+    packed_.insert(name, p);
+    return p;
 }
 
 void ResourceStore::absorb(const ResourceStore &other) {
     for (auto it = other.bytes_.cbegin(); it != other.bytes_.cend(); ++it) bytes_.insert(it.key(), it.value());
     for (auto it = other.images_.cbegin(); it != other.images_.cend(); ++it) images_.insert(it.key(), it.value());
+    for (auto it = other.packed_.cbegin(); it != other.packed_.cend(); ++it) packed_.insert(it.key(), it.value());
+    sources_.append(other.sources_);
 }
 
 QImage ResourceStore::image(const QString &name) const {

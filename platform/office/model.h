@@ -57,9 +57,11 @@ struct Background {
 
 // Pictures kept by content: the name carries the SHA-256 of the bytes, so the
 // same picture is stored once and a name can never point outside the document.
+// A picture is decoded only when it is drawn.
 class ResourceStore {
 public:
     static constexpr const char *kScheme = "yzres:";
+    static constexpr qint64 kMaxBytes = 64ll * 1024 * 1024;
     static bool isResourceName(const QString &name);
     // Embedded files other than pictures: kept as inert bytes, never opened.
     static bool isAttachmentName(const QString &name);
@@ -74,12 +76,21 @@ public:
     bool contains(const QString &name) const { return bytes_.contains(name); }
     QByteArray bytes(const QString &name) const { return bytes_.value(name); }
     QImage image(const QString &name) const;
-    // Used by the parser: bytes are trusted only once decoded and hash-checked.
+    // Bytes match the name: its hash, and for a picture one of our formats,
+    // whole and within the size limits (`size` from its header). Any thread.
+    static bool verify(const QString &name, const QByteArray &bytes, QSize *size = nullptr);
+    // Keeps bytes that passed verify(), with their packed form when known.
+    void insertVerified(const QString &name, const QByteArray &bytes, const QByteArray &packed = {});
     bool insertChecked(const QString &name, const QByteArray &bytes);
+    // The zlib form a resource has in the byte image, packed once.
+    QByteArray packed(const QString &name) const;
     const QMap<QString, QByteArray> &all() const { return bytes_; }
     // Takes over pictures already checked elsewhere.
     void absorb(const ResourceStore &other);
-    void clear() { bytes_.clear(); images_.clear(); }
+    // Keeps alive a byte image whose pictures the store holds in place, as
+    // QByteArray::fromRawData, so loading a document does not copy them.
+    void holdSource(const QByteArray &image) { sources_.append(image); }
+    void clear() { bytes_.clear(); images_.clear(); packed_.clear(); sources_.clear(); }
 
     static QImage decode(const QByteArray &bytes, QByteArray *format = nullptr);
     // Size from the picture's header alone (invalid when unreadable).
@@ -88,6 +99,8 @@ public:
 private:
     QMap<QString, QByteArray> bytes_;
     mutable QMap<QString, QImage> images_;
+    mutable QMap<QString, QByteArray> packed_;
+    QList<QByteArray> sources_;
 };
 
 using ResourceStorePtr = std::shared_ptr<ResourceStore>;

@@ -1,6 +1,7 @@
 #include "office/unit.h"
 
 #include "office/bmp_writer.h"
+#include "office/body_codec.h"
 #include "office/codec.h"
 #include "office/editor.h"
 #include "office/renderer.h"
@@ -103,6 +104,8 @@ void OfficeUnit::install(std::unique_ptr<OfficeTextDocument> doc, ResourceStoreP
     doc->setModified(false);
     std::unique_ptr<OfficeTextDocument> old = std::move(body_);
     body_ = std::move(doc);
+    canonicalValid_ = false;
+    connect(body_.get(), &QTextDocument::contentsChanged, this, [this] { canonicalValid_ = false; });
     cursor_ = QTextCursor(body_.get());
     if (view_) view_->setDocument(body_.get());
     applyViewState();
@@ -146,9 +149,12 @@ DocumentParts OfficeUnit::parts() const {
 
 QByteArray OfficeUnit::canonicalBytes() const {
     if (!has_) return {};
+    // Saving and the change test ask for the image again and again; it is
+    // made anew only after a change. The body's revision backs up its signal.
+    if (canonicalValid_ && canonicalBodyRevision_ == body_->revision()) return canonical_;
     DocImage img;
     img.page = page_;
-    img.bodyHtml = settledHtml(body_->toHtml(), store_);
+    img.body = encodeBody(body_.get());
     img.headerHtml = header_;
     img.footerHtml = footer_;
     img.watermark = watermark_;
@@ -158,9 +164,15 @@ QByteArray OfficeUnit::canonicalBytes() const {
     collectNames(footer_, names);
     if (watermark_.kind == Watermark::Picture) names.insert(watermark_.resource);
     if (background_.mode != Background::None) names.insert(background_.resource);
-    for (const QString &n : std::as_const(names))
-        if (store_->contains(n)) img.resources.insert(n, store_->bytes(n));
-    return serializeImage(img);
+    for (const QString &n : std::as_const(names)) {
+        if (!store_->contains(n)) continue;
+        img.resources.insert(n, store_->bytes(n));
+        if (!storedAsIs(n)) img.packed.insert(n, store_->packed(n));
+    }
+    canonical_ = serializeImage(img);
+    canonicalValid_ = true;
+    canonicalBodyRevision_ = body_->revision();
+    return canonical_;
 }
 
 QByteArray OfficeUnit::documentBytes() const {
@@ -175,7 +187,12 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
     bool ok = bytes.isEmpty() || parseImage(bytes, img, *store);
     auto doc = std::make_unique<OfficeTextDocument>(store);
     if (ok && !bytes.isEmpty()) {
-        doc->setHtml(img.bodyHtml);
+        if (img.version == 1)
+            doc->setHtml(img.bodyHtml);
+        else
+            ok = decodeBody(img.body, doc.get());
+    }
+    if (ok && !bytes.isEmpty()) {
         clampLayoutValues(doc.get());
         img.headerHtml = settledBand(img.headerHtml, store);
         img.footerHtml = settledBand(img.footerHtml, store);
@@ -329,7 +346,7 @@ QMimeData *OfficeUnit::mimeForSelection() const {
         }
         // A copy of pictures for another unit of ours.
         DocImage img;
-        img.bodyHtml = tmp.toHtml();
+        img.body = encodeBody(&tmp);
         for (const QString &n : referencedResources(&tmp))
             if (store_->contains(n)) img.resources.insert(n, store_->bytes(n));
         mime->setData(QLatin1String(kFragmentMime), serializeImage(img));
@@ -368,9 +385,15 @@ void OfficeUnit::insertMime(const QMimeData *source) {
         if (parseImage(source->data(QLatin1String(kFragmentMime)), img, pics)) {
             store_->absorb(pics);
             OfficeTextDocument tmp(store_);
-            tmp.setHtml(img.bodyHtml);
-            insertDoc(tmp);
-            return;
+            bool ok = true;
+            if (img.version == 1)
+                tmp.setHtml(img.bodyHtml);
+            else
+                ok = decodeBody(img.body, &tmp);
+            if (ok) {
+                insertDoc(tmp);
+                return;
+            }
         }
     }
     if (source->hasUrls()) {

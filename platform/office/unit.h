@@ -135,7 +135,10 @@ private:
     void install(std::unique_ptr<OfficeTextDocument> doc, ResourceStorePtr store);
     // A blank document with default page, no header, footer, watermark or background.
     void resetToBlank(bool hasDocument);
-    void touch() { ++revision_; }
+    void touch() {
+        ++revision_;
+        canonicalValid_ = false;
+    }
     void applyViewState();
     QWidget *dialogParent() const;
     QSize pictureBound() const;
@@ -151,6 +154,10 @@ private:
     Background background_;
     QByteArray loadedBytes_;
     quint64 revision_ = 0, revisionAtLoad_ = 0;
+    // The last canonical image, until the body or another part changes.
+    mutable QByteArray canonical_;
+    mutable bool canonicalValid_ = false;
+    mutable int canonicalBodyRevision_ = -1;
     QTextCursor cursor_;
     std::function<QDateTime()> now_;
 };

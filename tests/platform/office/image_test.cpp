@@ -183,22 +183,35 @@ QByteArray str(const QByteArray &s) {
 
 QByteArray plainImage(const QByteArray &payload) { return header(1, 0, quint32(payload.size())) + payload; }
 
+// The text part of a current image, unpacked.
+QByteArray textPart(const QByteArray &image) {
+    QByteArray text(qFromLittleEndian<quint32>(image.constData() + 10), '\0');
+    uLongf len = uLongf(text.size());
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef *>(text.data()), &len,
+                         reinterpret_cast<const Bytef *>(image.constData() + 18),
+                         uLong(qFromLittleEndian<quint32>(image.constData() + 14))),
+              Z_OK);
+    return text;
+}
+
+// The same image with its text part stored unpacked, so damage reaches the chunks.
+QByteArray unpackedImage(const QByteArray &image) {
+    const quint32 packed = qFromLittleEndian<quint32>(image.constData() + 14);
+    const QByteArray text = textPart(image);
+    QByteArray h = image.left(18);
+    qToLittleEndian<quint16>(0, h.data() + 8);
+    qToLittleEndian<quint32>(quint32(text.size()), h.data() + 14);
+    return h + text + image.mid(18 + packed);
+}
+
 QByteArray validPayloadWithout(const char *skipTag) {
-    // Re-pack a real blank image uncompressed, dropping one chunk.
+    // Re-pack a real blank image as a first-version payload, dropping one chunk.
     OfficeUnit u(false);
     DocImage img;
     ResourceStore store;
     EXPECT_TRUE(parseImage(u.documentBytes(), img, store));
-    QByteArray pageData;
-    {
-        const QByteArray full = u.documentBytes();
-        QByteArray payload;
-        uLongf len = qFromLittleEndian<quint32>(full.constData() + 10);
-        payload.resize(len);
-        uncompress(reinterpret_cast<Bytef *>(payload.data()), &len,
-                   reinterpret_cast<const Bytef *>(full.constData() + 14), uLong(full.size() - 14));
-        pageData = payload.mid(8, qFromLittleEndian<quint32>(payload.constData() + 4));
-    }
+    const QByteArray text = textPart(u.documentBytes());
+    const QByteArray pageData = text.mid(8, qFromLittleEndian<quint32>(text.constData() + 4));
     QByteArray p;
     if (qstrcmp(skipTag, "PAGE")) p += chunk("PAGE", pageData);
     if (qstrcmp(skipTag, "BODY")) p += chunk("BODY", "<p>x</p>");
@@ -348,12 +361,7 @@ TEST(ByteImage, RandomDamageNeverCrashesAndWhatLoadsReadsBackUnchanged) {
     a.insertPictureFile(0, 0, 100, 100, writePicture(tmp.path(), "p.png", Qt::blue, {8, 8}));
     a.setFooterHtml(bandWithPageNumber(QStringLiteral("页")));
     const QByteArray good = a.documentBytes();
-    // The same document stored without compression, so damage reaches the chunks.
-    QByteArray payload(qFromLittleEndian<quint32>(good.constData() + 10), '\0');
-    uLongf len = uLongf(payload.size());
-    ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(payload.data()), &len,
-                         reinterpret_cast<const Bytef *>(good.constData() + 14), uLong(good.size() - 14)), Z_OK);
-    const QByteArray plain = plainImage(payload);
+    const QByteArray plain = unpackedImage(good);
     {
         OfficeUnit u(false);
         ASSERT_TRUE(u.loadDocumentBytes(plain));

@@ -1,5 +1,5 @@
 // Figures of the document windows on a large store: OpenWindow's list fill with counters over
-// 10,000 documents, and a save in place of a 5 MB document. The benchmarks run inside one live
+// 10,000 documents, and a save in place of a 5 MB document just edited. The benchmarks run inside one live
 // notebook run, as the windows need it.
 #include "docs_fixture.h"
 
@@ -44,12 +44,14 @@ void BM_OpenWindowFill10000(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWindowFill10000)->Unit(benchmark::kMillisecond);
 
+// A save as the user makes it: after typing, so the image is made anew and really written.
 void BM_SaveInPlace5MB(benchmark::State& state) {
     office::OfficeUnit* editor = mainEditor();
     editor->loadDocumentBytes(gBigImage);
     setCurrentDocument(QStringLiteral("big"), {});
     state.counters["image_MB"] = double(gBigImage.size()) / (1024.0 * 1024.0);
     for (auto _ : state) {
+        editor->insertText(QStringLiteral("x"));
         gui::loadWindow(QString::fromUtf8(kSaveWindow), true);   // saves in place while being created
         QCoreApplication::processEvents();
     }

@@ -1,62 +1,280 @@
-// Serialise, parse, page count and page export of a 100-page document
-// holding 20 pictures.
+// Figures of the office unit where a user waits, each beside the old code path
+// or the raw library floor, measured in the same iteration one after the other:
+// - a 5.6 MB text document: save after a small edit, and open (load its image
+//   into a unit with and without a view);
+// - a 100-page document with 20 pictures: parse and serialise;
+// - growth with the page count; page count and page export.
+// The main time column is ours; the counters give both sides in ms and ours/theirs.
 #include "helpers.h"
+#include "office/body_codec.h"
+#include "office/codec.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
+#include <random>
+#include <zlib.h>
 
 using namespace yz::office;
 using namespace yz::office::test;
 
 namespace {
 
-OfficeUnit &bigDocument() {
+// ---- the old code paths, kept here to compare with ----------------------------------
+
+// Serialising used to export the body HTML, import it into a scratch document
+// and export it again (Qt adds its own defaults on import), then pack the whole
+// payload, pictures included, in one zlib stream.
+QByteArray oldCanonicalBytes(const OfficeUnit &u) {
+    OfficeTextDocument scratch(u.store());
+    scratch.setHtml(u.body()->toHtml());
+    DocImage img;
+    img.page = u.pageSetup();
+    img.bodyHtml = scratch.toHtml();
+    img.headerHtml = u.headerHtml();
+    img.footerHtml = u.footerHtml();
+    img.watermark = u.watermark();
+    img.background = u.background();
+    for (const QString &n : referencedResources(u.body())) img.resources.insert(n, u.store()->bytes(n));
+    return serializeImage(img);  // an image given as HTML is written the old way
+}
+
+QByteArray inflateAll(const char *p, qsizetype n, qsizetype size) {
+    QByteArray out(size, Qt::Uninitialized);
+    uLongf len = uLongf(size);
+    uncompress(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(p), uLong(n));
+    return out;
+}
+
+// Loading used to inflate the whole payload, hash every picture with Qt's
+// SHA-256 and decode it in full, then import the body HTML.
+bool oldLoad(const QByteArray &image, OfficeTextDocument &doc) {
+    const QByteArray payload =
+        inflateAll(image.constData() + 14, image.size() - 14, qFromLittleEndian<quint32>(image.constData() + 10));
+    qsizetype pos = 0;
+    auto u32 = [&](qsizetype at) { return qsizetype(qFromLittleEndian<quint32>(payload.constData() + at)); };
+    bool ok = true;
+    while (pos + 8 <= payload.size()) {
+        const QByteArray tag = payload.mid(pos, 4);
+        const QByteArray data = payload.mid(pos + 8, u32(pos + 4));
+        pos += 8 + data.size();
+        if (tag == "BODY") {
+            doc.setHtml(QString::fromUtf8(data));
+        } else if (tag == "RSRC") {
+            const qsizetype n = qFromLittleEndian<quint32>(data.constData());
+            const QString name = QString::fromUtf8(data.mid(4, n));
+            QByteArray bytes = data.mid(8 + n);
+            const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::ReadOnly);
+            QImageReader reader(&buf);
+            ok = ok && !reader.read().isNull() && name.contains(QString::fromLatin1(hash));
+        }
+    }
+    clampLayoutValues(&doc);
+    return ok && allPicturesKnown(&doc, *doc.store()) && withinLayoutLimits(&doc);
+}
+
+// Raw floor of a parse: inflating what the image packs, and Qt's import of the body.
+double parseFloorMs(const QByteArray &image, const QString &bodyHtml, const ResourceStorePtr &store) {
+    QElapsedTimer t;
+    t.start();
+    const quint16 version = qFromLittleEndian<quint16>(image.constData() + 6);
+    const qsizetype size = qFromLittleEndian<quint32>(image.constData() + 10);
+    const QByteArray payload = version == 1
+        ? inflateAll(image.constData() + 14, image.size() - 14, size)
+        : inflateAll(image.constData() + 18, qFromLittleEndian<quint32>(image.constData() + 14), size);
+    benchmark::DoNotOptimize(payload.constData());
+    OfficeTextDocument doc(store);
+    doc.setHtml(bodyHtml);
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Floor of a serialise: the parts written one after another, unpacked. With
+// `body` null the body's bytes are taken as given; else they are written from it.
+double writeFloorMs(const QTextDocument *doc, QByteArray body, const QList<QByteArray> &pictures) {
+    QElapsedTimer t;
+    t.start();
+    if (doc) body = encodeBody(doc);
+    qsizetype size = body.size();
+    for (const QByteArray &p : pictures) size += p.size();
+    QByteArray out;
+    out.reserve(size);
+    out.append(body);
+    for (const QByteArray &p : pictures) out.append(p);
+    benchmark::DoNotOptimize(out.constData());
+    return t.nsecsElapsed() / 1e6;
+}
+
+template <typename F>
+double timeMs(F &&f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A small edit that keeps the size: a letter typed at the start, or taken away again.
+void smallEdit(OfficeUnit &u, int i) {
+    QTextCursor c(u.body());
+    if (i % 2 == 0) {
+        c.insertText(QStringLiteral("x"));
+    } else {
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+}
+
+struct Pair {
+    double ours = 0, theirs = 0;
+    void report(benchmark::State &s, const char *theirName) {
+        const double n = double(s.iterations());
+        s.counters["ours_ms"] = ours / n;
+        s.counters[theirName] = theirs / n;
+        s.counters["ratio"] = ours / theirs;
+    }
+};
+
+// ---- documents --------------------------------------------------------------------
+
+// The 5.6 MB text document the notebook benchmark saves: random letters, 80 to a line.
+OfficeUnit &bigText() {
     static OfficeUnit *u = [] {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> letter('a', 'z');
+        QString text;
+        QByteArray image;
+        while (image.size() < 5 * 1024 * 1024) {
+            for (int i = 0; i < 1 << 20; ++i) text.append(QChar(i % 80 == 79 ? '\n' : char(letter(rng))));
+            OfficeUnit probe(false);
+            probe.insertText(text);
+            image = probe.documentBytes();
+        }
         auto *unit = new OfficeUnit(false);
-        fillLongDocument(*unit, 100, 20);
+        unit->loadDocumentBytes(image);
         return unit;
     }();
     return *u;
 }
 
-void BM_Serialise(benchmark::State &s) {
-    OfficeUnit &u = bigDocument();
-    qsizetype size = 0;
-    for (auto _ : s) {
-        const QByteArray b = u.canonicalBytes();
-        size = b.size();
-        benchmark::DoNotOptimize(b.constData());
+OfficeUnit &withPictures(int pages) {
+    static std::map<int, OfficeUnit *> units;
+    OfficeUnit *&u = units[pages];
+    if (!u) {
+        u = new OfficeUnit(false);
+        fillLongDocument(*u, pages, pages / 5);
     }
-    s.counters["bytes"] = double(size);
+    return *u;
 }
 
-void BM_Parse(benchmark::State &s) {
-    const QByteArray bytes = bigDocument().canonicalBytes();
+// ---- 5.6 MB text ------------------------------------------------------------------
+
+void BM_BigTextEditThenSave(benchmark::State &s) {
+    OfficeUnit &u = bigText();
+    Pair p;
+    int i = 0;
     for (auto _ : s) {
-        OfficeUnit v(false);
-        if (!v.loadDocumentBytes(bytes)) s.SkipWithError("load failed");
+        smallEdit(u, i++);
+        const double old = timeMs([&] { benchmark::DoNotOptimize(oldCanonicalBytes(u).constData()); });
+        smallEdit(u, i++);
+        const double ours = timeMs([&] { benchmark::DoNotOptimize(u.documentBytes().constData()); });
+        p.ours += ours;
+        p.theirs += old;
+        s.SetIterationTime(ours / 1000);
     }
+    s.counters["image_MB"] = double(u.documentBytes().size()) / (1024.0 * 1024.0);
+    p.report(s, "old_ms");
 }
+BENCHMARK(BM_BigTextEditThenSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_BigTextOpen(benchmark::State &s) {
+    const QByteArray ours = bigText().canonicalBytes();
+    const QByteArray old = oldCanonicalBytes(bigText());
+    OfficeUnit target(s.range(0) != 0);
+    Pair p;
+    for (auto _ : s) {
+        const double o = timeMs([&] { benchmark::DoNotOptimize(target.loadDocumentBytes(old)); });
+        const double n = timeMs([&] { benchmark::DoNotOptimize(target.loadDocumentBytes(ours)); });
+        p.ours += n;
+        p.theirs += o;
+        s.SetIterationTime(n / 1000);
+    }
+    p.report(s, "old_ms");
+}
+BENCHMARK(BM_BigTextOpen)->ArgName("view")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// ---- 100 pages, 20 pictures ---------------------------------------------------------
+
+void BM_PicturesParse(benchmark::State &s) {
+    OfficeUnit &u = withPictures(int(s.range(0)));
+    const QByteArray bytes = u.canonicalBytes();
+    const QString html = u.body()->toHtml();
+    Pair floor;
+    double old = 0, oldFloor = 0;
+    const QByteArray oldBytes = oldCanonicalBytes(u);
+    for (auto _ : s) {
+        old += timeMs([&] { OfficeTextDocument doc(u.store()); benchmark::DoNotOptimize(oldLoad(oldBytes, doc)); });
+        oldFloor += parseFloorMs(oldBytes, html, u.store());
+        floor.theirs += parseFloorMs(bytes, html, u.store());
+        const double ours = timeMs([&] { OfficeUnit v(false); benchmark::DoNotOptimize(v.loadDocumentBytes(bytes)); });
+        floor.ours += ours;
+        s.SetIterationTime(ours / 1000);
+    }
+    floor.report(s, "floor_ms");
+    s.counters["old_ms"] = old / double(s.iterations());
+    // The floor with the old image, whose pictures were inside the zlib stream.
+    s.counters["floor_old_ms"] = oldFloor / double(s.iterations());
+}
+BENCHMARK(BM_PicturesParse)->ArgName("pages")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_PicturesSerialise(benchmark::State &s) {
+    OfficeUnit &u = withPictures(int(s.range(0)));
+    const QByteArray body = u.body()->toHtml().toUtf8();
+    QList<QByteArray> pictures;
+    for (const QString &n : referencedResources(u.body())) pictures << u.store()->bytes(n);
+    Pair floor;
+    double old = 0, copyOnly = 0;
+    int i = 0;
+    for (auto _ : s) {
+        smallEdit(u, i++);
+        old += timeMs([&] { benchmark::DoNotOptimize(oldCanonicalBytes(u).constData()); });
+        copyOnly += writeFloorMs(nullptr, body, pictures);
+        smallEdit(u, i++);
+        floor.theirs += writeFloorMs(u.body(), {}, pictures);
+        const double ours = timeMs([&] { benchmark::DoNotOptimize(u.canonicalBytes().constData()); });
+        floor.ours += ours;
+        s.SetIterationTime(ours / 1000);
+    }
+    floor.report(s, "floor_ms");
+    s.counters["old_ms"] = old / double(s.iterations());
+    // Only copying parts already written (the body as HTML bytes made beforehand).
+    s.counters["copy_only_ms"] = copyOnly / double(s.iterations());
+    s.counters["image_MB"] = double(u.canonicalBytes().size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PicturesSerialise)->ArgName("pages")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---- pages ------------------------------------------------------------------------
 
 void BM_PageCount(benchmark::State &s) {
-    OfficeUnit &u = bigDocument();
+    OfficeUnit &u = withPictures(100);
     int n = 0;
     for (auto _ : s) n = u.pageCount();
     s.counters["pages"] = n;
 }
+BENCHMARK(BM_PageCount)->Unit(benchmark::kMillisecond);
 
 void BM_PageExportBmp(benchmark::State &s) {
-    OfficeUnit &u = bigDocument();
+    OfficeUnit &u = withPictures(100);
     QTemporaryDir tmp;
     const int n = u.pageCount();
     for (auto _ : s)
         if (!u.savePagesAsPicture(tmp.path() + "/all.bmp", n, 100, false)) s.SkipWithError("export failed");
 }
-
-BENCHMARK(BM_Serialise)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageExportBmp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -12,8 +12,6 @@
 #include "store/storefiles.h"
 #include "store/storelock.h"
 
-#include <QFileInfo>
-
 #include <memory>
 #include <sodium.h>
 
@@ -54,16 +52,15 @@ bool beginOpeningPrivateStore() {
         return false;
     }
     const StorePaths paths = StorePaths::forRunFolder(runFolder());
-    if (!QFileInfo(paths.mainFile).isFile() || !QFileInfo(paths.companionFile).isFile()) return false;
+    // A missing, foreign or mismatched file is told without the key, before any window shows.
+    if (precheckStorePair(paths) != StoreStatus::Ok) return false;
     gOpening = Opening::Running;
     auto key = std::make_shared<AccessKey>();
-    // The lock is held already: the worker only opens the pair, as openInstalledStore would.
-    startStoreWork([s, paths, key] {
-        gOpenStatus = s->storeOpenPair(paths, kAlias, key->bytes);
+    // The lock is held already: the worker opens the pair and runs the check at start.
+    startStoreWork([s, lock, paths, key] {
+        gOpenStatus = openHeldStore(*s, *lock, paths, kAlias, key->bytes);
         gOpenedLabel.clear();
         if (gOpenStatus != StoreStatus::Ok) return;
-        s->storeSelect(kAlias);
-        s->storeFirst();
         // A label that does not open is damage like any other: the open fails.
         if (const std::optional<QByteArray> bz = s->storeTryReadField(Field::bz))
             gOpenedLabel = QString::fromUtf8(*bz);

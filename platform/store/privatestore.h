@@ -27,6 +27,8 @@ namespace yz {
 
 class StoreDatabase;
 
+// Not thread-safe: a PrivateStore may be handed to another thread (the notebook opens it on a
+// worker while the login window shows) but is never used by two threads at once.
 class PrivateStore {
 public:
     // Evaluated on each tested record; inside it that record is the current one, so

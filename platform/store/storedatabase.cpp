@@ -358,7 +358,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
         return failWith(st, QStringLiteral("companion is not a store companion"));
     if (!appIdIs("PRAGMA edt.application_id", kCompanionAppId))
         return failWith(StoreStatus::NotAStore, QStringLiteral("companion is not a store companion"));
-    if (!ro) {
+    if (!ro && mode != Mode::HeaderOnly) {
         // A rollback journal per file with full sync: the two files commit together through
         // SQLite's super-journal, which WAL would not give.
         if (!exec("PRAGMA main.journal_mode=DELETE") || !exec("PRAGMA edt.journal_mode=DELETE")
@@ -385,6 +385,11 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
         || *gen != *egen)
         return failWith(StoreStatus::NotAPair, QStringLiteral("main file and companion do not belong together"));
     pair_ = *pair;
+    if (mode == Mode::HeaderOnly) {
+        error_.clear();
+        close();
+        return StoreStatus::Ok;
+    }
 
     const auto salt = metaValue(mainMeta, "salt");
     const auto ops = metaValue(mainMeta, "kdf_ops");

@@ -117,7 +117,9 @@ QByteArray sqliteUri(const QString &path, const char *mode);
 
 class StoreDatabase {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // HeaderOnly: everything that needs no key (files, SQLite header, schema, marks, format,
+    // pair), then closed again; a hot journal is rolled back as by a writable open.
+    enum class Mode { ReadWrite, ReadOnly, HeaderOnly };
 
     explicit StoreDatabase(PrivateStore *owner);
     ~StoreDatabase();

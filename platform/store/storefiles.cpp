@@ -539,6 +539,23 @@ StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const Store
     case StoreLock::Result::Busy: return StoreStatus::Busy;
     case StoreLock::Result::Error: return StoreStatus::IoError;
     }
+    return openHeldStore(store, lock, live, alias, accessPassword);
+}
+
+StoreStatus precheckStorePair(const StorePaths &paths, QString *detail)
+{
+    StoreDatabase db(nullptr);
+    const StoreStatus st = db.open(paths, {}, StoreDatabase::Mode::HeaderOnly);
+    if (st != StoreStatus::Ok && detail)
+        *detail = db.lastError();
+    return st;
+}
+
+StoreStatus openHeldStore(PrivateStore &store, const StoreLock &lock, const StorePaths &live, const QString &alias,
+                          const QByteArray &accessPassword)
+{
+    if (!lock.isHeld())
+        return StoreStatus::Busy;
     StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
     if (st != StoreStatus::Ok)
         return st;

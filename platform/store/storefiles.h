@@ -79,10 +79,21 @@ RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, cons
                                 const StorePaths &live, const StorePaths &chosen, const QByteArray &accessPassword);
 
 // The open at the start of the notebook: the lock first (Busy when another instance holds it;
-// the store is then not touched and must not be repaired), then the live pair under alias with
-// record 1 current. Any other failure is what the repair is for.
+// the store is then not touched and must not be repaired), then openHeldStore. Any other failure
+// is what the repair is for.
 StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const StorePaths &live, const QString &alias,
                                const QByteArray &accessPassword);
+
+// The same with the lock already held (Busy when it is not): the live pair under alias, its
+// check at start (PrivateStore::openCheck), record 1 current. May run on a worker thread while
+// nothing else uses store.
+StoreStatus openHeldStore(PrivateStore &store, const StoreLock &lock, const StorePaths &live, const QString &alias,
+                          const QByteArray &accessPassword);
+
+// What tells a broken pair without the key, in a few milliseconds: both files there, SQLite files
+// of this store's schema and marks, a known format, the two halves of one pair. Ok says nothing
+// about the key or the records. Run it with the lock held: a crash's journal is rolled back.
+StoreStatus precheckStorePair(const StorePaths &paths, QString *detail = nullptr);
 
 // Whether two paths name the same file (same inode, or the same place for files not yet there).
 bool sameFile(const QString &a, const QString &b);

@@ -1,6 +1,7 @@
 #include "damage.h"
 
 #include "store/privatestore.h"
+#include "store/storefixtures.h"
 
 #include <QFile>
 
@@ -104,6 +105,19 @@ QByteArray rawAccountField(const yz::StorePaths& paths, const char* field) {
         return true;
     });
     return value;
+}
+
+bool rawSql(const QString& file, const char* sql) {
+    return withDatabase(file, [&](sqlite3* db) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; });
+}
+
+bool addDocuments(const yz::StorePaths& paths, const QByteArray& accessKey, const QStringList& names) {
+    yz::PrivateStore s;
+    if (s.storeOpenPair(paths, QStringLiteral("damage"), accessKey) != yz::StoreStatus::Ok) return false;
+    for (const QString& name : names)
+        if (!yz::fixtures::appendDocument(s, {name.toUtf8(), "text of " + name.toUtf8(), "2026-12-14 10:00:00"}))
+            return false;
+    return true;
 }
 
 }  // namespace nbtest

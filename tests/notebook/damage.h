@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace nbtest {
 
@@ -18,5 +19,11 @@ bool damageAccountField(const yz::StorePaths& paths, const char* field);
 // The stored bytes of an account field as they lie in the main file, sealed (to tell that
 // nothing was written).
 QByteArray rawAccountField(const yz::StorePaths& paths, const char* field);
+
+// Runs one statement of plain SQL on a store file, as an attacker with the sqlite3 tool would.
+bool rawSql(const QString& file, const char* sql);
+
+// Appends documents (name, then text) to the store at paths, as saves would.
+bool addDocuments(const yz::StorePaths& paths, const QByteArray& accessKey, const QStringList& names);
 
 }  // namespace nbtest

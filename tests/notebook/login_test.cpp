@@ -435,6 +435,17 @@ TEST_F(LoginTest, SplashClosesAtALeftClick) {
     EXPECT_EQ(h.run(kMain), 0);
 }
 
+// Records every top-level window that shows during a run.
+class ShownWindows : public QObject {
+public:
+    QStringList titles;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) titles << w->windowTitle();
+        return false;
+    }
+};
+
 // ---- the store cannot be opened
 
 TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
@@ -459,9 +470,13 @@ TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
             h.fileDialogCancel(e);
         }
         watchMain(h);
+        ShownWindows shown;
+        qApp->installEventFilter(&shown);
         EXPECT_EQ(h.run(kMain), 0);
+        qApp->removeEventFilter(&shown);
         EXPECT_FALSE(mainShown);
         EXPECT_EQ(releaseCount(), 1);
+        EXPECT_TRUE(shown.titles.isEmpty()) << shown.titles.join(u',').toStdString();
     }
 }
 
@@ -608,6 +623,27 @@ TEST_F(LoginTest, StoreThatDoesNotOpenEndsInTheRepair) {
          }},
         {"login name damaged", [](nbtest::RunFolder& f) { ASSERT_TRUE(nbtest::damageAccountField(f.paths(), "user")); }},
         {"password damaged", [](nbtest::RunFolder& f) { ASSERT_TRUE(nbtest::damageAccountField(f.paths(), "password")); }},
+        // Changed with plain SQLite, without the key: emptied values are never an empty
+        // account, removed or emptied documents never vanish from the lists unnoticed.
+        {"login name and password set to NULL",
+         [](nbtest::RunFolder& f) {
+             ASSERT_TRUE(nbtest::rawSql(f.paths().mainFile, "UPDATE records SET user=NULL, password=NULL WHERE seq=1"));
+         }},
+        {"a document's name set to NULL",
+         [](nbtest::RunFolder& f) {
+             ASSERT_TRUE(nbtest::addDocuments(f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(), {QStringLiteral("a"), QStringLiteral("b")}));
+             ASSERT_TRUE(nbtest::rawSql(f.paths().mainFile, "UPDATE records SET fn=NULL, fn_tag=NULL WHERE seq=3"));
+         }},
+        {"a document record deleted",
+         [](nbtest::RunFolder& f) {
+             ASSERT_TRUE(nbtest::addDocuments(f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(), {QStringLiteral("a"), QStringLiteral("b")}));
+             ASSERT_TRUE(nbtest::rawSql(f.paths().mainFile, "DELETE FROM records WHERE seq=2"));
+         }},
+        {"a document's text deleted",
+         [](nbtest::RunFolder& f) {
+             ASSERT_TRUE(nbtest::addDocuments(f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(), {QStringLiteral("a")}));
+             ASSERT_TRUE(nbtest::rawSql(f.paths().companionFile, "DELETE FROM words"));
+         }},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
@@ -620,6 +656,46 @@ TEST_F(LoginTest, StoreThatDoesNotOpenEndsInTheRepair) {
         EXPECT_FALSE(mainShown);
         EXPECT_EQ(h.messages().size(), 1u);
         EXPECT_EQ(releaseCount(), 1);
+    }
+}
+
+// Files that are not this store's pair are told without the key, before any window shows.
+TEST_F(LoginTest, ForeignOrMismatchedFilesAskForRepairBeforeAnyWindowShows) {
+    struct Damage {
+        const char* name;
+        std::function<void(nbtest::RunFolder&, nbtest::RunFolder&)> apply;
+    };
+    auto replace = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    const Damage damages[] = {
+        {"companion of another store",
+         [&](nbtest::RunFolder& f, nbtest::RunFolder& other) {
+             QFile::remove(f.paths().companionFile);
+             ASSERT_TRUE(QFile::copy(other.paths().companionFile, f.paths().companionFile));
+         }},
+        {"main file overwritten", [&](nbtest::RunFolder& f, nbtest::RunFolder&) {
+             ASSERT_TRUE(replace(f.paths().mainFile, QByteArray(8192, 'x')));
+         }},
+        {"companion truncated", [&](nbtest::RunFolder& f, nbtest::RunFolder&) {
+             ASSERT_TRUE(replace(f.paths().companionFile, QByteArray()));
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        nbtest::RunFolder folder, other;
+        d.apply(folder, other);
+        Harness h(folder.path());
+        h.answer(repairQuestion(), Answer::No);
+        watchMain(h);
+        ShownWindows shown;
+        qApp->installEventFilter(&shown);
+        EXPECT_EQ(h.run(kMain), 0);
+        qApp->removeEventFilter(&shown);
+        EXPECT_FALSE(mainShown);
+        EXPECT_EQ(h.messages().size(), 1u);
+        EXPECT_TRUE(shown.titles.isEmpty()) << shown.titles.join(u',').toStdString();
     }
 }
 

@@ -416,3 +416,54 @@ TEST(StoreUpgrade, ADamagedOlderStoreIsNotUpgradedIntoAWholeOne)
 }
 
 } // namespace
+
+namespace {
+
+// The check without the key tells what is not this store's pair at all; it says nothing of
+// records, so a pair damaged inside passes it and is caught by the open.
+TEST(StorePrecheck, ForeignMissingOrMismatchedFilesAreToldWithoutTheKey)
+{
+    Damageable d;
+    EXPECT_EQ(precheckStorePair(d.live()), StoreStatus::Ok);
+    TempRun other;
+    ASSERT_EQ(other.make(), StoreStatus::Ok);
+    struct Case {
+        const char *what;
+        std::function<void(const StorePaths &)> damage;
+        StoreStatus want;
+    };
+    const Case cases[] = {
+        {"main file missing", [](const StorePaths &p) { QFile::remove(p.mainFile); }, StoreStatus::Missing},
+        {"companion missing", [](const StorePaths &p) { QFile::remove(p.companionFile); }, StoreStatus::CompanionMissing},
+        {"main file overwritten", [](const StorePaths &p) { writeAllBytes(p.mainFile, QByteArray(8192, 'x')); },
+         StoreStatus::NotAStore},
+        {"companion truncated", [](const StorePaths &p) { writeAllBytes(p.companionFile, {}); }, StoreStatus::NotAStore},
+        {"companion of another store",
+         [&](const StorePaths &p) { writeAllBytes(p.companionFile, readAll(other.live.companionFile)); },
+         StoreStatus::NotAPair},
+        {"a record emptied inside",
+         [](const StorePaths &p) { deleteWhere(p.mainFile, "UPDATE records SET fn=NULL WHERE seq=2"); }, StoreStatus::Ok},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRun run;
+        ASSERT_TRUE(writeAllBytes(run.live.mainFile, readAll(d.live().mainFile)));
+        ASSERT_TRUE(writeAllBytes(run.live.companionFile, readAll(d.live().companionFile)));
+        c.damage(run.live);
+        EXPECT_EQ(precheckStorePair(run.live), c.want);
+    }
+}
+
+TEST(StorePrecheck, TheHeldOpenNeedsTheLock)
+{
+    Damageable d;
+    StoreLock lock(d.run.path("yzlib/msdb32.lock"));
+    PrivateStore s;
+    EXPECT_EQ(openHeldStore(s, lock, d.live(), kAlias, kPassword), StoreStatus::Busy);
+    EXPECT_FALSE(s.isOpen());
+    ASSERT_EQ(lock.acquire(), StoreLock::Result::Acquired);
+    EXPECT_EQ(openHeldStore(s, lock, d.live(), kAlias, kPassword), StoreStatus::Ok);
+    EXPECT_EQ(s.currentRecordNumber(), 1);
+}
+
+} // namespace

@@ -1,11 +1,13 @@
 #include "office/body_codec.h"
 
 #include "office/byte_io.h"
+#include "office/text_document.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QHash>
 #include <QPen>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -235,7 +237,8 @@ QByteArray formatBytes(const QTextFormat &f, bool cell = false) {
 
 class Encoder {
 public:
-    explicit Encoder(const QTextDocument *doc) : doc_(doc), all_(doc->allFormats()), cache_(all_.size()) {
+    Encoder(const QTextDocument *doc, QSet<QString> *resources)
+        : doc_(doc), resources_(resources), all_(doc->allFormats()), cache_(all_.size()) {
         text_.reserve(doc->characterCount());
     }
 
@@ -260,6 +263,7 @@ private:
     struct Cached {
         qint64 id = -1;   // format id without the object index
         int object = -1;  // object index it had, -1 for none
+        QString picture, attachment;  // resources a character in this format uses
     };
 
     quint32 formatId(const QTextFormat &f, bool cell = false) {
@@ -273,16 +277,14 @@ private:
     }
 
     const Cached &byIndex(int index) {
-        if (index < 0 || index >= qsizetype(cache_.size())) {
-            static Cached none;
-            none = Cached{};
-            return none;
-        }
+        if (index < 0 || index >= qsizetype(cache_.size())) return none_;  // Qt never hands out such an index
         Cached &c = cache_[size_t(index)];
         if (c.id < 0) {
             const QTextFormat &f = all_.at(index);
             c.id = formatId(f);
             c.object = f.hasProperty(QTextFormat::ObjectIndex) ? f.objectIndex() : -1;
+            if (f.isImageFormat()) c.picture = f.toImageFormat().name();
+            parseAttachmentHref(f.stringProperty(QTextFormat::AnchorHref), &c.attachment, nullptr);
         }
         return c;
     }
@@ -332,8 +334,8 @@ private:
     }
 
     void block(const QTextBlock &b, bool exists) {
-        const Cached bf = byIndex(b.blockFormatIndex());
-        const Cached cf = byIndex(b.charFormatIndex());
+        const Cached &bf = byIndex(b.blockFormatIndex());
+        const Cached &cf = byIndex(b.charFormatIndex());
         const quint32 list = listOf(bf.object);
         const auto bfId = quint32(bf.id), cfId = quint32(cf.id);
         if (exists) {
@@ -355,7 +357,11 @@ private:
         lastList_ = list;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            if (f.isValid()) addText(quint32(byIndex(f.charFormatIndex()).id), f.text());
+            if (!f.isValid()) continue;
+            const Cached &cf = byIndex(f.charFormatIndex());
+            addText(quint32(cf.id), f.text());
+            if (resources_ && !cf.picture.isNull()) resources_->insert(cf.picture);
+            if (resources_ && !cf.attachment.isNull()) resources_->insert(cf.attachment);
         }
     }
 
@@ -389,8 +395,10 @@ private:
     }
 
     const QTextDocument *doc_;
+    QSet<QString> *resources_;
     const QList<QTextFormat> all_;
     std::vector<Cached> cache_;
+    const Cached none_;
     QHash<QByteArray, quint32> ids_;
     std::vector<QByteArray> formats_;
     QHash<int, quint32> listIds_;
@@ -413,8 +421,12 @@ public:
         if (!readFormats() || !readLists()) return false;
         const QTextFormat *root = format(r_.u32(), QTextFormat::FrameFormat);
         if (!root || root->hasProperty(QTextFormat::ObjectType)) return false;
-        text_ = r_.str();
-        if (!r_.ok() || !plainText(text_)) return false;
+        // Decoded once and checked by the decoder, not by encoding it back: the
+        // text can be many megabytes.
+        const QByteArray utf8 = r_.bytes();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        text_ = decoder(utf8);
+        if (!r_.ok() || decoder.hasError() || !plainText(text_)) return false;
         // Qt compares formats with their properties in the order they were
         // set; the document's own root format stays when it holds the same.
         if (doc_->rootFrame()->frameFormat().properties() != root->properties())
@@ -653,7 +665,7 @@ private:
 
 }  // namespace
 
-QByteArray encodeBody(const QTextDocument *doc) { return Encoder(doc).run(); }
+QByteArray encodeBody(const QTextDocument *doc, QSet<QString> *resources) { return Encoder(doc, resources).run(); }
 
 bool decodeBody(const QByteArray &data, QTextDocument *doc, const BodyLimits &limits) {
     const bool undo = doc->isUndoRedoEnabled();

@@ -15,6 +15,8 @@
 // document has one encoding.
 
 #include <QByteArray>
+#include <QSet>
+#include <QString>
 
 class QTextDocument;
 
@@ -28,7 +30,8 @@ struct BodyLimits {
     qint64 maxSteps = 50000000;
 };
 
-QByteArray encodeBody(const QTextDocument *doc);
+// `resources` receives the pictures and embedded files the text refers to.
+QByteArray encodeBody(const QTextDocument *doc, QSet<QString> *resources = nullptr);
 // Rebuilds into an empty document; false on anything malformed.
 bool decodeBody(const QByteArray &data, QTextDocument *doc, const BodyLimits &limits = {});
 

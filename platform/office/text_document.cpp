@@ -123,6 +123,17 @@ bool withinLayoutLimits(const QTextDocument *doc) {
     return ok;
 }
 
+bool formatsAcceptable(const QTextDocument *doc, const ResourceStore &store) {
+    if (deepestTable(doc->rootFrame()) > kMaxTableDepth) return false;
+    for (const QTextFormat &f : doc->allFormats()) {
+        if (f.isBlockFormat() && f.hasProperty(QTextFormat::BackgroundImageUrl)) return false;
+        if (!f.isImageFormat()) continue;
+        const QTextImageFormat im = f.toImageFormat();
+        if (!store.contains(im.name()) || im.width() > kMaxPictureSide || im.height() > kMaxPictureSide) return false;
+    }
+    return true;
+}
+
 namespace {
 
 constexpr qreal kMaxSpacing = 200;   // padding, spacing, border, in pixels

@@ -54,6 +54,10 @@ int tableDepth(const QTextCursor &c);
 // Deepest nesting of tables below a frame.
 int deepestTable(const QTextFrame *frame);
 bool withinLayoutLimits(const QTextDocument *doc);
+// Both checks above at once over the document's formats rather than its text:
+// for a document just built from a byte image's body, whose formats are all
+// ones its text uses, this is as strict and much faster on long texts.
+bool formatsAcceptable(const QTextDocument *doc, const ResourceStore &store);
 // Brings table, cell and frame spacings into a range Qt's layout can handle
 // (some huge values make it loop forever); true when something changed.
 bool clampLayoutValues(QTextDocument *doc);

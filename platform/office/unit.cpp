@@ -116,11 +116,12 @@ void OfficeUnit::install(std::unique_ptr<OfficeTextDocument> doc, ResourceStoreP
 void OfficeUnit::applyViewState() {
     if (!view_) return;
     view_->setReadOnly(readOnly_ || !has_);
-    // Lines break in the editor where they break on paper.
-    view_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    view_->setLineWrapColumnOrWidth(
-        int(PageRenderer::toPixels(page_.sheetWidth() - page_.marginLeft - page_.marginRight) +
-            2 * body_->documentMargin()));
+    // Lines break in the editor where they break on paper. Each of these
+    // setters lays the whole document out again, so only a change is set.
+    const int wrap = int(PageRenderer::toPixels(page_.sheetWidth() - page_.marginLeft - page_.marginRight) +
+                         2 * body_->documentMargin());
+    if (view_->lineWrapMode() != QTextEdit::FixedPixelWidth) view_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    if (view_->lineWrapColumnOrWidth() != wrap) view_->setLineWrapColumnOrWidth(wrap);
     view_->showBackground(has_ && background_.mode != Background::None ? store_->image(background_.resource)
                                                                         : QImage(),
                           background_.mode == Background::Stretch);
@@ -154,12 +155,12 @@ QByteArray OfficeUnit::canonicalBytes() const {
     if (canonicalValid_ && canonicalBodyRevision_ == body_->revision()) return canonical_;
     DocImage img;
     img.page = page_;
-    img.body = encodeBody(body_.get());
+    QSet<QString> names;
+    img.body = encodeBody(body_.get(), &names);
     img.headerHtml = header_;
     img.footerHtml = footer_;
     img.watermark = watermark_;
     img.background = background_;
-    QSet<QString> names = referencedResources(body_.get());
     collectNames(header_, names);
     collectNames(footer_, names);
     if (watermark_.kind == Watermark::Picture) names.insert(watermark_.resource);
@@ -196,7 +197,9 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
         clampLayoutValues(doc.get());
         img.headerHtml = settledBand(img.headerHtml, store);
         img.footerHtml = settledBand(img.footerHtml, store);
-        ok = allPicturesKnown(doc.get(), *store) && withinLayoutLimits(doc.get()) &&
+        const bool bodyOk = img.version == 1 ? allPicturesKnown(doc.get(), *store) && withinLayoutLimits(doc.get())
+                                             : formatsAcceptable(doc.get(), *store);
+        ok = bodyOk &&
              bandAcceptable(img.headerHtml, store) && bandAcceptable(img.footerHtml, store);
     }
     if (!ok || bytes.isEmpty()) {

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <cstring>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QTextFrame>
@@ -188,13 +189,16 @@ public:
         return count++;
     }
     QByteArray finish(const QString &text, quint32 root, const QList<quint32> &lists = {}) {
+        return finishRaw(text.toUtf8(), root, lists);
+    }
+    QByteArray finishRaw(const QByteArray &text, quint32 root, const QList<quint32> &lists = {}) {
         ByteWriter w;
         w.u32(quint32(count));
         w.out.append(formats.out);
         w.u32(quint32(lists.size()));
         for (quint32 l : lists) w.u32(l);
         w.u32(root);
-        w.str(text);
+        w.bytes(text);
         w.out.append(steps.out);
         return w.out;
     }
@@ -267,7 +271,36 @@ QByteArray framesNested(int depth) {
     return b.finish({}, quint32(root));
 }
 
+auto stringValue(const QString &v) {
+    return [v](ByteWriter &w) { w.u8(7); w.str(v); };
+}
+
+QByteArray pictureBody(const QString &name, qint32 width) {
+    return simpleBody([](BodyWriter &, int, int) {}, QString(QChar::ObjectReplacementCharacter),
+                      {{QTextFormat::ObjectType, intValue(QTextFormat::ImageObject)},
+                       {QTextFormat::ImageName, stringValue(name)},
+                       {QTextFormat::ImageWidth, [width](ByteWriter &w) {
+                            const double d = width;
+                            quint64 bits;
+                            std::memcpy(&bits, &d, 8);
+                            w.u8(6);
+                            w.u64(bits);
+                        }}});
+}
+
+QByteArray invalidUtf8() {
+    BodyWriter b;
+    const int root = b.format(QTextFormat::FrameFormat);
+    const int block = b.format(QTextFormat::BlockFormat);
+    const int chr = b.format(QTextFormat::CharFormat);
+    b.steps.u8(SetBlock); b.steps.u32(quint32(block)); b.steps.u32(kKeep); b.steps.u32(0);
+    b.steps.u8(Text); b.steps.u32(quint32(chr)); b.steps.u32(1);
+    b.steps.u8(End);
+    return b.finishRaw("\xc3", quint32(root));
+}
+
 const BadBody kBadBodies[] = {
+    {"invalid_utf8_text", invalidUtf8},
     {"object_link_in_a_format",
      [] { return simpleBody([](BodyWriter &, int, int) {}, "x", {{QTextFormat::ObjectIndex, intValue(0)}}); }},
     {"newline_in_the_text", [] { return simpleBody([](BodyWriter &, int, int) {}, "\n"); }},
@@ -321,6 +354,23 @@ TEST_P(BadBodyForm, IsRefusedAndTheImageLoadsBlank) {
 
 INSTANTIATE_TEST_SUITE_P(Hostile, BadBodyForm, ::testing::ValuesIn(kBadBodies),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BodyFormPictures, NamedOutsideTheDocumentOrDeclaredHugeAreRefused) {
+    const QByteArray pic = pictureBytes(Qt::red);
+    const QString name = ResourceStore::nameFor(pic, "png");
+    const struct {
+        QString name;
+        qint32 width;
+        bool loads;
+    } cases[] = {{name, 10, true}, {QStringLiteral("/etc/hostname"), 10, false}, {name, 2000000, false}};
+    for (const auto &c : cases) {
+        DocImage img;
+        img.body = pictureBody(c.name, c.width);
+        img.resources.insert(name, pic);
+        OfficeUnit u(false);
+        EXPECT_EQ(u.loadDocumentBytes(serializeImage(img)), c.loads) << c.name.toStdString() << " " << c.width;
+    }
+}
 
 TEST(BodyFormLimits, TheWritersOwnHandMadeBodiesLoad) {
     // The hand-made bodies above are wrong only where they say.

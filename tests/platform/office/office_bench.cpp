@@ -217,11 +217,15 @@ void BM_PicturesParse(benchmark::State &s) {
     Pair floor;
     double old = 0, oldFloor = 0;
     const QByteArray oldBytes = oldCanonicalBytes(u);
+    bool floorFirst = true;
     for (auto _ : s) {
         old += timeMs([&] { OfficeTextDocument doc(u.store()); benchmark::DoNotOptimize(oldLoad(oldBytes, doc)); });
         oldFloor += parseFloorMs(oldBytes, html, u.store());
-        floor.theirs += parseFloorMs(bytes, html, u.store());
+        // Which of the two goes first alternates, so neither gains from the other's warm caches.
+        if (floorFirst) floor.theirs += parseFloorMs(bytes, html, u.store());
         const double ours = timeMs([&] { OfficeUnit v(false); benchmark::DoNotOptimize(v.loadDocumentBytes(bytes)); });
+        if (!floorFirst) floor.theirs += parseFloorMs(bytes, html, u.store());
+        floorFirst = !floorFirst;
         floor.ours += ours;
         s.SetIterationTime(ours / 1000);
     }
@@ -245,8 +249,9 @@ void BM_PicturesSerialise(benchmark::State &s) {
         old += timeMs([&] { benchmark::DoNotOptimize(oldCanonicalBytes(u).constData()); });
         copyOnly += writeFloorMs(nullptr, body, pictures);
         smallEdit(u, i++);
-        floor.theirs += writeFloorMs(u.body(), {}, pictures);
+        if (i % 4 == 0) floor.theirs += writeFloorMs(u.body(), {}, pictures);
         const double ours = timeMs([&] { benchmark::DoNotOptimize(u.canonicalBytes().constData()); });
+        if (i % 4 != 0) floor.theirs += writeFloorMs(u.body(), {}, pictures);
         floor.ours += ours;
         s.SetIterationTime(ours / 1000);
     }

@@ -161,17 +161,15 @@ QByteArray serializeVersion1(const DocImage &img) {
 // A resource read from an image, checked apart from the others (on any thread).
 struct Pending {
     QString name;
-    QByteArray bytes;   // as stored, then as used
+    QByteArray bytes;   // as used (a packed one once inflated)
     QByteArray packed;  // zlib form, when stored so
+    qsizetype packedSize = 0;  // size it inflates to, checked against the caps
     QSize size;
     bool ok = false;
 };
 
 void check(Pending &p) {
-    if (!p.packed.isEmpty()) {
-        // The size was read from the chunk and capped before.
-        if (!inflateBytes(p.packed.constData(), p.packed.size(), p.bytes.size(), p.bytes)) return;
-    }
+    if (!p.packed.isEmpty() && !inflateBytes(p.packed.constData(), p.packed.size(), p.packedSize, p.bytes)) return;
     p.ok = ResourceStore::verify(p.name, p.bytes, &p.size);
 }
 
@@ -279,6 +277,7 @@ QByteArray slice(const char *p, qsizetype n, bool inPlace) {
 
 bool readResources2(Reader &r, std::vector<Pending> &out, bool inPlace, const CodecLimits &limits) {
     QString lastResource;
+    qint64 total = 0;  // what the resources take once inflated, capped like a payload
     for (;;) {
         const char *tag = r.need(4);
         const quint32 length = r.u32();
@@ -298,13 +297,15 @@ bool readResources2(Reader &r, std::vector<Pending> &out, bool inPlace, const Co
         if (!b.ok() || !b.atEnd() || !ResourceStore::isResourceName(p.name)) return false;
         if (!lastResource.isEmpty() && !(lastResource < p.name)) return false;
         lastResource = p.name;
-        if (size == 0 || qint64(size) > ResourceStore::kMaxBytes) return false;
+        total += size;
+        if (size == 0 || qint64(size) > ResourceStore::kMaxBytes || total > limits.maxPayload) return false;
         if (method == 0) {
             if (qsizetype(size) != stored.size()) return false;
             p.bytes = stored;
         } else if (method == 1) {
+            if (stored.isEmpty()) return false;
             p.packed = stored;
-            p.bytes.resize(qsizetype(size));
+            p.packedSize = qsizetype(size);
         } else {
             return false;
         }

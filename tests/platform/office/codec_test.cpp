@@ -536,6 +536,20 @@ TEST(Pictures, BytesThatDoNotMatchTheNameOrTheirSizeAreRefused) {
     EXPECT_TRUE(u.loadDocumentBytes(withPicturePart(good.first() + good.last())));
 }
 
+TEST(Pictures, PackedResourcesClaimingMoreThanThePayloadCapAreRefusedBeforeInflating) {
+    // Each claims 60 MB of a few bytes of zlib; five of them pass the cap.
+    const QByteArray tiny = packResource(QByteArray(1000, 'z'));
+    QMap<QString, QByteArray> chunks;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = ResourceStore::nameFor(QByteArray::number(i), "bin");
+        chunks.insert(name, resourceChunk(name, 1, 60u * 1024 * 1024, tiny));
+    }
+    QByteArray part;
+    for (const QByteArray &c : std::as_const(chunks)) part += c;
+    OfficeUnit u(false);
+    EXPECT_FALSE(u.loadDocumentBytes(withPicturePart(part)));
+}
+
 TEST(Pictures, FilesThatDecodeStayAcceptedThoughTheirEndLooksWrong) {
     // Extra bytes after the PNG's end, or a JPEG cut before its end marker,
     // decode all the same and were accepted before; they still are.

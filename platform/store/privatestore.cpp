@@ -241,26 +241,25 @@ bool PrivateStore::inTransaction() const
     return db && db->writeDepth() > 0;
 }
 
-StoreStatus PrivateStore::integrityCheck(QString *detail)
+StoreStatus PrivateStore::check(StoreStatus (StoreDatabase::*how)(QString *), QString *detail)
 {
     auto *db = current();
     if (!db)
         return StoreStatus::InvalidArgument;
-    const StoreStatus st = db->integrity(detail);
+    const StoreStatus st = (db->*how)(detail);
     if (st != StoreStatus::Ok)
         setError(st, detail ? *detail : QStringLiteral("the store failed its check"));
     return st;
 }
 
+StoreStatus PrivateStore::integrityCheck(QString *detail)
+{
+    return check(&StoreDatabase::integrity, detail);
+}
+
 StoreStatus PrivateStore::openCheck(QString *detail)
 {
-    auto *db = current();
-    if (!db)
-        return StoreStatus::InvalidArgument;
-    const StoreStatus st = db->openCheck(detail);
-    if (st != StoreStatus::Ok)
-        setError(st, detail ? *detail : QStringLiteral("the store failed its check"));
-    return st;
+    return check(&StoreDatabase::openCheck, detail);
 }
 
 } // namespace yz

@@ -127,6 +127,7 @@ private:
     friend class StoreDatabase;
     StoreDatabase *current() const;
     void setError(StoreStatus s, const QString &text);
+    StoreStatus check(StoreStatus (StoreDatabase::*how)(QString *), QString *detail);
 
     std::map<QString, std::unique_ptr<StoreDatabase>> databases_;
     QString currentAlias_;

@@ -446,6 +446,16 @@ public:
     }
 };
 
+// Runs the program to its end (it must end with 0) and returns the title of every window
+// that showed meanwhile.
+QStringList runWatchingWindows(Harness& h) {
+    ShownWindows shown;
+    qApp->installEventFilter(&shown);
+    EXPECT_EQ(h.run(kMain), 0);
+    qApp->removeEventFilter(&shown);
+    return shown.titles;
+}
+
 // ---- the store cannot be opened
 
 TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
@@ -470,13 +480,10 @@ TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
             h.fileDialogCancel(e);
         }
         watchMain(h);
-        ShownWindows shown;
-        qApp->installEventFilter(&shown);
-        EXPECT_EQ(h.run(kMain), 0);
-        qApp->removeEventFilter(&shown);
+        const QStringList shown = runWatchingWindows(h);
         EXPECT_FALSE(mainShown);
         EXPECT_EQ(releaseCount(), 1);
-        EXPECT_TRUE(shown.titles.isEmpty()) << shown.titles.join(u',').toStdString();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u',').toStdString();
     }
 }
 
@@ -689,13 +696,10 @@ TEST_F(LoginTest, ForeignOrMismatchedFilesAskForRepairBeforeAnyWindowShows) {
         Harness h(folder.path());
         h.answer(repairQuestion(), Answer::No);
         watchMain(h);
-        ShownWindows shown;
-        qApp->installEventFilter(&shown);
-        EXPECT_EQ(h.run(kMain), 0);
-        qApp->removeEventFilter(&shown);
+        const QStringList shown = runWatchingWindows(h);
         EXPECT_FALSE(mainShown);
         EXPECT_EQ(h.messages().size(), 1u);
-        EXPECT_TRUE(shown.titles.isEmpty()) << shown.titles.join(u',').toStdString();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u',').toStdString();
     }
 }
 

@@ -26,7 +26,7 @@ struct BodyLimits {
     int maxFormats = 100000;
     int maxProperties = 500;       // per format
     int maxDepth = 32;             // frames and tables inside each other
-    qint64 maxCells = 1000000;     // all tables together
+    qint64 maxCells = 250000;      // all tables together (the editor makes at most 6,300 at a time)
     qint64 maxSteps = 50000000;
 };
 

@@ -147,11 +147,11 @@ StoreStatus StoreDatabase::sqliteCheck(Check how, QString *detail)
     return StoreStatus::Ok;
 }
 
-// Walks every record and every long value. Always: record tags, counts and the manifest sum
-// (version 2), the account record's place, and that each long value belongs to its record and
-// is the very value the record names. On request: every short value opened, every long value
-// opened.
-StoreStatus StoreDatabase::checkRecords(bool openShortValues, bool openLongValues, QString *detail)
+// Walks every record, and the long values as asked. Always: record tags, the record count and
+// the manifest sum (version 2), the account record's place. Long values: Nonces checks that each
+// belongs to its record and is the very value the record names (and their count); Open also
+// opens each. On request: every short value opened.
+StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longValues, QString *detail)
 {
     auto bad = [&](StoreStatus st, const QString &why) {
         if (detail)
@@ -220,6 +220,12 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, bool openLongValue
     if (firstRow)
         return bad(StoreStatus::Corrupt, QStringLiteral("account record missing"));
 
+    if (longValues == LongValues::Skip) {
+        if (tagged && (sum.records != manifest_.records || sodium_memcmp(sum.sum.data(), manifest_.sum.data(), kTagBytes) != 0))
+            return bad(StoreStatus::Corrupt, QStringLiteral("records were removed or put back"));
+        return StoreStatus::Ok;
+    }
+
     // Long values: each belongs to a record, and (version 2) is the one its record names.
     // The nonce is read alone through incremental I/O, so a large store is not read whole.
     Statement w(db_, "SELECT w.rowid, w.uid, typeof(w.data), r.seq FROM edt.words w "
@@ -268,7 +274,7 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, bool openLongValue
     if (rc != SQLITE_DONE)
         return bad(statusOfError(rc), QStringLiteral("cannot list long values"));
 
-    if (openLongValues) {
+    if (longValues == LongValues::Open) {
         Statement v(db_, "SELECT w.uid, w.data, r.seq FROM edt.words w JOIN main.records r ON r.uid=w.uid");
         if (!v)
             return bad(StoreStatus::IoError, QStringLiteral("cannot list long values"));
@@ -327,7 +333,7 @@ StoreStatus StoreDatabase::integrity(QString *detail)
         if (!same)
             return bad(StoreStatus::Corrupt, QStringLiteral("the store's manifest is missing or damaged"));
     }
-    return checkRecords(true, true, detail);
+    return checkRecords(true, LongValues::Open, detail);
 }
 
 StoreStatus StoreDatabase::openCheck(QString *detail)
@@ -337,7 +343,8 @@ StoreStatus StoreDatabase::openCheck(QString *detail)
     const StoreStatus st = sqliteCheck(Check::SqliteQuick, detail);
     if (st != StoreStatus::Ok)
         return st;
-    return checkRecords(true, false, detail);
+    // Every open has checked the long values' nonces already.
+    return checkRecords(true, LongValues::Skip, detail);
 }
 
 // ---- upgrade ------------------------------------------------------------------------------
@@ -350,7 +357,7 @@ StoreStatus StoreDatabase::upgradeFromV1(const QByteArray &pair)
     QString why;
     StoreStatus st = sqliteCheck(Check::SqliteFull, &why);
     if (st == StoreStatus::Ok)
-        st = checkRecords(true, true, &why);
+        st = checkRecords(true, LongValues::Open, &why);
     if (st != StoreStatus::Ok) {
         error_ = why;
         return st;

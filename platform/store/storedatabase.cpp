@@ -425,7 +425,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
         if (!loadManifest(*pair, generation ? generation->toLongLong() : -1))
             return failWith(StoreStatus::Corrupt, QStringLiteral("the store's manifest is missing or damaged"));
         QString why;
-        st = checkRecords(false, false, &why);
+        st = checkRecords(false, LongValues::Nonces, &why);
         if (st != StoreStatus::Ok)
             return failWith(st, why);
     }

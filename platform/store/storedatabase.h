@@ -182,7 +182,8 @@ private:
     StoreStatus checkSchema(const char *schemaName, const std::vector<std::pair<QString, QString>> &expected);
     std::optional<QByteArray> metaValue(const char *sql, const char *key);
     StoreStatus sqliteCheck(Check how, QString *detail);
-    StoreStatus checkRecords(bool openShortValues, bool openLongValues, QString *detail);
+    enum class LongValues { Skip, Nonces, Open };
+    StoreStatus checkRecords(bool openShortValues, LongValues longValues, QString *detail);
     StoreStatus upgradeFromV1(const QByteArray &pair);
     bool loadManifest(const QByteArray &pair, int64_t generation);
 

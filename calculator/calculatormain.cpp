@@ -2,6 +2,7 @@
 
 #include "calculator/calcglobals.h"
 #include "calculator/calculatorwindow.h"
+#include "calculator/parts.h"
 
 #include <QtGlobal>
 
@@ -17,6 +18,13 @@ void prepareCalculatorRun(yz::gui::RunOptions& opts)
 {
     initCalculatorResources();
     registerCalculatorWindow();
+    registerDataConfigWindow();
+    registerMatrixWindow();
+    registerComplexWindow();
+    registerEquationsStatisticsWindow();
+    registerCalculusWindow();
+    registerFourierWindow();
+    registerExpressionFittingWindow();
     if (opts.defaultTitle.isEmpty())
         opts.defaultTitle = QStringLiteral("砚舟科学型计算器");
     auto outerInit = std::move(opts.init);

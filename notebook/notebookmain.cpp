@@ -4,6 +4,7 @@
 #include "documents.h"
 #include "globals.h"
 #include "mainwindow.h"
+#include "parts.h"
 #include "windows.h"
 
 #include "gui/window.h"
@@ -24,6 +25,11 @@ void registerNotebookWindows() {
     registerAccountWindow();
     registerSplashWindow();
     registerBackupCommands();
+    registerEditingCommands();
+    registerPlayerWindows();
+    registerPlayListWindows();
+    registerSpeechWindows();
+    registerInternetWindows();
 }
 
 void prepareNotebookRun(gui::RunOptions& options) {

@@ -20,6 +20,8 @@ const std::map<QString, QString>& ImplSettings::defaultTable() {
       {QStringLiteral("store/defaultAccount"), QStringLiteral("yzmm")},
       {QStringLiteral("programs/browser"), QStringLiteral("sensible-browser")},
       {QStringLiteral("programs/textViewer"), QStringLiteral("xdg-open")},
+      // Speech reader and the about window.
+      // Mail problem report, weather page and time-service clocks.
   };
   return table;
 }

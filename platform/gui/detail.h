@@ -1,7 +1,15 @@
 #pragma once
 // Internal to the run time.
 
+namespace yz::gui {
+class Window;
+}
+
 namespace yz::gui::detail {
+
+// Radios exclude each other only within the container (group box or client area) they sit in.
+void groupRadiosByContainer(Window& w);
+
 
 // How many handlers are running right now (closed windows are freed only when none is).
 int& handlerDepth();

@@ -83,6 +83,10 @@ struct WindowSpec {
     bool fixedSize = false;
     bool alwaysOnTop = false;
     bool centered = false;   // placed in the middle of the screen (left/top ignored)
+    // A borderless window draws its own title strip: this many pixels at the top of the client
+    // area, where a press on the window's surface (or on a unit that takes no mouse input)
+    // drags the window. 0 = not draggable.
+    int dragStrip = 0;
     QString icon{}; // picture path; empty = program icon
     QString background{}; // picture path; empty = none
     QString backgroundColor{}; // "#rrggbb"; empty = platform default

@@ -133,6 +133,7 @@ void Window::build()
         }
         units_.push_back(std::move(u));
     }
+    detail::groupRadiosByContainer(*this);
 
     const int menuH = (menuBar_ && menuBar_->isVisibleTo(widget_)) ? menuBar_->sizeHint().height() : 0;
     if (spec_.fixedSize)

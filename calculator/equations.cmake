@@ -1,0 +1,1 @@
+target_sources(yzcounter_lib PRIVATE equationswindow.cpp calculuswindow.cpp)

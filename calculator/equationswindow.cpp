@@ -1,0 +1,9 @@
+#include "calculator/parts.h"
+
+namespace yz::calc {
+
+void registerEquationsStatisticsWindow()
+{
+}
+
+}  // namespace yz::calc

@@ -1,0 +1,9 @@
+#include "calculator/parts.h"
+
+namespace yz::calc {
+
+void registerExpressionFittingWindow()
+{
+}
+
+}  // namespace yz::calc

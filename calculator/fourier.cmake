@@ -1,0 +1,1 @@
+target_sources(yzcounter_lib PRIVATE fourierwindow.cpp fittingwindow.cpp)

@@ -1,0 +1,9 @@
+#include "calculator/parts.h"
+
+namespace yz::calc {
+
+void registerMatrixWindow()
+{
+}
+
+}  // namespace yz::calc

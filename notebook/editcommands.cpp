@@ -1,0 +1,7 @@
+#include "parts.h"
+
+namespace yz::notebook {
+
+void registerEditingCommands() {}
+
+}  // namespace yz::notebook

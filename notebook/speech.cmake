@@ -1,0 +1,1 @@
+target_sources(yzbox_lib PRIVATE speechwindow.cpp)

@@ -22,6 +22,22 @@ const std::map<QString, QString>& ImplSettings::defaultTable() {
       {QStringLiteral("programs/textViewer"), QStringLiteral("xdg-open")},
       // Speech reader and the about window.
       // Mail problem report, weather page and time-service clocks.
+      // An SMTP server that offers STARTTLS ("starttls") or TLS from the first byte ("tls"): the
+      // report is never sent in the clear. An empty server, account or password fails the connect.
+      {QStringLiteral("mail/server"), QString()},
+      {QStringLiteral("mail/port"), QStringLiteral("25")},
+      {QStringLiteral("mail/security"), QStringLiteral("starttls")},
+      {QStringLiteral("mail/account"), QString()},
+      {QStringLiteral("mail/password"), QString()},
+      {QStringLiteral("mail/sender"), QString()},
+      {QStringLiteral("mail/recipient"), QString()},
+      {QStringLiteral("mail/copyRecipient"), QString()},
+      // Certificate authorities the server's certificate is checked against; empty = the system's.
+      {QStringLiteral("mail/caFile"), QString()},
+      // Scheme and host, no path and no trailing "/".
+      {QStringLiteral("web/weatherSite"), QStringLiteral("http://www.nmc.cn")},
+      // "host" or "host:port" of an (S)NTP server.
+      {QStringLiteral("web/timeServer"), QStringLiteral("ntp.ntsc.ac.cn")},
   };
   return table;
 }

@@ -21,6 +21,18 @@ const std::map<QString, QString>& ImplSettings::defaultTable() {
       {QStringLiteral("programs/browser"), QStringLiteral("sensible-browser")},
       {QStringLiteral("programs/textViewer"), QStringLiteral("xdg-open")},
       // Speech reader and the about window.
+      // Speech data folder; empty = the speech library's own.
+      {QStringLiteral("speech/dataPath"), QString()},
+      // Voices offered by the reader, in this order, where the data has them ("|" between).
+      {QStringLiteral("speech/voices"),
+       QStringLiteral("Chinese (Mandarin, latin as English)|English (Great Britain)|English (America)|"
+                      "English (Received Pronunciation)|English (Scotland)|English (Lancaster)|"
+                      "English (West Midlands)|English (Caribbean)|English (America, New York City)")},
+      // Installers started by the speech installer window; "\\a\\b" is under the run folder.
+      {QStringLiteral("speech/libraryInstaller"), QStringLiteral("\\vodsys\\vode\\setup.exe")},
+      {QStringLiteral("speech/patchInstaller"), QStringLiteral("\\vodsys\\vodc\\setup.exe")},
+      // The contact e-mail address shown by the about window.
+      {QStringLiteral("about/contactAddress"), QString()},
       // Mail problem report, weather page and time-service clocks.
       // An SMTP server that offers STARTTLS ("starttls") or TLS from the first byte ("tls"): the
       // report is never sent in the clear. An empty server, account or password fails the connect.

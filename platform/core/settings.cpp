@@ -28,7 +28,7 @@ const std::map<QString, QString>& ImplSettings::defaultTable() {
        QStringLiteral("Chinese (Mandarin, latin as English)|English (Great Britain)|English (America)|"
                       "English (Received Pronunciation)|English (Scotland)|English (Lancaster)|"
                       "English (West Midlands)|English (Caribbean)|English (America, New York City)")},
-      // Installers started by the speech installer window; "\\a\\b" is under the run folder.
+      // Installers started by the speech installer window; a path "\a\b" lies under the run folder.
       {QStringLiteral("speech/libraryInstaller"), QStringLiteral("\\vodsys\\vode\\setup.exe")},
       {QStringLiteral("speech/patchInstaller"), QStringLiteral("\\vodsys\\vodc\\setup.exe")},
       // The contact e-mail address shown by the about window.

@@ -5,6 +5,7 @@
 #include "calculator/calculusops.h"
 #include "calculator/statisticscalculator.h"
 #include "numeric/calculus.h"
+#include "numeric/statistics.h"
 
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_errno.h>
@@ -64,20 +65,26 @@ void BM_Statistics50x50Interleaved(benchmark::State& state)
 {
     const DoubleArray a = sampleArray(50);
     std::vector<double> row(a.cols);
-    Clock::duration ours{}, raw{};
+    Clock::duration ours{}, library{}, raw{};
     std::size_t sink = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         sink += std::size_t(StatisticsCalculator().summarizeRows(a).size());
         const auto t1 = Clock::now();
-        sink += std::size_t(rawStatistics(a, row) != 0);
+        yz::numeric::StatisticsSummary summary;
+        sink += std::size_t(yz::numeric::statisticsSummarize(a, summary));
         const auto t2 = Clock::now();
+        sink += std::size_t(rawStatistics(a, row) != 0);
+        const auto t3 = Clock::now();
         ours += t1 - t0;
-        raw += t2 - t1;
+        library += t2 - t1;
+        raw += t3 - t2;
     }
     benchmark::DoNotOptimize(sink);
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ms(ours) / n;
+    // The summary alone, without the result text.
+    state.counters["summary_ms"] = ms(library) / n;
     state.counters["gsl_ms"] = ms(raw) / n;
     state.counters["ratio"] = ms(ours) / ms(raw);
 }

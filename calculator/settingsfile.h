@@ -18,4 +18,10 @@ struct CalculatorSettings {
 };
 CalculatorSettings readSettingsFile(const QString& path);
 
+// Writes both keys in one rewrite of the file: afterwards it holds either both new values or
+// exactly what it held before. Refused (false, nothing written): a file that is not there (it
+// is made only at start), one that cannot be read whole, and a value holding CR, LF or NUL,
+// which would break the file's line structure. Values are stored as given.
+bool writeSettingsFile(const QString& path, const CalculatorSettings& values);
+
 }  // namespace yz::calc

@@ -136,6 +136,45 @@ Array2D matrixAdd(const Array2D& a, const Array2D& b) {
     }
 }
 
+namespace {
+
+// The LU inverse is off by a few units in the last places (the inverse of [[1,2,3],[0,1,4],
+// [5,6,0]] holds -24.000000000000089 for -24), which a 15-digit text shows. One refinement step
+// X + X(I - AX), with the residual and the correction in extended precision, brings such values
+// to the double nearest the true one. A correction that is not small means the step cannot be
+// trusted (a matrix near the singularity bound); the inverse then stays as LU gave it.
+void refineInverse(const Array2D& a, Array2D& x) {
+    const std::size_t n = a.rows;
+    std::vector<long double> residual(n * n), row(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::fill(row.begin(), row.end(), 0.0L);
+        row[i] = 1.0L;
+        for (std::size_t k = 0; k < n; ++k) {
+            const long double aik = a.at(i, k);
+            for (std::size_t j = 0; j < n; ++j) row[j] -= aik * x.at(k, j);
+        }
+        std::copy(row.begin(), row.end(), residual.begin() + static_cast<std::ptrdiff_t>(i * n));
+    }
+    long double largest = 0.0L;
+    for (double v : x.values) largest = std::max(largest, fabsl(v));
+    Array2D refined(n, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::fill(row.begin(), row.end(), 0.0L);
+        for (std::size_t k = 0; k < n; ++k) {
+            const long double xik = x.at(i, k);
+            for (std::size_t j = 0; j < n; ++j) row[j] += xik * residual[k * n + j];
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            const long double old = x.at(i, j);
+            if (fabsl(row[j]) > 1e-9L * largest) return;
+            refined.at(i, j) = static_cast<double>(old + row[j]) + 0.0;
+        }
+    }
+    if (detail::allFinite(refined.values)) x = std::move(refined);
+}
+
+}  // namespace
+
 Array2D matrixInverse(const Array2D& a, double* determinant) {
     if (determinant) *determinant = 0.0;
     if (!usable(a)) return {};
@@ -143,6 +182,7 @@ Array2D matrixInverse(const Array2D& a, double* determinant) {
         Array2D inverse;
         double det = 0.0;
         if (!detail::luInverse(a, inverse, det)) return {};
+        refineInverse(a, inverse);
         if (determinant) *determinant = det;
         return inverse;
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,12 @@
 #include "gui/runtime.h"
 #include "gui/window.h"
 
+// The resource macro declares its function in the namespace it stands in: call it from here.
+static void initCalculusPictures()
+{
+    Q_INIT_RESOURCE(equationspictures);
+}
+
 namespace yz::calc {
 
 using namespace yz::gui;
@@ -60,7 +66,7 @@ WindowSpec buildSpec()
     s.fixedSize = true;
     s.centered = true;
     s.dragStrip = 23;
-    s.background = QStringLiteral(":/calculator/background.png");
+    s.background = QStringLiteral(":/calculator/calculusbackground.jpg");
     s.units = {
         // Title strip.
         unit("标签", TransparentLabel, "", 4, 4, 542, 15, "微 积 分"),
@@ -261,6 +267,7 @@ QString calculusHelpText()
 
 void registerCalculusWindow()
 {
+    initCalculusPictures();
     if (!isWindowTypeRegistered(QStringLiteral("CalculusWindow")))
         registerWindowType(calculusWindowSpec(), bindCalculusWindow);
 }

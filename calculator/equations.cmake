@@ -6,4 +6,5 @@ target_sources(yzcounter_core PRIVATE
   calculusops.h calculusops.cpp)
 target_sources(yzcounter_lib PRIVATE
   equationswindow.h equationswindow.cpp
-  calculuswindow.h calculuswindow.cpp)
+  calculuswindow.h calculuswindow.cpp
+  equationspictures.qrc)

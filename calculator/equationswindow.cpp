@@ -11,6 +11,12 @@
 
 #include <cmath>
 
+// The resource macro declares its function in the namespace it stands in: call it from here.
+static void initEquationsPictures()
+{
+    Q_INIT_RESOURCE(equationspictures);
+}
+
 namespace yz::calc {
 
 using namespace yz::gui;
@@ -64,7 +70,7 @@ WindowSpec buildSpec()
     s.fixedSize = true;
     s.centered = true;
     s.dragStrip = 23;
-    s.background = QStringLiteral(":/calculator/background.png");
+    s.background = QStringLiteral(":/calculator/equationsbackground.png");
     s.units = {
         // Title strip.
         unit("标签1", TransparentLabel, "", 4, 4, 558, 15, "联立方程、概要统计运算"),
@@ -336,6 +342,7 @@ QString equationsStatisticsHelpText()
 
 void registerEquationsStatisticsWindow()
 {
+    initEquationsPictures();
     if (!isWindowTypeRegistered(QStringLiteral("EquationsStatisticsWindow")))
         registerWindowType(equationsStatisticsWindowSpec(), bindEquationsStatisticsWindow);
 }

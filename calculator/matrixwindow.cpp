@@ -52,9 +52,13 @@ QVariantMap entry(const char* kind)
     return {{QStringLiteral("entry"), QString::fromUtf8(kind)}};
 }
 
+// MatrixText pads every value to one width; a font of one width shows its columns.
+const QString kColumnFont = QStringLiteral("Noto Sans Mono CJK SC");
+
 QVariantMap matrixBox()
 {
     return {{QStringLiteral("multiLine"), true},
+            {QStringLiteral("fontFamily"), kColumnFont},
             {QStringLiteral("hScroll"), true},
             {QStringLiteral("vScroll"), true},
             {QStringLiteral("entry"), QStringLiteral("wholeNumber")}};
@@ -106,6 +110,7 @@ WindowSpec buildSpec()
     u.push_back(unit("结果编辑框", EditBox, 11, 240, 511, 121,
                      "“矩阵转置”与“实矩阵逆”只需一个一维数组即可，本程序设置为“矩阵一”.",
                      {{QStringLiteral("multiLine"), true},
+                      {QStringLiteral("fontFamily"), kColumnFont},
                       {QStringLiteral("readOnly"), true},
                       {QStringLiteral("vScroll"), true}}));
     return s;

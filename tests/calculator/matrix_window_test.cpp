@@ -154,6 +154,25 @@ TEST(MatrixWindow, PastedValuesAreTakenAsTheyAre)
     }), 0);
 }
 
+TEST(MatrixWindow, APastedGiantGivesAnEmptyResult)
+{
+    // 600 x 600 values: past what the window reads as one matrix.
+    const QString line = QStringLiteral("12,").repeated(599) + QStringLiteral("12");
+    const QString giant = QStringList(600, line).join(QLatin1Char('\n'));
+    CalcRun r;
+    EXPECT_EQ(inMatrixWindow(r, [&](Win& m) {
+        QGuiApplication::clipboard()->setText(giant);
+        m.unit(kMatrix1).focus();
+        m.unit(kMatrix1).key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(m->unit(kMatrix1).text().size(), giant.size());
+        m.unit(kMatrix2).type(QStringLiteral("1"));
+        for (const char* button : {"矩阵相加超级按钮", "矩阵相乘超级按钮", "矩阵转置超级按钮", "实矩阵逆超级按钮"}) {
+            m.unit(QString::fromUtf8(button)).click();
+            EXPECT_EQ(resultOf(m), QString()) << button;
+        }
+    }), 0);
+}
+
 TEST(MatrixWindow, ACommaGoesToTheEndAndOnlyDigitsAreTaken)
 {
     CalcRun r;

@@ -24,7 +24,6 @@ using namespace yz::gui;
 namespace {
 
 // Units the routines touch.
-const QString kTitle = QStringLiteral("标签1");
 const QString kHelp = QStringLiteral("帮助按钮");
 const QString kClose = QStringLiteral("关闭按钮");
 const QString kEquationOperand = QStringLiteral("联立方程操作值编辑框");

@@ -168,6 +168,7 @@ TEST(CalculusOps, FunctionIntegrationApproachesTheClosedForm)
         {1000, 0.5, 2.5, std::exp(2.5) - std::exp(0.5), 1e-11},
         {3.00000005, -1, 1, e - 1 / e, 1e-3},
         {1000, 2, 2, 0, 0},
+        {1'000'000, 0, 1, e - 1, 1e-12},   // the most panels the engine works through
     };
     for (const auto& c : cases) {
         const QString t = integrateNumerically(ops, 2, {99, 99}, c.panels, c.lower, c.upper);
@@ -224,6 +225,9 @@ TEST(CalculusOps, OdeRefusalsAndFailuresLeaveTheEmptyText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(solveFirstOrderOde(ops, 0, 1, 1, c.tolerance, c.initialStep, c.minimumStep), QString()) << c.what;
+    // A target so far away that y overflows, or the step count runs out, ends as a failure.
+    EXPECT_EQ(solveFirstOrderOde(ops, 0, 1, 1e300, 1e-9, 0.1, 1e-6), QString());
+    EXPECT_EQ(solveFirstOrderOde(ops, 0, 1, 700, 1e-15, 1e-3, 1e-12), QString());
     // Equal steps pass the window's test and reach the solver.
     EXPECT_NE(solveFirstOrderOde(ops, 0, 1, 1, 1e-3, 0.1, 0.1), QString());
     // The test allows 1e-7 below the minimum.

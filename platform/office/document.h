@@ -27,6 +27,10 @@ inline void officeInsertText(OfficeUnit *u, const QString &text) { if (u) u->ins
 inline void officeSelectAll(OfficeUnit *u) { if (u) u->selectAll(); }
 inline void officeCopy(OfficeUnit *u) { if (u) u->copy(); }
 inline void officePrint(OfficeUnit *u, bool withDialog) { if (u) u->print(withDialog); }
+// Printing with text put in at the cursor for the print only; the document stays as it was.
+inline void officePrintWithTextAtCursor(OfficeUnit *u, const QString &text, bool withDialog) {
+    if (u) u->printWithTextAtCursor(text, withDialog);
+}
 inline void officePrintPreview(OfficeUnit *u) { if (u) u->printPreview(); }
 
 inline void officeInsertHeader(OfficeDocument &d) { d.insertHeader(); }

@@ -6,6 +6,7 @@
 #include "office/editor.h"
 #include "office/renderer.h"
 
+#include <QAbstractUndoItem>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -440,9 +441,9 @@ static void setUpPrinter(QPrinter &printer, const PageSetup &page) {
     printer.setDocName(QStringLiteral("文档"));
 }
 
-bool OfficeUnit::printTo(QPrinter &printer) const {
-    if (!has_) return false;
-    const PageRenderer r(parts());
+// Every page, or the printer's chosen range; false when the printer could not be opened.
+static bool printParts(const DocumentParts &parts, QPrinter &printer) {
+    const PageRenderer r(parts);
     const int count = r.pageCount();
     int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
     int to = printer.toPage() > 0 ? printer.toPage() : count;
@@ -461,12 +462,33 @@ bool OfficeUnit::printTo(QPrinter &printer) const {
     return p.end();
 }
 
+bool OfficeUnit::printTo(QPrinter &printer) const {
+    if (!has_) return false;
+    return printParts(parts(), printer);
+}
+
 void OfficeUnit::print(bool withDialog) {
     if (!has_) return;
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, page_);
     if (withDialog && !printService().askPrinter(printer, dialogParent())) return;
     printTo(printer);
+}
+
+void OfficeUnit::printWithTextAtCursor(const QString &text, bool withDialog) {
+    if (!has_) return;
+    std::unique_ptr<OfficeTextDocument> copy(body_->cloneContent());
+    QTextCursor c(copy.get());
+    c.setPosition(std::clamp(textCursor().selectionEnd(), 0, copy->characterCount() - 1));
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    c.insertText(t);
+    DocumentParts withText = parts();
+    withText.body = copy.get();
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, page_);
+    if (withDialog && !printService().askPrinter(printer, dialogParent())) return;
+    printParts(withText, printer);
 }
 
 void OfficeUnit::printPreview() {
@@ -517,11 +539,49 @@ bool OfficeUnit::savePagesAsPicture(const QString &path, int pages, int scalePer
 
 // ---- document parts ---------------------------------------------------------
 
+class PartsUndoItem final : public QAbstractUndoItem {
+public:
+    PartsUndoItem(OfficeUnit *unit, OfficeUnit::PartsState before, OfficeUnit::PartsState after)
+        : unit_(unit), before_(std::move(before)), after_(std::move(after)) {}
+    void undo() override {
+        if (unit_) unit_->restoreParts(before_);
+    }
+    void redo() override {
+        if (unit_) unit_->restoreParts(after_);
+    }
+
+private:
+    QPointer<OfficeUnit> unit_;
+    OfficeUnit::PartsState before_, after_;
+};
+
+OfficeUnit::PartsState OfficeUnit::partsState() const {
+    return PartsState{page_, header_, footer_, watermark_, background_, revision_};
+}
+
+void OfficeUnit::restoreParts(const PartsState &state) {
+    page_ = state.page;
+    header_ = state.header;
+    footer_ = state.footer;
+    watermark_ = state.watermark;
+    background_ = state.background;
+    // Back to the revision the parts had then: undoing every change reads back the loaded bytes.
+    revision_ = state.revision;
+    canonicalValid_ = false;
+    applyViewState();
+}
+
+void OfficeUnit::recordPartsChange(const PartsState &before) {
+    body_->appendUndoItem(new PartsUndoItem(this, before, partsState()));
+}
+
 void OfficeUnit::setPageSetup(const PageSetup &page) {
     if (!has_ || !page.valid() || page == page_) return;
+    const PartsState before = partsState();
     page_ = page;
     touch();
     applyViewState();
+    recordPartsChange(before);
 }
 
 // A header or footer as given by its dialog: pictures that are not the
@@ -545,16 +605,20 @@ void OfficeUnit::setHeaderHtml(const QString &html) {
     if (!has_) return;
     const QString clean = cleanBand(html, store_);
     if (clean == header_) return;
+    const PartsState before = partsState();
     header_ = clean;
     touch();
+    recordPartsChange(before);
 }
 
 void OfficeUnit::setFooterHtml(const QString &html) {
     if (!has_) return;
     const QString clean = cleanBand(html, store_);
     if (clean == footer_) return;
+    const PartsState before = partsState();
     footer_ = clean;
     touch();
+    recordPartsChange(before);
 }
 
 void OfficeUnit::insertHeader() {
@@ -591,9 +655,11 @@ bool OfficeUnit::setBackgroundPicture(const QString &path, int mode) {
         }
     }
     if (next != background_) {
+        const PartsState before = partsState();
         background_ = next;
         touch();
         applyViewState();
+        recordPartsChange(before);
     }
     return ok;
 }
@@ -616,9 +682,11 @@ bool OfficeUnit::setWatermark(const WatermarkChoice &choice) {
     next.sizePt = std::clamp<quint16>(next.sizePt, 1, 500);
     next.scale = std::clamp<quint16>(next.scale, 1, 1000);
     if (next == watermark_) return true;
+    const PartsState before = partsState();
     watermark_ = next;
     touch();
     applyViewState();
+    recordPartsChange(before);
     return true;
 }
 

@@ -67,6 +67,10 @@ public:
     void paste();
 
     void print(bool withDialog);
+    // Prints with `text` put in at the cursor (after a selection, never over it), on a copy of
+    // the document: the document, its undo steps, the cursor and the view stay as they were,
+    // whatever the print dialog answers.
+    void printWithTextAtCursor(const QString &text, bool withDialog);
     void printPreview();
     // Prints every page (or the printer's chosen range); false when the
     // printer could not be opened.
@@ -139,6 +143,20 @@ private:
         ++revision_;
         canonicalValid_ = false;
     }
+    // The parts beside the body (page, header, footer, watermark, background) change through
+    // the body's undo stack, so one undo takes back the last change of any part, in order.
+    struct PartsState {
+        PageSetup page;
+        QString header, footer;
+        Watermark watermark;
+        Background background;
+        quint64 revision = 0;
+    };
+    friend class PartsUndoItem;
+    PartsState partsState() const;
+    void restoreParts(const PartsState &state);
+    // Call after a part changed: records the step from `before` to the state now.
+    void recordPartsChange(const PartsState &before);
     void applyViewState();
     QWidget *dialogParent() const;
     QSize pictureBound() const;

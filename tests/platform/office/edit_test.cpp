@@ -121,19 +121,31 @@ const ModelEdit kModelEdits[] = {
      [](Edits &e, OfficeUnit &u) { u.setBackgroundPicture(writePicture(e.tmp.path(), "bg.bmp", Qt::yellow, {8, 8}, "bmp"), 1); }},
 };
 
-class NonUndoEdit : public Edits, public ::testing::WithParamInterface<ModelEdit> {};
+class PartEdit : public Edits, public ::testing::WithParamInterface<ModelEdit> {};
 
-TEST_P(NonUndoEdit, ChangesTheBytesAndSurvivesARoundTrip) {
+TEST_P(PartEdit, ChangesTheBytesSurvivesARoundTripAndUndoesInTurnWithTheBody) {
+    putCursorAtStart();
+    unit.insertText(QStringLiteral("前"));
+    const QByteArray typed = unit.documentBytes();
     GetParam().apply(*this, unit);
     const QByteArray edited = unit.documentBytes();
-    EXPECT_NE(edited, image);
+    EXPECT_NE(edited, typed);
     OfficeUnit again(false);
     ASSERT_TRUE(again.loadDocumentBytes(edited));
     EXPECT_EQ(again.documentBytes(), edited);
     EXPECT_EQ(again.canonicalBytes(), edited);
+
+    // One undo takes back the part, the next the typing, and redo puts the part back.
+    officeUndo(&unit);
+    EXPECT_EQ(unit.documentBytes(), typed);
+    officeUndo(&unit);
+    EXPECT_EQ(unit.documentBytes(), image);
+    unit.body()->redo();
+    unit.body()->redo();
+    EXPECT_EQ(unit.documentBytes(), edited);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NonUndoEdit, ::testing::ValuesIn(kModelEdits),
+INSTANTIATE_TEST_SUITE_P(Kinds, PartEdit, ::testing::ValuesIn(kModelEdits),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Edits, CancelledDialogsAndRemovingAbsentPartsChangeNothing) {

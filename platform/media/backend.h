@@ -1,0 +1,45 @@
+#pragma once
+// What the media unit needs of a player engine. The unit checks every path before an engine
+// sees it and keeps its own idea of what is loaded; an engine only plays what it is given.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace yz::media {
+
+enum class PlayState { Playing, Stopped, Paused };
+
+class MediaBackend {
+public:
+    virtual ~MediaBackend() = default;
+    // Loads a checked local file and returns once it is known whether it can be played.
+    virtual bool open(const QString& path) = 0;
+    // Unloads the medium.
+    virtual void close() = 0;
+    // Plays on from the current position (the start right after an open or after the end).
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    // Stops and goes back to the start.
+    virtual void stop() = 0;
+    virtual void seek(qint64 ms) = 0;
+    // A medium that has played to its end is Stopped.
+    virtual PlayState state() const = 0;
+    // 0 when unknown.
+    virtual qint64 length() const = 0;
+    virtual qint64 position() const = 0;
+    virtual bool hasVideo() const = 0;
+    // The picture goes into `host` (filling it), or into a window of its own when null.
+    virtual void setVideoHost(QWidget* host) = 0;
+};
+
+using BackendFactory = std::function<std::unique_ptr<MediaBackend>()>;
+
+// Engines for the units made from now on in this process; an empty factory restores the real
+// one (Qt Multimedia on GStreamer).
+void setBackendFactory(BackendFactory factory);
+std::unique_ptr<MediaBackend> makeBackend();
+
+}  // namespace yz::media

@@ -1,0 +1,205 @@
+#include "speech/synthworker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace yz::speech {
+
+namespace {
+
+// The job whose piece is being synthesised; set and read on the worker thread only.
+SynthJob* gCurrentJob = nullptr;
+
+int receiveSamples(short* samples, int count, espeak_EVENT*) {
+    SynthJob* job = gCurrentJob;
+    if (!job || job->cancelled.load(std::memory_order_relaxed)) return 1;
+    if (count > 0 && samples && !job->onSamples(samples, count)) {
+        job->cancelled.store(true, std::memory_order_relaxed);
+        return 1;
+    }
+    return 0;
+}
+
+// espeak-ng cannot be initialised again after a failed start, so a folder is looked at before
+// the library is pointed at it.
+bool holdsSpeechData(const QString& path) {
+    if (path.isEmpty()) return true;
+    const QDir dir(path);
+    return QFileInfo(dir.filePath(QStringLiteral("phontab"))).isFile() ||
+           QFileInfo(dir.filePath(QStringLiteral("espeak-ng-data/phontab"))).isFile();
+}
+
+}  // namespace
+
+struct SynthWorker::State {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<SynthJob>> jobs;
+    std::deque<std::function<void()>> tasks;
+    bool quit = false;
+    std::thread thread;
+
+    // Worker thread only.
+    enum class Library { Untouched, Ready, Broken } library = Library::Untouched;
+    QStringList voices;
+    int rate = 0;
+    QByteArray voiceSet;   // the voice the library holds now; loading one reads its dictionary
+
+    bool ready(const QString& path) {
+        if (library == Library::Ready) return true;
+        if (library == Library::Broken || !holdsSpeechData(path)) return false;
+        const QByteArray native = QFile::encodeName(path);
+        espeak_ng_InitializePath(path.isEmpty() ? nullptr : native.constData());
+        if (espeak_ng_Initialize(nullptr) != ENS_OK ||
+            espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) {
+            library = Library::Broken;
+            return false;
+        }
+        espeak_SetSynthCallback(receiveSamples);
+        rate = espeak_ng_GetSampleRate();
+        for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v)
+            if ((*v)->name) voices << QString::fromUtf8((*v)->name);
+        library = Library::Ready;
+        return true;
+    }
+
+    // A data path other than the one the library started with still gets the started one:
+    // the library has one state per process. Only a path without data is refused.
+    bool readyFor(const QString& path) { return holdsSpeechData(path) && ready(path); }
+
+    bool useVoice(const QByteArray& voice) {
+        if (voice == voiceSet && !voice.isEmpty()) return true;
+        voiceSet.clear();
+        if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK) return false;
+        voiceSet = voice;
+        return true;
+    }
+
+    void speakPiece(const std::shared_ptr<SynthJob>& job) {
+        const QByteArray& text = job->segments[job->next];
+        bool ok = readyFor(job->dataPath) && useVoice(job->voice) &&
+                  espeak_ng_SetParameter(espeakRATE, job->wordsPerMinute, 0) == ENS_OK;
+        if (ok) {
+            gCurrentJob = job.get();
+            // The text is plain: no SSML, no phoneme input, whatever it holds.
+            const espeak_ng_STATUS st = espeak_ng_Synthesize(text.constData(), std::size_t(text.size()) + 1, 0,
+                                                             POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+            gCurrentJob = nullptr;
+            ok = st == ENS_OK || st == ENS_SPEECH_STOPPED;
+        }
+        ++job->next;
+        const bool cancelled = job->cancelled.load();
+        if (!ok || cancelled || job->next >= job->segments.size()) finish(job, ok && !cancelled);
+    }
+
+    void finish(const std::shared_ptr<SynthJob>& job, bool ok) {
+        {
+            std::lock_guard lock(m);
+            std::erase(jobs, job);
+        }
+        if (job->onDone) job->onDone(ok);
+    }
+
+    void run() {
+        for (;;) {
+            std::function<void()> task;
+            std::shared_ptr<SynthJob> job;
+            std::vector<std::shared_ptr<SynthJob>> dropped;
+            {
+                std::unique_lock lock(m);
+                if (quit) break;
+                if (!tasks.empty()) {
+                    task = std::move(tasks.front());
+                    tasks.pop_front();
+                } else {
+                    // Take the jobs in turn: the chosen one goes to the back.
+                    for (auto it = jobs.begin(); it != jobs.end();) {
+                        if ((*it)->cancelled.load() || (*it)->segments.empty()) {
+                            dropped.push_back(*it);
+                            it = jobs.erase(it);
+                        } else if (!job && (!(*it)->wantsMore || (*it)->wantsMore())) {
+                            job = *it;
+                            it = jobs.erase(it);
+                        } else {
+                            ++it;
+                        }
+                    }
+                    if (job) jobs.push_back(job);
+                    if (!job && dropped.empty())
+                        // A player with no room is polled: it drains without telling us.
+                        cv.wait_for(lock, std::chrono::milliseconds(jobs.empty() ? 1000 : 10));
+                }
+            }
+            for (auto& d : dropped)
+                if (d->onDone) d->onDone(!d->cancelled.load());
+            if (task) task();
+            if (job) speakPiece(job);
+        }
+        for (auto& j : jobs)
+            if (j->onDone) j->onDone(false);
+        jobs.clear();
+        if (library == Library::Ready) espeak_ng_Terminate();
+    }
+
+    template <class T> T ask(std::function<T()> fn) {
+        auto p = std::make_shared<std::promise<T>>();
+        std::future<T> f = p->get_future();
+        {
+            std::lock_guard lock(m);
+            tasks.push_back([p, fn = std::move(fn)] { p->set_value(fn()); });
+        }
+        cv.notify_all();
+        return f.get();
+    }
+};
+
+SynthWorker::SynthWorker() : s_(std::make_unique<State>()) {
+    s_->thread = std::thread([s = s_.get()] { s->run(); });
+}
+
+SynthWorker::~SynthWorker() {
+    {
+        std::lock_guard lock(s_->m);
+        s_->quit = true;
+    }
+    s_->cv.notify_all();
+    if (s_->thread.joinable()) s_->thread.join();
+}
+
+SynthWorker& SynthWorker::instance() {
+    static SynthWorker worker;
+    return worker;
+}
+
+QStringList SynthWorker::voices(const QString& dataPath) {
+    State* s = s_.get();
+    return s->ask<QStringList>([s, dataPath] { return s->readyFor(dataPath) ? s->voices : QStringList(); });
+}
+
+int SynthWorker::sampleRate(const QString& dataPath) {
+    State* s = s_.get();
+    return s->ask<int>([s, dataPath] { return s->readyFor(dataPath) ? s->rate : 0; });
+}
+
+void SynthWorker::submit(std::shared_ptr<SynthJob> job) {
+    {
+        std::lock_guard lock(s_->m);
+        s_->jobs.push_back(std::move(job));
+    }
+    s_->cv.notify_all();
+}
+
+void SynthWorker::wake() { s_->cv.notify_all(); }
+
+}  // namespace yz::speech

@@ -7,6 +7,9 @@
 #include "core/numtext.h"
 #include "gui/runtime.h"
 #include "gui/window.h"
+#include "numeric/calculus.h"
+
+#include <string_view>
 
 // The resource macro declares its function in the namespace it stands in: call it from here.
 static void initCalculusPictures()
@@ -55,6 +58,13 @@ UnitSpec unit(const char* name, const char* type, const char* parent, int l, int
 
 QVariantMap entry(const char* kind) { return {{QStringLiteral("entry"), QString::fromUtf8(kind)}}; }
 
+// Neither computation takes its function from the window; the tips name what the engine uses.
+QVariantMap tip(const char* label, std::string_view expression)
+{
+    const QString text = QString::fromUtf8(label) + QString::fromUtf8(expression.data(), qsizetype(expression.size()));
+    return {{QStringLiteral("tooltip"), text}};
+}
+
 WindowSpec buildSpec()
 {
     using namespace unit_types;
@@ -75,7 +85,8 @@ WindowSpec buildSpec()
         // Integration.
         unit("分组框1", GroupBox, "", 13, 26, 385, 193, "离散化数值积分、函数数值积分"),
         unit("离散化数值积分单选框", Radio, "分组框1", 9, 16, 104, 22, "离散化数值积分", {{QStringLiteral("checked"), true}}),
-        unit("函数数值积分单选框", Radio, "分组框1", 122, 16, 96, 22, "函数数值积分"),
+        unit("函数数值积分单选框", Radio, "分组框1", 122, 16, 96, 22, "函数数值积分",
+             tip("被积函数 g(x) = ", yz::numeric::CalculusEngine::kDefaultIntegrand)),
         unit("浮点数组分组框", GroupBox, "分组框1", 7, 38, 207, 147, "浮点数组"),
         unit("透明标签1", TransparentLabel, "浮点数组分组框", 15, 16, 60, 16, "操作值 →"),
         unit("操作值编辑框", EditBox, "浮点数组分组框", 82, 12, 118, 20, "", entry("number")),
@@ -105,7 +116,8 @@ WindowSpec buildSpec()
         unit("最小步长编辑框", EditBox, "分组框2", 159, 51, 44, 20, "", entry("number")),
         unit("透明标签10", TransparentLabel, "分组框2", 219, 53, 51, 18, "容许误差"),
         unit("容许误差编辑框", EditBox, "分组框2", 278, 51, 44, 20, "", entry("number")),
-        unit("一阶微分方程超级按钮", SuperButton, "分组框2", 339, 18, 32, 55, "计算"),
+        unit("一阶微分方程超级按钮", SuperButton, "分组框2", 339, 18, 32, 55, "计算",
+             tip("微分方程 y' = f(x, y) = ", yz::numeric::CalculusEngine::kDefaultRightHandSide)),
         // Every outcome.
         unit("透明标签2", TransparentLabel, "", 409, 26, 104, 22, "结果值　↓"),
         unit("结果值编辑框", EditBox, "", 407, 51, 130, 258, "",

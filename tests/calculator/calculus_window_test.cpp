@@ -90,6 +90,9 @@ TEST(CalculusWindow, EachOpeningStartsFromTheFormState)
         }
         EXPECT_EQ(w->unit(QStringLiteral("透明标签2")).caption(), QStringLiteral("结果值\u3000↓"));
         EXPECT_EQ(w->unit(QStringLiteral("离散化数值积分函数数值积分计算超级按钮")).caption(), QStringLiteral("计  算"));
+        // The functions the window cannot show are named in tips.
+        EXPECT_EQ(w->unit(QStringLiteral("函数数值积分单选框")).widget()->toolTip(), QStringLiteral("被积函数 g(x) = exp(x)"));
+        EXPECT_EQ(w->unit(QStringLiteral("一阶微分方程超级按钮")).widget()->toolTip(), QStringLiteral("微分方程 y' = f(x, y) = y"));
     };
     inWindow({[&](Win& w) {
                   check(w);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace yz::calc {
@@ -78,22 +79,24 @@ QString formatMatrixText(const MatrixOps&, const DoubleArray& m)
 {
     if (m.empty() || !m.consistent())
         return QString();
-    std::vector<QString> texts;
+    // Number texts are ASCII: kept as bytes until they go into the result.
+    std::vector<std::string> texts;
     texts.reserve(m.values.size());
-    qsizetype width = 0;
+    std::size_t width = 0;
     for (double v : m.values) {
-        texts.push_back(yz::numberToQText(v));
+        texts.push_back(yz::numberToText(v));
         width = std::max(width, texts.back().size());
     }
+    const QString padding(qsizetype(width), QLatin1Char(' '));
     QString out;
     out.reserve(qsizetype(m.rows * (m.cols * (width + 1) + 1)));
     for (std::size_t i = 0; i < m.rows; ++i) {
         if (i > 0)
-            out += QStringLiteral("\r\n");
+            out += QLatin1String("\r\n");
         for (std::size_t j = 0; j < m.cols; ++j) {
-            const QString& t = texts[i * m.cols + j];
-            out += t;
-            out += QString(width - t.size(), QLatin1Char(' '));
+            const std::string& t = texts[i * m.cols + j];
+            out += QLatin1String(t.data(), qsizetype(t.size()));
+            out += QStringView(padding).left(qsizetype(width - t.size()));
             if (j + 1 < m.cols)
                 out += QLatin1Char(',');
         }

@@ -47,7 +47,8 @@ struct GslVector {
 }  // namespace
 
 bool luInverse(const Array2D& a, Array2D& inverse, double& determinant,
-               const std::vector<double>* rhs, std::vector<double>* solution) {
+               const std::vector<double>* rhs, std::vector<double>* solution,
+               bool determinantMayOverflow) {
     ensureGslErrorsReturned();
     const std::size_t n = a.rows;
     if (n == 0 || a.cols != n || !a.consistent() || n > kMaxInverseOrder) return false;
@@ -72,7 +73,8 @@ bool luInverse(const Array2D& a, Array2D& inverse, double& determinant,
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j) result.at(i, j) = gsl_matrix_get(inv.m, i, j) + 0.0;
     const double det = gsl_linalg_LU_det(lu.m, sign);
-    if (!allFinite(result.values) || !std::isfinite(det)) return false;
+    if (!allFinite(result.values) || std::isnan(det) || (std::isinf(det) && !determinantMayOverflow))
+        return false;
     if (rhs) {
         GslVector b(n), x(n);
         if (!b.v || !x.v) return false;
@@ -140,12 +142,15 @@ namespace {
 
 // The LU inverse is off by a few units in the last places (the inverse of [[1,2,3],[0,1,4],
 // [5,6,0]] holds -24.000000000000089 for -24), which a 15-digit text shows. One refinement step
-// X + X(I - AX), with the residual and the correction in extended precision, brings such values
-// to the double nearest the true one. A correction that is not small means the step cannot be
-// trusted (a matrix near the singularity bound); the inverse then stays as LU gave it.
+// X + X(I - AX) brings such values to the double nearest the true one. Only the residual
+// I - AX needs extended precision (it is the small difference of near-equal values); the
+// correction X(I - AX) is small, so doubles carry it well enough. A correction that is not small
+// means the step cannot be trusted (a matrix near the singularity bound); the inverse then stays
+// as LU gave it.
 void refineInverse(const Array2D& a, Array2D& x) {
     const std::size_t n = a.rows;
-    std::vector<long double> residual(n * n), row(n);
+    std::vector<double> residual(n * n);
+    std::vector<long double> row(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::fill(row.begin(), row.end(), 0.0L);
         row[i] = 1.0L;
@@ -153,21 +158,22 @@ void refineInverse(const Array2D& a, Array2D& x) {
             const long double aik = a.at(i, k);
             for (std::size_t j = 0; j < n; ++j) row[j] -= aik * x.at(k, j);
         }
-        std::copy(row.begin(), row.end(), residual.begin() + static_cast<std::ptrdiff_t>(i * n));
+        for (std::size_t j = 0; j < n; ++j) residual[i * n + j] = static_cast<double>(row[j]);
     }
-    long double largest = 0.0L;
-    for (double v : x.values) largest = std::max(largest, fabsl(v));
+    double largest = 0.0;
+    for (double v : x.values) largest = std::max(largest, std::fabs(v));
     Array2D refined(n, n);
+    std::vector<double> correction(n);
     for (std::size_t i = 0; i < n; ++i) {
-        std::fill(row.begin(), row.end(), 0.0L);
+        std::fill(correction.begin(), correction.end(), 0.0);
         for (std::size_t k = 0; k < n; ++k) {
-            const long double xik = x.at(i, k);
-            for (std::size_t j = 0; j < n; ++j) row[j] += xik * residual[k * n + j];
+            const double xik = x.at(i, k);
+            const double* r = &residual[k * n];
+            for (std::size_t j = 0; j < n; ++j) correction[j] += xik * r[j];
         }
         for (std::size_t j = 0; j < n; ++j) {
-            const long double old = x.at(i, j);
-            if (fabsl(row[j]) > 1e-9L * largest) return;
-            refined.at(i, j) = static_cast<double>(old + row[j]) + 0.0;
+            if (!(std::fabs(correction[j]) <= 1e-9 * largest)) return;
+            refined.at(i, j) = x.at(i, j) + correction[j] + 0.0;
         }
     }
     if (detail::allFinite(refined.values)) x = std::move(refined);
@@ -181,7 +187,9 @@ Array2D matrixInverse(const Array2D& a, double* determinant) {
     try {
         Array2D inverse;
         double det = 0.0;
-        if (!detail::luInverse(a, inverse, det)) return {};
+        // The determinant of an invertible matrix easily overflows (order 400 with 10 on the
+        // diagonal); the inverse itself is fine then.
+        if (!detail::luInverse(a, inverse, det, nullptr, nullptr, true)) return {};
         refineInverse(a, inverse);
         if (determinant) *determinant = det;
         return inverse;

@@ -20,16 +20,19 @@ inline constexpr std::size_t kMaxInverseOrder = 500;
 
 Array2D matrixMultiply(const Array2D& a, const Array2D& b);
 Array2D matrixAdd(const Array2D& a, const Array2D& b);
-// `determinant`, when given, receives det(A) on success (0 on failure).
+// `determinant`, when given, receives det(A) on success (0 on failure); a determinant past
+// the range of a double is no failure of the inverse and is handed back as an infinity.
 Array2D matrixInverse(const Array2D& a, double* determinant = nullptr);
 Array2D matrixTranspose(const Array2D& a);
 Array2D matrixScale(const Array2D& a, double factor);
 
 namespace detail {
 // LU-based inverse and determinant shared with the equation solver; false on
-// singular or non-finite input. `a` must be square and non-empty.
+// singular or non-finite input. `a` must be square and non-empty. A determinant that
+// overflows is a failure too unless `determinantMayOverflow` (it is then an infinity).
 bool luInverse(const Array2D& a, Array2D& inverse, double& determinant,
-               const std::vector<double>* rhs = nullptr, std::vector<double>* solution = nullptr);
+               const std::vector<double>* rhs = nullptr, std::vector<double>* solution = nullptr,
+               bool determinantMayOverflow = false);
 bool allFinite(const std::vector<double>& v);
 }  // namespace detail
 

@@ -1,4 +1,4 @@
-// The matrix window's path for a 50 x 50 inverse and product: MatrixText read, the operation,
+// The matrix window's path for a 50 x 50 inverse and product (and the largest inverse): MatrixText read, the operation,
 // the result written as MatrixText. Against the same operation on raw GSL, with and without a
 // plain text round trip (strtod in, "%.15g" out), alternating within one run.
 #include "calculator/matrixops.h"
@@ -19,24 +19,24 @@ namespace {
 
 using namespace yz::calc;
 
-constexpr int kOrder = 50;
+int gOrder = 50;  // set by each benchmark from its argument
 
 // A well-conditioned matrix with values of mixed length: diagonally dominant.
 std::vector<double> sample(int seed)
 {
-    std::vector<double> v(kOrder * kOrder);
+    std::vector<double> v(std::size_t(gOrder * gOrder));
     unsigned x = unsigned(seed) * 2654435761u;
-    for (int i = 0; i < kOrder; ++i)
-        for (int j = 0; j < kOrder; ++j) {
+    for (int i = 0; i < gOrder; ++i)
+        for (int j = 0; j < gOrder; ++j) {
             x = x * 1103515245u + 12345u;
-            v[i * kOrder + j] = double(x % 20000) / 100.0 - 100.0 + (i == j ? 5000.0 : 0.0);
+            v[std::size_t(i * gOrder + j)] = double(x % 20000) / 100.0 - 100.0 + (i == j ? 5000.0 : 0.0);
         }
     return v;
 }
 
 QString asMatrixText(const std::vector<double>& v)
 {
-    DoubleArray a(kOrder, kOrder);
+    DoubleArray a(gOrder, gOrder);
     a.values = v;
     return formatMatrixText(MatrixOps{}, a);
 }
@@ -44,9 +44,9 @@ QString asMatrixText(const std::vector<double>& v)
 enum class Op { Inverse, Product };
 
 struct Raw {
-    Raw() : a(gsl_matrix_alloc(kOrder, kOrder)), b(gsl_matrix_alloc(kOrder, kOrder)),
-            lu(gsl_matrix_alloc(kOrder, kOrder)), out(gsl_matrix_alloc(kOrder, kOrder)),
-            perm(gsl_permutation_alloc(kOrder)) {}
+    Raw() : a(gsl_matrix_alloc(gOrder, gOrder)), b(gsl_matrix_alloc(gOrder, gOrder)),
+            lu(gsl_matrix_alloc(gOrder, gOrder)), out(gsl_matrix_alloc(gOrder, gOrder)),
+            perm(gsl_permutation_alloc(gOrder)) {}
     ~Raw()
     {
         gsl_matrix_free(a);
@@ -73,7 +73,7 @@ struct Raw {
 void readPlain(const std::string& text, gsl_matrix* m)
 {
     const char* p = text.c_str();
-    for (std::size_t k = 0; k < std::size_t(kOrder * kOrder); ++k) {
+    for (std::size_t k = 0; k < std::size_t(gOrder * gOrder); ++k) {
         char* end = nullptr;
         m->data[k] = std::strtod(p, &end);
         p = end;
@@ -85,13 +85,13 @@ void readPlain(const std::string& text, gsl_matrix* m)
 std::string writePlain(const gsl_matrix* m)
 {
     std::string s;
-    s.reserve(kOrder * kOrder * 20);
+    s.reserve(gOrder * gOrder * 20);
     char buf[32];
-    for (int i = 0; i < kOrder; ++i) {
-        for (int j = 0; j < kOrder; ++j) {
+    for (int i = 0; i < gOrder; ++i) {
+        for (int j = 0; j < gOrder; ++j) {
             std::snprintf(buf, sizeof buf, "%.15g", gsl_matrix_get(m, i, j));
             s += buf;
-            if (j + 1 < kOrder)
+            if (j + 1 < gOrder)
                 s += ',';
         }
         s += "\r\n";
@@ -103,6 +103,7 @@ std::string writePlain(const gsl_matrix* m)
 void againstRaw(benchmark::State& state, Op op, bool rawWithText)
 {
     using Clock = std::chrono::steady_clock;
+    gOrder = int(state.range(0));
     const std::vector<double> va = sample(1), vb = sample(2);
     const QString ta = asMatrixText(va), tb = asMatrixText(vb);
     const std::string pa = ta.toStdString(), pb = tb.toStdString();
@@ -127,6 +128,11 @@ void againstRaw(benchmark::State& state, Op op, bool rawWithText)
         }
         benchmark::DoNotOptimize(raw.out->data);
     };
+    // A refused operation would measure nothing but the refusal.
+    if ((op == Op::Inverse ? invertMatrix(ops, ta) : multiplyMatrices(ops, ta, tb)).isEmpty()) {
+        state.SkipWithError("the operation gave no result");
+        return;
+    }
     Clock::duration oursTotal{}, rawTotal{};
     bool oursFirst = true;
     for (auto _ : state) {
@@ -148,14 +154,15 @@ void againstRaw(benchmark::State& state, Op op, bool rawWithText)
     state.counters["ours/raw"] = double(oursTotal.count()) / double(rawTotal.count());
 }
 
-void BM_Inverse50VsRawGsl(benchmark::State& s) { againstRaw(s, Op::Inverse, false); }
-void BM_Product50VsRawGsl(benchmark::State& s) { againstRaw(s, Op::Product, false); }
-void BM_Inverse50VsRawGslWithText(benchmark::State& s) { againstRaw(s, Op::Inverse, true); }
-void BM_Product50VsRawGslWithText(benchmark::State& s) { againstRaw(s, Op::Product, true); }
-BENCHMARK(BM_Inverse50VsRawGsl)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Product50VsRawGsl)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Inverse50VsRawGslWithText)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Product50VsRawGslWithText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_InverseVsRawGsl(benchmark::State& s) { againstRaw(s, Op::Inverse, false); }
+void BM_ProductVsRawGsl(benchmark::State& s) { againstRaw(s, Op::Product, false); }
+void BM_InverseVsRawGslWithText(benchmark::State& s) { againstRaw(s, Op::Inverse, true); }
+void BM_ProductVsRawGslWithText(benchmark::State& s) { againstRaw(s, Op::Product, true); }
+BENCHMARK(BM_InverseVsRawGsl)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProductVsRawGsl)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// 500 is the largest order the window inverts: the worst wait a user can cause.
+BENCHMARK(BM_InverseVsRawGslWithText)->Arg(50)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProductVsRawGslWithText)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -207,6 +207,23 @@ TEST(MatrixInverse, IntegerInversesComeOutExact)
     }
 }
 
+// det(A) past the range of a double says nothing about the inverse.
+TEST(MatrixInverse, AnOverflowingDeterminantDoesNotStopTheInverse)
+{
+    const std::size_t n = 400;
+    DoubleArray tens(n, n);
+    for (std::size_t i = 0; i < n; ++i)
+        tens.at(i, i) = 10;  // det = 1e400
+    double det = 0;
+    const DoubleArray inverse = yz::numeric::matrixInverse(tens, &det);
+    ASSERT_EQ(inverse.rows, n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            ASSERT_EQ(inverse.at(i, j), i == j ? 0.1 : 0.0) << i << ',' << j;
+    EXPECT_TRUE(std::isinf(det));
+    EXPECT_EQ(invertMatrix(ops, QStringLiteral("1e200,0\r\n0,2e200")), QStringLiteral("1e-200,0     \r\n0     ,5e-201"));
+}
+
 TEST(MatrixOps, ScaleMultipliesEveryElement)
 {
     EXPECT_EQ(scaleMatrix(ops, array(2, 3, {1, 2, 3, 4, 5, 6}), -0.5), QStringLiteral("-0.5,-1  ,-1.5\r\n-2  ,-2.5,-3  "));

@@ -218,7 +218,7 @@ void listStatRow(Window& w, int row)
 int dimensionOf(const QString& text)
 {
     const double v = std::trunc(yz::textToNumber(text));
-    return v >= 1 && v <= kMaxStatElements ? int(v) : 0;
+    return v >= 1 && v <= kMaxStatDimension ? int(v) : 0;
 }
 
 void createStatMatrix(Window& w)

@@ -18,7 +18,10 @@ QString zeroDimensionMessage();
 // The result box's note while nothing is computed yet.
 QString equationsNoteText();
 
-// The largest statistics array 创  建 accepts (elements); bigger ones are refused like a 0.
+// The largest statistics array 创  建 accepts; bigger ones are refused like a 0. Each row and
+// each row's values are listed one item each, so a dimension is capped on its own too: a list
+// of 10^5 items fills in about half a second.
 inline constexpr double kMaxStatElements = 1'000'000;
+inline constexpr double kMaxStatDimension = 100'000;
 
 }  // namespace yz::calc

@@ -261,6 +261,11 @@ TEST(EquationsStatisticsWindow, CreateListsTheRowsAndShowsRowOne)
         drive(w, QStringLiteral("rows=2.9 cols=1.5 create"));
         EXPECT_EQ(itemsOf(w, kRows), (QStringList{"1", "2"}));
         EXPECT_EQ(globals().gStatMatrix, DoubleArray(2, 1));
+        // The largest arrays are taken whole.
+        drive(w, QStringLiteral("rows=1000 cols=1000 create"));
+        EXPECT_EQ(w->unit(kRows).count(), 1000);
+        EXPECT_EQ(w->unit(kValues).count(), 1000);
+        EXPECT_EQ(globals().gStatMatrix, DoubleArray(1000, 1000));
     }});
 }
 
@@ -293,7 +298,7 @@ TEST(EquationsStatisticsWindow, TypedValuesGoIntoTheSelectedElement)
 TEST(EquationsStatisticsWindow, RefusedDimensionsChangeNothing)
 {
     const char* refused[][2] = {{"0", "2"}, {"3", "0"}, {"", ""}, {"abc", "2"}, {"-2", "2"},
-                                {"2", "0.9"}, {"1e7", "1"}, {"1000", "1001"}, {"1e300", "1e300"}};
+                                {"2", "0.9"}, {"1e7", "1"}, {"1", "100001"}, {"1000", "1001"}, {"1e300", "1e300"}};
     QStringList messages;
     for (std::size_t i = 0; i < std::size(refused); ++i)
         messages << zeroDimensionMessage();

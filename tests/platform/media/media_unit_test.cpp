@@ -1,0 +1,270 @@
+// The media unit on its real engine (Qt Multimedia on GStreamer) with media the tests make, and
+// the checks that keep unplayable paths away from any engine.
+#include "wavfile.h"
+
+#include "gui/runtime.h"
+#include "gui/testdriver/driver.h"
+#include "gui/window.h"
+#include "media/fakebackend.h"
+#include "media/mediaunit.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVideoWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace yz;
+using namespace yz::gui;
+using namespace yz::gui::test;
+using media::MediaUnit;
+
+const QString kHost = QStringLiteral("MediaHost");
+const QString kUnit = QStringLiteral("媒体播放1");
+const QString kArea = QStringLiteral("分组框1");
+
+bool waitFor(const std::function<bool()>& cond, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return cond();
+}
+
+void pause(int ms) {
+    waitFor([] { return false; }, ms);
+}
+
+class MediaUnitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ensureApplication();
+        media::registerMediaUnitType();
+        WindowSpec s;
+        s.name = kHost;
+        s.width = 400;
+        s.height = 320;
+        s.units = {unitSpec(kUnit, media::kMediaUnitType, 0, 0, 0, 0),
+                   unitSpec(kArea, unit_types::GroupBox, 10, 10, 369, 296, QStringLiteral("视频窗口"))};
+        registerWindowType(s, [](Window&) {});
+    }
+    void SetUp() override { media::setBackendFactory({}); }
+    void TearDown() override { media::setBackendFactory({}); }
+
+    // Runs `fn` on the unit of a window inside a program run.
+    void withUnit(const std::function<void(MediaUnit&, Window&)>& fn) {
+        Harness h(dir.path());
+        h.afterStart([&](Harness& hh) {
+            Window& w = hh.win(kHost).window();
+            MediaUnit* m = media::mediaUnit(w, kUnit);
+            ASSERT_NE(m, nullptr);
+            fn(*m, w);
+        });
+        EXPECT_EQ(h.run(kHost), 0);
+    }
+    QString path(const QString& n) const { return dir.filePath(n); }
+
+    QTemporaryDir dir;
+};
+
+// Every kind of path that cannot play: the open says so at once and nothing counts as loaded,
+// whatever is asked of the unit afterwards.
+TEST_F(MediaUnitTest, UnplayablePathsFailAtOnceAndStayStopped) {
+    struct Case {
+        const char* what;
+        std::function<QString(const QString& dir)> make;
+    };
+    const Case cases[] = {
+        {"missing file", [](const QString& d) { return d + "/missing.wav"; }},
+        {"empty text", [](const QString&) { return QString(); }},
+        {"text file named .mp3",
+         [](const QString& d) {
+             QFile f(d + "/note.mp3");
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("this is no sound at all\n");
+             return f.fileName();
+         }},
+        {"folder named x.mp3",
+         [](const QString& d) {
+             QDir(d).mkdir("x.mp3");
+             return d + "/x.mp3";
+         }},
+        {"FIFO",
+         [](const QString& d) {
+             const QString p = d + "/pipe.wav";
+             EXPECT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+             return p;
+         }},
+        {"device", [](const QString&) { return QStringLiteral("/dev/zero"); }},
+        {"zero-length file",
+         [](const QString& d) {
+             QFile f(d + "/empty.wav");
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             return f.fileName();
+         }},
+        {"URL text", [](const QString&) { return QStringLiteral("http://127.0.0.1:9/a.wav"); }},
+    };
+    withUnit([&](MediaUnit& m, Window&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString p = c.make(dir.path());
+            QElapsedTimer t;
+            t.start();
+            EXPECT_FALSE(m.mediaOpen(p));
+            // Not a speed figure: a FIFO handed to the engine would never come back at all.
+            EXPECT_LT(t.elapsed(), 4000);
+            m.mediaPlay(-1);
+            EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+            EXPECT_EQ(m.mediaGetLength(), 0);
+            EXPECT_EQ(m.mediaHasVideo(), 0);
+            EXPECT_FALSE(m.loaded());
+        }
+    });
+}
+
+TEST_F(MediaUnitTest, WavOpensWithItsLengthAndPlaysToItsEnd) {
+    ASSERT_TRUE(yztest::writeWav(path("tone.wav"), 600));
+    withUnit([&](MediaUnit& m, Window&) {
+        ASSERT_TRUE(m.mediaOpen(path("tone.wav")));
+        EXPECT_NEAR(double(m.mediaGetLength()), 600.0, 60.0);
+        EXPECT_EQ(m.mediaHasVideo(), 0);
+        EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+        m.mediaPlay(-1);
+        EXPECT_EQ(m.mediaGetState(), media::kStatePlaying);
+        EXPECT_TRUE(waitFor([&] { return m.mediaGetState() == media::kStateStopped; }, 6000));
+        // Played to the end it is still loaded, and plays again from the start.
+        EXPECT_TRUE(m.loaded());
+        m.mediaPlay(-1);
+        EXPECT_EQ(m.mediaGetState(), media::kStatePlaying);
+        m.mediaClose();
+        EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+        EXPECT_EQ(m.mediaGetLength(), 0);
+    });
+}
+
+TEST_F(MediaUnitTest, PauseHoldsThePositionAndPlayGoesOnFromThere) {
+    ASSERT_TRUE(yztest::writeWav(path("long.wav"), 3000));
+    withUnit([&](MediaUnit& m, Window&) {
+        ASSERT_TRUE(m.mediaOpen(path("long.wav")));
+        m.mediaPlay(-1);
+        ASSERT_TRUE(waitFor([&] { return m.position() >= 400; }, 5000));
+        m.mediaPause();
+        EXPECT_EQ(m.mediaGetState(), media::kStatePaused);
+        pause(100);
+        const qint64 held = m.position();
+        pause(400);
+        EXPECT_NEAR(double(m.position()), double(held), 30.0);
+        m.mediaPlay(-1);
+        EXPECT_EQ(m.mediaGetState(), media::kStatePlaying);
+        ASSERT_TRUE(waitFor([&] { return m.position() > held + 150; }, 5000));
+        EXPECT_LT(m.position(), held + 1500) << "resumed, not restarted past the pause";
+        // 0 plays from the beginning.
+        m.mediaPause();
+        m.mediaPlay(0);
+        EXPECT_TRUE(waitFor([&] { return m.position() < held; }, 3000));
+        m.mediaStop();
+        EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+    });
+}
+
+TEST_F(MediaUnitTest, FailedOpenAfterAPlayingMediumNeverClaimsPlaying) {
+    ASSERT_TRUE(yztest::writeWav(path("tone.wav"), 2000));
+    withUnit([&](MediaUnit& m, Window&) {
+        ASSERT_TRUE(m.mediaOpen(path("tone.wav")));
+        m.mediaPlay(-1);
+        ASSERT_EQ(m.mediaGetState(), media::kStatePlaying);
+        EXPECT_FALSE(m.mediaOpen(path("gone.wav")));
+        EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+        m.mediaPlay(-1);
+        pause(200);
+        EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+    });
+}
+
+TEST_F(MediaUnitTest, FileVanishingWhilePlayingEndsQuietly) {
+    ASSERT_TRUE(yztest::writeWav(path("brief.wav"), 800));
+    withUnit([&](MediaUnit& m, Window&) {
+        ASSERT_TRUE(m.mediaOpen(path("brief.wav")));
+        m.mediaPlay(-1);
+        ASSERT_TRUE(QFile::remove(path("brief.wav")));
+        EXPECT_TRUE(waitFor([&] { return m.mediaGetState() == media::kStateStopped; }, 6000));
+        EXPECT_FALSE(m.mediaOpen(path("brief.wav")));
+        EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+    });
+}
+
+TEST_F(MediaUnitTest, HeaderOnlyWavIsAnsweredWithoutHanging) {
+    ASSERT_TRUE(yztest::writeWav(path("silence.wav"), 0));
+    withUnit([&](MediaUnit& m, Window&) {
+        if (m.mediaOpen(path("silence.wav"))) {
+            EXPECT_EQ(m.mediaGetLength(), 0);
+            m.mediaPlay(-1);
+            EXPECT_TRUE(waitFor([&] { return m.mediaGetState() == media::kStateStopped; }, 6000));
+        } else {
+            EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+        }
+    });
+}
+
+TEST_F(MediaUnitTest, VideoGoesIntoTheHostOrIntoAWindowOfItsOwn) {
+    if (!yztest::writeMjpegAvi(path("clip.avi"))) GTEST_SKIP() << "gst-launch-1.0 could not make the clip";
+    withUnit([&](MediaUnit& m, Window& w) {
+        QWidget* host = w.unit(kArea).widget();
+        m.mediaSetVideoWindow(host);
+        ASSERT_TRUE(m.mediaOpen(path("clip.avi")));
+        EXPECT_EQ(m.mediaHasVideo(), 1);
+        m.mediaPlay(-1);
+        auto shownIn = [](QWidget* parent) {
+            for (QVideoWidget* v : parent->findChildren<QVideoWidget*>())
+                if (v->isVisible()) return true;
+            return false;
+        };
+        auto ownWindowShown = [] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (qobject_cast<QVideoWidget*>(t) && t->isVisible()) return true;
+            return false;
+        };
+        EXPECT_TRUE(shownIn(host));
+        EXPECT_FALSE(ownWindowShown());
+        m.mediaSetVideoWindow(nullptr);
+        EXPECT_FALSE(shownIn(host));
+        EXPECT_TRUE(ownWindowShown());
+        m.mediaClose();
+        EXPECT_FALSE(ownWindowShown());
+    });
+}
+
+// The same checks stand in front of any engine: a fake one never hears of a refused path.
+TEST_F(MediaUnitTest, RefusedPathsNeverReachTheEngine) {
+    auto lib = std::make_shared<media::FakeMediaLibrary>();
+    lib->install();
+    QDir(dir.path()).mkdir("folder.wav");
+    QFile ok(path("ok.wav"));
+    ASSERT_TRUE(ok.open(QIODevice::WriteOnly));
+    ok.close();
+    lib->media[path("ok.wav")] = {true, 1234, true};
+    lib->media[path("folder.wav")] = {true, 1, false};
+    withUnit([&](MediaUnit& m, Window&) {
+        EXPECT_FALSE(m.mediaOpen(path("folder.wav")));
+        EXPECT_FALSE(m.mediaOpen(QString()));
+        EXPECT_TRUE(lib->calls.filter("open").isEmpty()) << lib->calls.join(", ").toStdString();
+        ASSERT_TRUE(m.mediaOpen(path("ok.wav")));
+        EXPECT_EQ(m.mediaGetLength(), 1234);
+        EXPECT_EQ(m.mediaHasVideo(), 1);
+        m.mediaPlay(-1);
+        EXPECT_EQ(m.mediaGetState(), media::kStatePlaying);
+        lib->finishTrack();
+        EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+    });
+}
+
+}  // namespace

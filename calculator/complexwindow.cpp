@@ -11,6 +11,12 @@
 
 #include <cmath>
 
+// The pictures live in a static library: their resource is brought in by hand.
+static void initComplexPictures()
+{
+    Q_INIT_RESOURCE(matrixpictures);
+}
+
 namespace yz::calc {
 
 using namespace yz::gui;
@@ -48,6 +54,7 @@ WindowSpec buildSpec()
     s.centered = true;
     s.dragStrip = 18;
     s.backgroundColor = QStringLiteral("#cfebec");
+    s.background = QStringLiteral(":/complex/background.png");
     auto& u = s.units;
     u.push_back(unit("标签", Label, 4, 3, 371, 15, "复数运算"));
     u.push_back(unit("帮助按钮", SuperButton, 346, 3, 14, 15, "?"));
@@ -175,6 +182,7 @@ QString complexHelpText()
 
 void registerComplexWindow()
 {
+    initComplexPictures();
     registerWindowType(complexWindowSpec(), bindComplexWindow);
 }
 

@@ -5,5 +5,5 @@ target_sources(yzcounter_core PRIVATE
   complexops.h complexops.cpp)
 target_sources(yzcounter_lib PRIVATE
   dataconfigwindow.h dataconfigwindow.cpp
-  matrixwindow.h matrixwindow.cpp
+  matrixwindow.h matrixwindow.cpp matrixpictures.qrc
   complexwindow.h complexwindow.cpp)

@@ -15,6 +15,12 @@
 #include <limits>
 #include <new>
 
+// The pictures live in a static library: their resource is brought in by hand.
+static void initMatrixPictures()
+{
+    Q_INIT_RESOURCE(matrixpictures);
+}
+
 namespace yz::calc {
 
 using namespace yz::gui;
@@ -76,6 +82,7 @@ WindowSpec buildSpec()
     s.centered = true;
     s.dragStrip = 18;
     s.backgroundColor = QStringLiteral("#cfebec");
+    s.background = QStringLiteral(":/matrix/background.png");
     auto& u = s.units;
     u.push_back(unit("标签", Label, 4, 3, 527, 15, "矩阵运算"));
     u.push_back(unit("帮助按钮", SuperButton, 502, 3, 14, 15, "?"));
@@ -325,6 +332,7 @@ QString matrixHelpText()
 
 void registerMatrixWindow()
 {
+    initMatrixPictures();
     registerWindowType(matrixWindowSpec(), bindMatrixWindow);
 }
 

@@ -7,6 +7,8 @@
 #include "core/numtext.h"
 #include "core/textcodec.h"
 
+#include <QPixmap>
+
 #include <cmath>
 #include <numbers>
 
@@ -144,6 +146,9 @@ TEST(ComplexWindow, OperandBoxesTakeOnlyNumberCharacters)
         EXPECT_EQ(textOf(w, "复数数据1编辑框"), QStringLiteral("12"));
         EXPECT_TRUE(w->unit(QStringLiteral("实数部分编辑框")).readOnly());
         EXPECT_TRUE(w->unit(QStringLiteral("结果编辑框")).readOnly());
+        EXPECT_EQ(w->clientWidth(), 378);
+        EXPECT_EQ(w->clientHeight(), 297);
+        EXPECT_FALSE(QPixmap(complexWindowSpec().background).isNull());
     }), 0);
 }
 

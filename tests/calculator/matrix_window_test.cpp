@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPixmap>
 
 namespace yz::calc::test {
 namespace {
@@ -65,6 +66,7 @@ TEST(MatrixWindow, OpensWithEmptyBoxesAndTheNoteInTheResultBox)
         EXPECT_EQ(m->unit(kRowList).count(), 0);
         EXPECT_EQ(m->unit(QStringLiteral("创建超级按钮")).caption(), QStringLiteral("创  建"));
         EXPECT_EQ(m->unit(QStringLiteral("透明标签2")).caption(), QStringLiteral("第一维 　     第二维"));
+        EXPECT_FALSE(QPixmap(matrixWindowSpec().background).isNull());
     }, QStringLiteral("5"), [](Win& w) { EXPECT_EQ(displayOf(w), QStringLiteral("5")); }), 0);
 }
 

@@ -274,3 +274,38 @@ TEST(PageLayout, PageNumberInTheBodyShowsThePageItLandsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Printing, TextForThePrintGoesOnACopyAfterTheSelection) {
+    QTemporaryDir tmp;
+    OfficeUnit u(true);
+    addPageBreaks(u, 1);
+    u.body()->clearUndoRedoStacks();
+    QTextCursor c(u.body());
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
+    u.setTextCursor(c);
+    const QByteArray before = u.documentBytes();
+    auto print = std::make_shared<FakePrint>();
+    print->output = tmp.path() + "/p.pdf";
+    setPrintService(print);
+    // Enough breaks to push the first page's text onto a page of its own: the printout has one
+    // page more than the document.
+    u.printWithTextAtCursor(QString(80, QLatin1Char('\n')), true);
+    EXPECT_EQ(print->asked, 1);
+    EXPECT_EQ(pdfPages(print->output), u.pageCount() + 1);
+    EXPECT_EQ(u.documentBytes(), before);
+    EXPECT_FALSE(u.body()->isUndoAvailable());
+    EXPECT_EQ(u.textCursor().selectionStart(), 0);
+    EXPECT_EQ(u.textCursor().selectionEnd(), 2);
+
+    // A cancelled dialog prints nothing and still changes nothing.
+    QFile::remove(print->output);
+    print->accept = false;
+    u.printWithTextAtCursor(QStringLiteral("\r\n"), true);
+    EXPECT_FALSE(QFile::exists(print->output));
+    EXPECT_EQ(u.documentBytes(), before);
+    setPrintService(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// The internet windows: the mail problem report (SendMessageWindow), the weather page
+// (WeatherWindow) and the time-service clocks (TimeServiceWindow), and what they share.
+#include "net/http.h"
+#include "net/smtp.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace yz::notebook {
+
+inline constexpr const char* kSendMessageWindow = "SendMessageWindow";
+inline constexpr const char* kWeatherWindow = "WeatherWindow";
+inline constexpr const char* kTimeServiceWindow = "TimeServiceWindow";
+
+// The weather site's home page as last read, and the page assembled from it. Both keep their
+// texts after the window closes; the exit clean-up releases them.
+extern QByteArray gWeatherSourcePage;
+extern QByteArray gWeatherPageHtml;
+
+// The local weather page: the site's two blocks cut out of `source` and wrapped in the fixed
+// pieces, `base` (the site's address) inserted into them. Bytes in, bytes out; markers are found
+// ignoring ASCII case; a missing marker (or an end before its start) makes that cut empty.
+QByteArray buildWeatherPage(const QByteArray& source, const QByteArray& base);
+
+// How long the windows' network steps may take. Tests shorten them so that failures end fast.
+struct NetTimeouts {
+    net::SmtpTimeouts mail{};
+    net::HttpLimits web{};
+    int timeServerMs = 15000;
+};
+NetTimeouts& netTimeouts();
+
+// The settings the windows read, checked once when read.
+net::SmtpAccount mailAccountSetting();
+// Empty when the security setting is not one we know (the connect then fails).
+std::optional<net::MailSecurity> mailSecuritySetting();
+// "scheme://host[:port]" of the weather site, or "" when the setting has another form.
+QString weatherSiteSetting();
+QString timeServerSetting();
+
+void registerSendMessageWindow();
+void registerWeatherWindow();
+void registerTimeServiceWindow();
+
+}  // namespace yz::notebook

@@ -1,0 +1,142 @@
+// TimeServiceWindow: two clocks set from one query to the time server, and a docked form that
+// sits as a small always-on-top strip at the top right corner of the screen.
+#include "netclocks.h"
+#include "netwindows.h"
+#include "windows.h"
+
+#include "gui/runtime.h"
+#include "gui/units.h"
+#include "gui/window.h"
+#include "net/sntp.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMetaObject>
+#include <thread>
+
+namespace yz::notebook {
+
+namespace {
+
+const QString kDigitalClock = QStringLiteral("超文本浏览框1");
+const QString kAnalogClock = QStringLiteral("超文本浏览框2");
+const QString kCloseButton = QStringLiteral("按钮1");
+const QString kDockButton = QStringLiteral("按钮2");
+const QString kStateLine = QStringLiteral("透明标签1");
+const QString kBalloon = QStringLiteral("气球提示框1");
+const QString kUndocked = QStringLiteral("悬  挂");
+const QString kDocked = QStringLiteral("取  消");
+const QString kFailure = QStringLiteral("连接主机失败，请检查网络或重试");
+
+// Which opening of the window a query belongs to: an answer for a window that has closed
+// meanwhile (or was opened again) is dropped.
+quint64 gOpening = 0;
+
+gui::WindowSpec timeServiceWindowSpec() {
+    using namespace layout;
+    gui::WindowSpec s;
+    s.name = QString::fromUtf8(kTimeServiceWindow);
+    s.caption = QStringLiteral("授时中心");
+    s.width = 185;
+    s.height = 285;
+    s.units = {
+        unit(kDigitalClockType, kDigitalClock, QString(), 1, 3, 103, 45),
+        button(kCloseButton, QStringLiteral("关  闭"), 115, 2, 56, 22),
+        button(kDockButton, kUndocked, 115, 24, 56, 22),
+        unit(kAnalogClockType, kAnalogClock, QString(), 1, 50, 175, 182),
+        clearLabel(kStateLine, QString(), 1, 240, 176, 16),
+        nonVisual(gui::unit_types::BalloonTip, kBalloon),
+    };
+    return s;
+}
+
+ClockUnit* clock(gui::Window& w, const QString& name) { return w.unitAs<ClockUnit>(name); }
+
+bool clockGivesText(gui::Window& w, const QString& name) {
+    ClockUnit* c = clock(w, name);
+    return c && !c->text().isEmpty();
+}
+
+void showClockUpdating(gui::Window& w) { w.setCaption(QStringLiteral("授时中心---正在更新数据，请稍等！")); }
+
+void showClockProgress(gui::Window& w, int percent) {
+    w.setCaption(QStringLiteral("授时中心--更新  ") + QString::number(percent) + QStringLiteral("%"));
+    if (percent != 100) return;
+    if (clockGivesText(w, kAnalogClock) || clockGivesText(w, kDigitalClock)) {
+        w.unit(kStateLine).setText(QStringLiteral("连接成功"));
+        return;
+    }
+    w.unit(kStateLine).setText(kFailure);
+    w.setCaption(QStringLiteral("授时中心请检查网络或再试一试"));
+    gui::messageBox(kFailure, gui::Buttons::Ok, gui::Icon::Information, QStringLiteral("授时中心"));
+    gui::destroyWindow(w);
+}
+
+void finishClockQuery(gui::Window& w, const net::SntpResult& r) {
+    const std::optional<qint64> offset = r.ok ? std::optional<qint64>(r.offsetMs) : std::nullopt;
+    if (ClockUnit* c = clock(w, kDigitalClock)) c->finishUpdate(offset);
+    if (ClockUnit* c = clock(w, kAnalogClock)) c->finishUpdate(offset);
+}
+
+// One query for both clocks, off the window thread: the window stays usable while it runs.
+void startClockQuery(gui::Window& w) {
+    if (ClockUnit* c = clock(w, kAnalogClock)) c->beginUpdate();
+    const quint64 opening = gOpening;
+    gui::Window* window = &w;
+    std::thread([server = timeServerSetting(), timeout = netTimeouts().timeServerMs, opening, window] {
+        const net::SntpResult r = net::sntpQuery(server, timeout);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [r, opening, window] {
+                if (opening != gOpening || !gui::Runtime::active()) return;
+                if (gui::window(QString::fromUtf8(kTimeServiceWindow)) != window || !window->alive()) return;
+                finishClockQuery(*window, r);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void initTimeServiceWindow(gui::Window& w) {
+    ++gOpening;
+    if (auto* b = w.unitAs<gui::BalloonUnit>(kBalloon)) {
+        const QPoint at = QCursor::pos();
+        b->show(at.x(), at.y(), QStringLiteral("来自中科院，国家授时中心的实时数据"), -1, true);
+    }
+    startClockQuery(w);
+}
+
+void toggleClockDocking(gui::Window& w) {
+    gui::Unit& button = w.unit(kDockButton);
+    if (button.caption() == kUndocked) {
+        w.move({}, {}, {}, 74);
+        w.setAlwaysOnTop(true);
+        button.setCaption(kDocked);
+        w.move({}, 0);
+        w.move(gui::screenWidth() - w.width());
+    } else {
+        w.setAlwaysOnTop(false);
+        button.setCaption(kUndocked);
+        w.move({}, {}, {}, 258);
+    }
+}
+
+void bindTimeServiceWindow(gui::Window& w) {
+    w.on(gui::Event::Created, gui::SimpleHandler([&w] { initTimeServiceWindow(w); }));
+    w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler([] { ++gOpening; }));
+    w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
+    w.on(kDockButton, gui::Event::Clicked, gui::SimpleHandler([&w] { toggleClockDocking(w); }));
+    w.on(kStateLine, gui::Event::LeftPressed, gui::SimpleHandler([] {}));
+    if (ClockUnit* c = clock(w, kAnalogClock)) {
+        c->onUpdateBegins([&w] { showClockUpdating(w); });
+        c->onProgress([&w](int p) { showClockProgress(w, p); });
+    }
+}
+
+}  // namespace
+
+void registerTimeServiceWindow() {
+    registerClockUnitTypes();
+    gui::registerWindowType(timeServiceWindowSpec(), bindTimeServiceWindow);
+}
+
+}  // namespace yz::notebook

@@ -1,0 +1,123 @@
+// TimeServiceWindow against a time server on loopback: the clocks set from one query and
+// ticking, the failure that closes the window, and docking.
+#include "internet_fixture.h"
+#include "netclocks.h"
+#include "netservers.h"
+
+#include "gui/runtime.h"
+#include "gui/window.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace yz::gui;
+using namespace yz::gui::test;
+using namespace yz::notebook;
+using nettest::TimeServer;
+
+const QString kWindow = QStringLiteral("TimeServiceWindow");
+
+std::map<QString, QString> timeSettings(const QString& server) { return {{QStringLiteral("web/timeServer"), server}}; }
+
+TEST(ClockWindow, ClocksShowTheServersTimeAndTick) {
+    ensureApplication();
+    TimeServer server("good", 3600);
+    nbtest::RunFolder folder(nbtest::Account{}, false);
+    nettest::writeSettings(folder, timeSettings(server.address()));
+    Harness h(folder.path());
+    nettest::prepareInternet(h);
+    h.afterStart([](Harness& h) {
+        Win w = h.win(kWindow);
+        auto* digital = w->unitAs<ClockUnit>(QStringLiteral("超文本浏览框1"));
+        auto* analog = w->unitAs<ClockUnit>(QStringLiteral("超文本浏览框2"));
+        ASSERT_TRUE(digital && analog);
+        ASSERT_EQ(h.balloons().shown.size(), 1u);
+        EXPECT_EQ(h.balloons().shown[0].request.text, QStringLiteral("来自中科院，国家授时中心的实时数据"));
+        EXPECT_EQ(h.balloons().shown[0].request.style, -1);
+        EXPECT_TRUE(h.balloons().shown[0].request.flag);
+        EXPECT_EQ(w->caption(), QStringLiteral("授时中心---正在更新数据，请稍等！"));
+        EXPECT_EQ(digital->text(), QString());
+
+        Unit& state = w->unit(QStringLiteral("透明标签1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.text().isEmpty(); }, 5000));
+        EXPECT_EQ(state.text(), QStringLiteral("连接成功"));
+        EXPECT_EQ(w->caption(), QStringLiteral("授时中心--更新  100%"));
+        ASSERT_TRUE(digital->shownTime() && analog->shownTime());
+        EXPECT_NEAR(double(now().msecsTo(*digital->shownTime())), 3600000.0, 500.0);
+        EXPECT_EQ(digital->text(), digital->shownTime()->toString(QStringLiteral("HH:mm:ss")));
+        const QDateTime before = *analog->shownTime();
+        h.advance(1000);
+        EXPECT_EQ(before.msecsTo(*analog->shownTime()), 1000);
+        // The state line takes no press of its own.
+        EXPECT_TRUE(w.unit(QStringLiteral("透明标签1")).pressLeft());
+        EXPECT_EQ(state.text(), QStringLiteral("连接成功"));
+    });
+    EXPECT_EQ(h.run(kWindow), 0);
+}
+
+TEST(ClockWindow, NoTimeClosesTheWindowAfterTheMessage) {
+    ensureApplication();
+    TimeServer silent("silent"), garbage("garbage");
+    nbtest::RunFolder folder(nbtest::Account{}, false);
+    const struct {
+        const char* name;
+        QString server;
+    } cases[] = {
+        {"silent server", silent.address()},
+        {"garbage answer", garbage.address()},
+        {"no server set", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nettest::writeSettings(folder, timeSettings(c.server));
+        Harness h(folder.path());
+        h.answer(msg(QStringLiteral("连接主机失败，请检查网络或重试"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("授时中心")),
+                 Answer::Ok);
+        nettest::prepareInternet(h);
+        h.afterStart([](Harness& h) {
+            ASSERT_TRUE(h.win(kWindow));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !h.messages().empty(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return exiting() || !Runtime::current().window(kWindow); }, 2000));
+        });
+        EXPECT_EQ(h.run(kWindow), 0);
+        EXPECT_EQ(h.messages().size(), 1u);
+    }
+}
+
+TEST(ClockWindow, DockingAtTheTopRightCorner) {
+    ensureApplication();
+    TimeServer server("good");
+    nbtest::RunFolder folder(nbtest::Account{}, false);
+    nettest::writeSettings(folder, timeSettings(server.address()));
+    Harness h(folder.path());
+    nettest::prepareInternet(h);
+    h.afterStart([](Harness& h) {
+        Win w = h.win(kWindow);
+        w->move(100, 200);
+        const int width = w->width();
+        Unit& dock = w->unit(QStringLiteral("按钮2"));
+        EXPECT_EQ(dock.caption(), QStringLiteral("悬  挂"));
+        w.unit(QStringLiteral("按钮2")).click();
+        EXPECT_EQ(dock.caption(), QStringLiteral("取  消"));
+        EXPECT_EQ(w->height(), 74);
+        EXPECT_TRUE(w->alwaysOnTop());
+        EXPECT_EQ(w->top(), 0);
+        EXPECT_EQ(w->left(), h.screen().w - width);
+        EXPECT_EQ(w->width(), width);
+
+        w.unit(QStringLiteral("按钮2")).click();
+        EXPECT_EQ(dock.caption(), QStringLiteral("悬  挂"));
+        EXPECT_EQ(w->height(), 258);
+        EXPECT_FALSE(w->alwaysOnTop());
+        EXPECT_EQ(w->top(), 0);   // not moved back
+        EXPECT_EQ(w->left(), h.screen().w - width);
+
+        w.unit(QStringLiteral("按钮1")).click();   // 关  闭
+        EXPECT_TRUE(exiting());
+    });
+    EXPECT_EQ(h.run(kWindow), 0);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// What the internet windows' tests share: a run folder with the settings each case needs, fake
+// browser units and short time-outs, so that every failure ends well under a second.
+#include "fixture.h"
+#include "netwindows.h"
+
+#include "core/settings.h"
+#include "net/browser.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+
+namespace nettest {
+
+// Rewrites the run folder's settings file with the defaults and `values` over them.
+inline void writeSettings(const nbtest::RunFolder& folder, const std::map<QString, QString>& values) {
+    const QString file = yz::ImplSettings::filePathIn(folder.path());
+    QFile::remove(file);
+    yz::ImplSettings s = yz::ImplSettings::defaults();
+    for (const auto& [key, value] : values) s.setValue(key, value);
+    s.writeNew(file);
+}
+
+inline void prepareInternet(yz::gui::test::Harness& h) {
+    nbtest::prepare(h);
+    yz::net::useFakeBrowserUnits();
+    yz::notebook::NetTimeouts& t = yz::notebook::netTimeouts();
+    t.mail = {400, 2000};
+    t.web = {1000, 2000, 8 * 1024 * 1024};
+    t.timeServerMs = 300;
+}
+
+}  // namespace nettest

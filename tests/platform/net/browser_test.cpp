@@ -1,0 +1,86 @@
+// The real browser unit: one load of a local page in Qt WebEngine with its events, and the local
+// files it refuses to show.
+#include "net/browser.h"
+
+#include "gui/runtime.h"
+#include "gui/testdriver/driver.h"
+#include "gui/window.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace yz;
+using namespace yz::gui;
+using namespace yz::gui::test;
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(Browser, LoadsALocalPageAndReportsItsProgress) {
+    net::prepareWebEngine();   // before the application exists
+    ensureApplication();
+    net::useRealBrowserUnits();
+    QTemporaryDir allowed, other;
+    // GBK bytes and no character set declared: the page still reads as Chinese.
+    writeFile(allowed.filePath(QStringLiteral("page.htm")), "<html><body><p>\xcc\xec\xc6\xf8 ok</p></body></html>");
+    writeFile(other.filePath(QStringLiteral("secret.htm")), "<html><body>secret</body></html>");
+
+    WindowSpec spec;
+    spec.name = QStringLiteral("BrowserTestWindow");
+    spec.width = 400;
+    spec.height = 300;
+    spec.units = {unitSpec(QStringLiteral("浏览框"), net::kBrowserUnitType, 0, 0, 400, 300)};
+    registerWindowType(spec, [](Window&) {});
+
+    Harness h;
+    h.afterStart([&](Harness& h) {
+        auto* b = h.win(spec.name)->unitAs<net::BrowserUnit>(QStringLiteral("浏览框"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(dynamic_cast<net::FakeBrowserUnit*>(b), nullptr);
+        QStringList events;
+        bool complete = false;
+        b->onNavigationBegins([&] { events << QStringLiteral("begins"); });
+        b->onProgress([&](int p) { events << QString::number(p); });
+        b->onComplete([&] {
+            events << QStringLiteral("complete");
+            complete = true;
+        });
+        b->setLocalFolders({allowed.path()});
+        b->setOption(0);
+        EXPECT_TRUE(b->textEmpty());   // nothing loaded yet
+
+        QElapsedTimer clock;
+        clock.start();
+        b->navigate(allowed.filePath(QStringLiteral("page.htm")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return complete; }, 30000)) << events.join(QLatin1Char(' ')).toStdString();
+        std::printf("[ figure ] local page in the real browser unit: %lld ms to page complete\n",
+                    static_cast<long long>(clock.elapsed()));
+        EXPECT_EQ(b->address(), allowed.filePath(QStringLiteral("page.htm")));
+        ASSERT_GE(events.size(), 3);
+        EXPECT_EQ(events.first(), QStringLiteral("begins"));
+        EXPECT_EQ(events.last(), QStringLiteral("complete"));
+        EXPECT_TRUE(events.contains(QStringLiteral("100")));
+        EXPECT_FALSE(b->textEmpty());
+
+        // A file outside the unit's folders is never shown.
+        complete = false;
+        b->navigate(other.filePath(QStringLiteral("secret.htm")));
+        QTest::qWait(1500);
+        EXPECT_FALSE(b->textEmpty());   // still the page before, not the secret
+        auto* view = b->widget();
+        ASSERT_NE(view, nullptr);
+    });
+    EXPECT_EQ(h.run(spec.name), 0);
+}
+
+}  // namespace

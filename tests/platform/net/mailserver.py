@@ -1,0 +1,80 @@
+# A mail server on loopback for the tests: STARTTLS and AUTH required ("secure"), no STARTTLS
+# offered ("plain"), or a greeting and then silence ("silent"). Prints "PORT n" when ready and
+# runs until its standard input closes. Accepted messages land in OUTDIR as N.eml + N.rcpt.
+import asyncio, logging, os, socket, ssl, sys, threading, warnings
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+mode, cert, key, outdir = sys.argv[1:5]
+# The failures the tests provoke would fill the log with tracebacks.
+logging.disable(logging.CRITICAL)
+warnings.filterwarnings("ignore")
+LOGIN, PASSWORD = b"reporter", b"pa55 word"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def authenticate(server, session, envelope, mechanism, auth_data):
+    if isinstance(auth_data, LoginPassword) and auth_data.login == LOGIN and auth_data.password == PASSWORD:
+        return AuthResult(success=True)
+    # handled=False: the server answers 535 itself (else the client waits for a reply)
+    return AuthResult(success=False, handled=False)
+
+
+class Handler:
+    count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith("refused"):
+            return "550 5.1.1 No such mailbox here"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        Handler.count += 1
+        base = os.path.join(outdir, str(Handler.count))
+        with open(base + ".eml", "wb") as f:
+            f.write(envelope.original_content)
+        with open(base + ".rcpt", "w") as f:
+            f.write(envelope.mail_from + "\n" + "\n".join(envelope.rcpt_tos) + "\n")
+        return "250 Message accepted"
+
+
+def run_silent():
+    srv = socket.socket()
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(8)
+    held = []
+
+    def accept():
+        while True:
+            c, _ = srv.accept()
+            c.sendall(b"220 loopback ESMTP\r\n")
+            held.append(c)
+
+    threading.Thread(target=accept, daemon=True).start()
+    return srv.getsockname()[1]
+
+
+if mode == "silent":
+    port = run_silent()
+else:
+    port = free_port()
+    kwargs = dict(authenticator=authenticate, auth_required=True)
+    if mode == "secure":
+        ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        ctx.load_cert_chain(cert, key)
+        kwargs.update(tls_context=ctx, require_starttls=True, auth_require_tls=True)
+    else:
+        kwargs.update(auth_require_tls=False)
+    controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
+    controller.start()
+
+print("PORT", port, flush=True)
+sys.stdin.read()

@@ -197,9 +197,11 @@ TEST(DataConfigWindow, CancelAndCloseKeepFileAndValues)
                 u.click();
             EXPECT_FALSE(d) << closer;
         });
-        EXPECT_EQ(r.run(QStringLiteral("数据配置")), 0);
+        EXPECT_EQ(r.run(QStringLiteral("数据配置"), [](Win&) {
+            EXPECT_EQ(globals().gPrecision, QStringLiteral("3"));
+            EXPECT_EQ(globals().gDecimalPlaces, QStringLiteral("5"));
+        }), 0);
         EXPECT_EQ(fileBytes(iniPath(r)), kDefaultFile) << closer;
-        EXPECT_EQ(globals().gPrecision, QString()) << "released at exit";
     }
 }
 

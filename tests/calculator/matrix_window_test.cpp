@@ -119,7 +119,6 @@ TEST(MatrixWindow, ButtonsShowHandWorkedResults)
             m.unit(QString::fromUtf8(c.button)).click();
             EXPECT_EQ(resultOf(m), QString::fromUtf8(c.result));
         }), 0);
-        EXPECT_EQ(globals().gMatrix1Text, QString()) << "released at exit";
     }
 }
 

@@ -267,6 +267,7 @@ void initPlayerWindow(gui::Window& w) {
     player().window = &w;
     player().widget = w.widget();
     player().selection = -1;
+    player().reshowing = false;
     const QFileInfo marker(runPath(QStringLiteral("\\pley\\1.pey")));
     if (marker.exists()) fillFromMediaFolder(w);
     media::MediaUnit* m = playerMedia();

@@ -1,1 +1,1 @@
-target_sources(yzbox_lib PRIVATE editcommands.cpp)
+target_sources(yzbox_lib PRIVATE editing.h editcommands.cpp insertpicturewindow.cpp exportcommands.cpp)

@@ -482,7 +482,17 @@ void OfficeUnit::printWithTextAtCursor(const QString &text, bool withDialog) {
     c.setPosition(std::clamp(textCursor().selectionEnd(), 0, copy->characterCount() - 1));
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const int firstBlock = c.blockNumber();
     c.insertText(t);
+    // Paragraphs split off take their paragraph's format, but a page break before it stays with
+    // the paragraph it began; otherwise a break at the cursor would print a page of its own.
+    for (QTextBlock b = copy->findBlockByNumber(firstBlock + 1); b.isValid() && b.blockNumber() <= c.blockNumber();
+         b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        if (!(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) continue;
+        f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(f);
+    }
     DocumentParts withText = parts();
     withText.body = copy.get();
     QPrinter printer(QPrinter::HighResolution);

@@ -1,0 +1,51 @@
+#pragma once
+// The editing commands, the picture-insertion window and the print and export commands share
+// these names; registerEditingCommands (parts.h) registers all three.
+#include "gui/unit.h"
+
+#include <QPixmap>
+#include <QString>
+
+class QMimeData;
+class QScrollArea;
+
+namespace yz::notebook {
+
+inline constexpr const char* kInsertPictureWindow = "InsertPictureWindow";
+// MainWindow's units the commands of this group act on.
+inline constexpr const char* kEditorUnit = "办公组件1";
+inline constexpr const char* kSharedDialog = "通用对话框1";
+inline constexpr const char* kBalloonTip = "气球提示框1";
+
+// The full path of the picture last chosen in InsertPictureWindow's file box: "" at the start
+// of a run, and kept when the window closes, so 插入 in a window opened again inserts it.
+extern QString gInsertPicturePath;
+
+void registerInsertPictureWindow();
+
+class DragLabel;
+
+// The picture at actual size in InsertPictureWindow, from which the user drags it onto the
+// editor. It stands in for a browser unit that only ever showed one picture: decoding a picture
+// never runs anything a mis-named file might hold.
+class PictureDragUnit : public gui::Unit {
+public:
+    PictureDragUnit(gui::Window& w, const gui::UnitSpec& s);
+    // Shows the picture at `path` at actual size; a file that is no picture shows nothing.
+    void navigate(const QString& path);
+    QString address() const { return path_; }
+    bool showsPicture() const { return !pixmap_.isNull(); }
+    // What a drag of the shown picture carries: the file (the editor reads and embeds it) and
+    // its pixels for other programs. Null when nothing is shown.
+    QMimeData* dragData() const;
+
+private:
+    QScrollArea* area_;
+    DragLabel* label_;
+    QString path_;
+    QPixmap pixmap_;
+};
+// 打印文件, 输出文件, 存为图片 and 输出窗口.
+void registerExportCommands();
+
+}  // namespace yz::notebook

@@ -23,11 +23,13 @@ std::map<QString, QString> timeSettings(const QString& server) { return {{QStrin
 
 TEST(ClockWindow, ClocksShowTheServersTimeAndTick) {
     ensureApplication();
-    TimeServer server("good", 3600);
+    // Answered late enough for the window's state before the answer to be seen.
+    TimeServer server("good", 3600, 0.4);
     nbtest::RunFolder folder(nbtest::Account{}, false);
     nettest::writeSettings(folder, timeSettings(server.address()));
     Harness h(folder.path());
     nettest::prepareInternet(h);
+    netTimeouts().timeServerMs = 3000;
     h.afterStart([](Harness& h) {
         Win w = h.win(kWindow);
         auto* digital = w->unitAs<ClockUnit>(QStringLiteral("超文本浏览框1"));

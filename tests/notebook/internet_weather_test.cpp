@@ -248,12 +248,17 @@ TEST(WeatherWindow, RealBrowserReachesReady) {
     h.afterStart([&](Harness& h) {
         Win w = h.win(kWindow);
         auto* bar = w->unitAs<StatusBarUnit>(QStringLiteral("状态条1"));
-        QElapsedTimer clock;
-        clock.start();
-        w.menu(QStringLiteral("程序/更新数据"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->panelText(1) == QStringLiteral("就绪"); }, 30000)) << bar->panelText(1).toStdString();
-        std::printf("[ figure ] 更新数据 to 就绪 against the loopback site, real browser: %lld ms\n",
-                    static_cast<long long>(clock.elapsed()));
+        // The first update starts the engine's page process; the second shows the steady figure.
+        for (const char* round : {"first", "second"}) {
+            bar->setPanelText(1, QString());
+            QElapsedTimer clock;
+            clock.start();
+            w.menu(QStringLiteral("程序/更新数据"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bar->panelText(1) == QStringLiteral("就绪"); }, 30000))
+                << bar->panelText(1).toStdString();
+            std::printf("[ figure ] 更新数据 to 就绪 against the loopback site, real browser, %s update: %lld ms\n", round,
+                        static_cast<long long>(clock.elapsed()));
+        }
         EXPECT_EQ(w->unit(QStringLiteral("透明标签1")).text(), QStringLiteral("更新完成，欢迎使用"));
     });
     EXPECT_EQ(h.run(kWindow), 0);

@@ -85,8 +85,10 @@ WebServer::WebServer(const char* mode, const QByteArray& page) {
     server_ = std::make_unique<ScriptServer>("webserver.py", QStringList{QString::fromLatin1(mode), file});
 }
 
-TimeServer::TimeServer(const char* mode, double offsetSeconds) {
-    server_ = std::make_unique<ScriptServer>("timeserver.py", QStringList{QString::fromLatin1(mode), QString::number(offsetSeconds, 'f', 3)});
+TimeServer::TimeServer(const char* mode, double offsetSeconds, double delaySeconds) {
+    server_ = std::make_unique<ScriptServer>(
+        "timeserver.py",
+        QStringList{QString::fromLatin1(mode), QString::number(offsetSeconds, 'f', 3), QString::number(delaySeconds, 'f', 3)});
 }
 
 }  // namespace nettest

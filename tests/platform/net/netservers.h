@@ -70,10 +70,10 @@ private:
     std::unique_ptr<ScriptServer> server_;
 };
 
-// mode: "good" (the time `offsetSeconds` ahead), "silent", "garbage".
+// mode: "good" (the time `offsetSeconds` ahead, answered after `delaySeconds`), "silent", "garbage".
 class TimeServer {
 public:
-    explicit TimeServer(const char* mode, double offsetSeconds = 0);
+    explicit TimeServer(const char* mode, double offsetSeconds = 0, double delaySeconds = 0);
     int port() const { return server_->port(); }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
 

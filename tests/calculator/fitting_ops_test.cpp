@@ -53,10 +53,34 @@ TEST(ExpressionIntegrator, IntegratesOrRefuses)
         double result = 12345.0;
         const int ok = integrator.integrateExpression(QString::fromUtf8(c.expression), c.upper, c.lower, c.bound, result);
         EXPECT_EQ(ok != 0, c.ok != 0) << c.expression;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_NEAR(result, c.expected, 1e-9) << c.expression;
-        else
+        } else {
             EXPECT_EQ(result, 12345.0) << c.expression << ": a refused integral writes nothing";
+        }
+    }
+}
+
+TEST(ExpressionIntegrator, HostileTextsAreRefusedOrComputedWithoutHarm)
+{
+    const ExpressionIntegrator integrator;
+    const struct {
+        const char* what;
+        QString expression;
+        bool ok;
+    } cases[] = {
+        {"deep nesting", QString(3000, QLatin1Char('(')) + QStringLiteral("x") + QString(3000, QLatin1Char(')')), true},
+        {"unbalanced nesting", QString(3000, QLatin1Char('(')) + QStringLiteral("x"), false},
+        {"over-long", QStringLiteral("x") + QStringLiteral("+x").repeated(6000), false},
+        {"full-width letters", QStringLiteral("ｘ"), false},
+        {"a function that refers to itself", QStringLiteral("f(x)"), false},
+    };
+    for (const auto& c : cases) {
+        double result = 0.0;
+        EXPECT_EQ(integrator.integrateExpression(c.expression, 1, 0, 1e-3, result) != 0, c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_NEAR(result, 0.5, 1e-9) << c.what;
+        }
     }
 }
 

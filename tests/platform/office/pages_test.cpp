@@ -309,3 +309,39 @@ TEST(Printing, TextForThePrintGoesOnACopyAfterTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Peak resident memory of this process in KiB, from the kernel's count.
+qint64 peakResidentKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+TEST(PageExport, ThreeHundredPagesStreamInBoundedMemory) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    addPageBreaks(u, 299);
+    ASSERT_EQ(u.pageCount(), 300);
+    const QString out = tmp.filePath(QStringLiteral("all.bmp"));
+    // Start the peak count afresh where the kernel allows it, so earlier tests do not hide ours.
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+    }
+    const qint64 before = peakResidentKiB();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(u.savePagesAsPicture(out, u.pageCount(), 100, false));
+    const qint64 grown = peakResidentKiB() - before;
+    const QSize page = PageRenderer(u.parts()).pageSize();
+    const qint64 wholeImageKiB = qint64(page.width()) * page.height() * 4 * 300 / 1024;
+    // A few pages' worth at most, against more than a gigabyte for the picture held whole.
+    EXPECT_LT(grown, 64 * 1024) << "whole picture would be " << wholeImageKiB << " KiB";
+    QImageReader r(out);
+    EXPECT_EQ(r.size(), QSize(page.width(), page.height() * 300));
+}
+
+}  // namespace

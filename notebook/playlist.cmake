@@ -1,1 +1,3 @@
-target_sources(yzbox_lib PRIVATE playlist.cpp)
+target_sources(yzbox_lib PRIVATE
+  playlist.h playlist.cpp playlistfile.cpp playlistentryfiles.cpp playlistsearch.cpp
+  renamewindow.cpp autoaddwindow.cpp)

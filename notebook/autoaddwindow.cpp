@@ -1,0 +1,135 @@
+// AutoAddWindow: fills the player's list from a whole folder tree, one walk per ticked media
+// type (all mp3 files of the tree first, then all wmv files, and so on).
+#include "playlist.h"
+
+#include "globals.h"
+#include "player.h"
+#include "windows.h"
+
+#include "gui/runtime.h"
+#include "gui/units.h"
+#include "gui/window.h"
+
+#include <QDir>
+
+namespace yz::notebook {
+
+namespace {
+
+const QString kStatusLabel = QStringLiteral("透明标签1");
+const QString kOkButton = QStringLiteral("按钮1");
+const QString kCancelButton = QStringLiteral("按钮2");
+// Found paths go into the list in batches this large at most, with the window painted between.
+constexpr int kAppendBatch = 1000;
+
+// A run cannot be cancelled and its routines write to the window to the end, so the window
+// may not be closed under it.
+bool& searching() {
+    static bool running = false;
+    return running;
+}
+
+class FoundFiles {
+public:
+    void add(const QString& path) {
+        gAutoAddFoundFiles << path;
+        pending_ << path;
+        if (pending_.size() >= kAppendBatch) flush();
+    }
+    void flush() {
+        appendPlayListEntries(pending_);
+        pending_.clear();
+    }
+
+private:
+    QStringList pending_;
+};
+
+// Events run once per folder: the windows stay painted, and a program exit ends the walk.
+bool letEventsRun(FoundFiles& found) {
+    found.flush();
+    gui::processPendingEvents();
+    return !gui::exiting();
+}
+
+void searchTickedTypes(gui::Window& w, const QString& folder) {
+    FoundFiles found;
+    for (const MediaType& t : kAutoAddTypes) {
+        gui::Unit* box = w.findUnit(QString::fromUtf8(t.box));
+        if (!box || !box->checked()) continue;
+        searchFolderForType(folder, {QString::fromUtf8(t.pattern), [&found](const QString& p) { found.add(p); },
+                                     [&found] { return letEventsRun(found); }});
+        if (gui::exiting()) break;
+    }
+    found.flush();
+}
+
+void runAutoAdd(gui::Window& w) {
+    gAutoAddFolder = gui::browseForFolder(QStringLiteral("请选择磁盘或目录："),
+                                          gAutoAddFolder.isEmpty() ? QDir::homePath() : gAutoAddFolder);
+    if (gAutoAddFolder.isEmpty()) return;
+    const QString folder = gAutoAddFolder;
+    w.unit(kOkButton).setVisible(false);
+    w.unit(kCancelButton).setVisible(false);
+    w.unit(kStatusLabel).setCaption(QStringLiteral("正在搜索文件，请稍候......"));
+    searching() = true;
+    searchTickedTypes(w, folder);
+    searching() = false;
+    if (gui::exiting() || !w.alive()) return;
+    w.unit(kStatusLabel).setCaption(QStringLiteral("添加完成"));
+    const qsizetype n = gAutoAddFoundFiles.size();
+    gui::messageBox(n == 0 ? QStringLiteral("没找到任何文件") : QStringLiteral("共添加了%1个文件").arg(n));
+    gAutoAddFoundFiles.clear();
+    if (w.alive()) gui::destroyWindow(w);
+}
+
+void bindAutoAddWindow(gui::Window& w) {
+    using gui::Event;
+    using gui::SimpleHandler;
+    w.on(kOkButton, Event::Clicked, SimpleHandler([&w] { runAutoAdd(w); }));
+    w.on(kCancelButton, Event::Clicked, SimpleHandler([&w] { gui::destroyWindow(w); }));
+    w.on(Event::MayClose, gui::Handler([](gui::EventArgs& a) {
+             if (searching()) a.veto = true;
+         }));
+}
+
+gui::UnitSpec typeBox(const char* box, int l, int t) {
+    gui::UnitSpec u = layout::unit(gui::unit_types::CheckBox, QString::fromUtf8(box), QString(), l, t, 16, 16);
+    u.props.insert(QStringLiteral("checked"), true);
+    return u;
+}
+
+}  // namespace
+
+gui::WindowSpec autoAddWindowSpec() {
+    using namespace layout;
+    gui::WindowSpec s;
+    s.name = QString::fromUtf8(kAutoAddWindow);
+    s.caption = QStringLiteral("自动添加");
+    s.width = 296;
+    s.height = 173;
+    s.centered = true;
+    s.units = {
+        label(QStringLiteral("标签1"), QStringLiteral("请选择要添加的文件类型"), 57, 7, 176, 24),
+        label(QStringLiteral("标签2"), QStringLiteral("mp3"), 69, 44, 17, 16),
+        typeBox("选择框1", 92, 44),
+        label(QStringLiteral("标签3"), QStringLiteral("rm"), 125, 44, 17, 16),
+        typeBox("选择框2", 144, 44),
+        label(QStringLiteral("标签4"), QStringLiteral("wmv"), 181, 44, 17, 16),
+        typeBox("选择框3", 204, 44),
+        label(QStringLiteral("标签5"), QStringLiteral("mpg"), 69, 77, 17, 16),
+        typeBox("选择框4", 92, 77),
+        label(QStringLiteral("标签6"), QStringLiteral("wav"), 125, 77, 17, 16),
+        typeBox("选择框5", 148, 77),
+        label(QStringLiteral("标签7"), QStringLiteral("mid"), 181, 77, 17, 16),
+        typeBox("选择框6", 204, 77),
+        clearLabel(kStatusLabel, QString(), 33, 104, 224, 24),
+        button(kOkButton, QStringLiteral("确定"), 70, 112, 48, 20),
+        button(kCancelButton, QStringLiteral("取消"), 166, 112, 48, 20),
+    };
+    return s;
+}
+
+void registerAutoAddWindow() { gui::registerWindowType(autoAddWindowSpec(), bindAutoAddWindow); }
+
+}  // namespace yz::notebook

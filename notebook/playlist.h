@@ -1,0 +1,116 @@
+#pragma once
+// The media player's play-list commands (playlist.cpp), its play-list files (playlistfile.cpp),
+// the commands on the real files behind entries (playlistfiles.cpp) with RenameWindow
+// (renamewindow.cpp), and the folder search of AutoAddWindow (autoaddwindow.cpp,
+// playlistsearch.cpp). The list itself and the playback values are the player's (player.h).
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace yz::gui {
+class Window;
+struct WindowSpec;
+}
+
+namespace yz::notebook {
+
+// ---------------------------------------------------------------- names
+inline constexpr const char* kRenameWindow = "RenameWindow";
+inline constexpr const char* kAutoAddWindow = "AutoAddWindow";
+
+// ---------------------------------------------------------------- program-wide values
+// 1 once 取消筛选 was pressed; the running filter reads it before each entry.
+extern int gFilterCancelled;
+// Entries the invalid-entry filter has removed since the program started (never reset: its
+// message reports the running total).
+extern int gRemovedInvalidCount;
+// What RenameWindow works on: the entry text whose file gets the new name, and its parts.
+extern QString gRenamePath;
+extern QString gRenameExtension;
+extern QString gRenameBaseName;
+extern QString gRenameFolder;
+// The folder chosen by the last folder search.
+extern QString gAutoAddFolder;
+
+// ---------------------------------------------------------------- path parts of an entry
+// The parts are cut from the file name alone: a "." in a folder name ("My.Music", ".local")
+// must not make the extension carry folders into a target path.
+struct EntryPathParts {
+    QString folder;      // up to and including the last "/"; "" when there is none
+    QString fileName;    // after the last "/"
+    QString baseName;    // the file name up to its first "."
+    QString extension;   // "." and the rest of the file name after its first "."; "" without one
+};
+EntryPathParts entryPathParts(const QString& entry);
+
+// An entry as a command found it when it started. Modal dialogs let the end-of-track timer run,
+// which moves the selection and marks entries, so a command that finishes after one acts on
+// the entry it started with: at its old place if it is still there, else where that text is
+// now, else on none (-1).
+struct EntryRef {
+    int index = -1;
+    QString text;
+};
+EntryRef selectedEntry();   // index -1 when no entry is selected
+int findEntry(const EntryRef& e);
+
+// A name the user typed for a file in a known folder: not empty, not "." or "..", no "/" and
+// no NUL, so the result stays in that folder.
+bool isPlainFileName(const QString& name);
+
+// ---------------------------------------------------------------- play-list files
+// Limits of what a play-list file may bring in: the bytes read, the length of one entry (a
+// path longer than the system allows cannot name a file) and the number of entries.
+inline constexpr qint64 kPlayListFileCap = 16 * 1024 * 1024;
+inline constexpr int kPlayListEntryCap = 4096;
+inline constexpr int kPlayListCountCap = 200000;
+
+// The entries of a play-list file's bytes: UTF-8, else GB18030; one per line (CR LF or LF),
+// up to the first empty line. Lines that cannot be a path (control characters, overlong) are
+// left out; the rest load as they are, whether their files exist or not.
+QStringList parsePlayList(const QByteArray& bytes);
+// The file's bytes: every entry in UTF-8 followed by CR LF. False when an entry cannot be
+// stored in the format (a line break in it).
+bool formatPlayList(const QStringList& entries, QByteArray* bytes);
+// Reads at most kPlayListFileCap bytes of the file; false when it cannot be opened.
+bool readPlayListFile(const QString& path, QStringList* entries);
+// Writes the whole file or nothing (a temporary file renamed over it).
+enum class SaveResult { Saved, CannotOpen, Failed };
+SaveResult writePlayListFile(const QString& path, const QStringList& entries);
+
+// ---------------------------------------------------------------- folder search
+// One pre-order walk of the tree below `folder` for one file pattern ("*.mp3", matched without
+// regard to case): the matching files of a folder in name order, then each sub-folder whole, in
+// name order. Folders whose names begin with "." are skipped, symbolic links to folders are not
+// followed, a folder met twice (a bind mount) is walked once, and a folder that cannot be read
+// adds nothing. `found` gets each full path; `visiting` runs once per folder before its files
+// are read (the caller lets events run there) and ends the walk by returning false.
+struct FolderSearch {
+    QString pattern;
+    std::function<void(const QString& path)> found;
+    std::function<bool()> visiting;
+};
+void searchFolderForType(const QString& folder, const FolderSearch& search);
+
+// The patterns in the order they are searched, with the check box that picks each.
+struct MediaType {
+    const char* box;
+    const char* pattern;
+};
+inline constexpr MediaType kAutoAddTypes[] = {
+    {"选择框1", "*.mp3"}, {"选择框3", "*.wmv"}, {"选择框2", "*.rm"},
+    {"选择框4", "*.mpg"}, {"选择框5", "*.wav"}, {"选择框6", "*.mid"},
+};
+
+// ---------------------------------------------------------------- windows and commands
+gui::WindowSpec renameWindowSpec();
+gui::WindowSpec autoAddWindowSpec();
+void registerRenameWindow();
+void registerAutoAddWindow();
+void registerPlayListFileCommands();
+void registerEntryFileCommands();
+
+// Appends many entries at once (a loaded file, a folder's matches) without a repaint per entry.
+void appendPlayListEntries(const QStringList& entries);
+
+}  // namespace yz::notebook

@@ -1,0 +1,99 @@
+// RenameWindow: a new base name for the real file behind the player's selected entry. The
+// file keeps its folder and its extension; only the name typed in 编辑框1 changes.
+#include "playlist.h"
+
+#include "player.h"
+#include "windows.h"
+
+#include "core/fileops.h"
+#include "gui/runtime.h"
+#include "gui/units.h"
+#include "gui/window.h"
+
+namespace yz::notebook {
+
+namespace {
+
+const QString kNameBox = QStringLiteral("编辑框1");
+const QString kFolderBox = QStringLiteral("超级编辑框1");
+const QString kRenameButton = QStringLiteral("按钮1");
+const QString kBalloon = QStringLiteral("气球提示框1");
+
+// The entry the window was opened for (the timer may move the selection while it is open).
+EntryRef& renamedEntry() {
+    static EntryRef e;
+    return e;
+}
+
+void initRenameWindow(gui::Window& w) {
+    renamedEntry() = selectedEntry();
+    if (renamedEntry().index < 0) {
+        gui::messageBox(QStringLiteral("您没有选中文件！"), 64, QStringLiteral("错误信息"));
+        gui::destroyWindow(w);
+        return;
+    }
+    gRenamePath = renamedEntry().text;
+    const EntryPathParts parts = entryPathParts(gRenamePath);
+    gRenameExtension = parts.extension;
+    w.setCaption(w.caption() + QStringLiteral("---当前文件类型为：") + gRenameExtension);
+    gRenameBaseName = parts.baseName;
+    w.unit(kNameBox).setText(gRenameBaseName);
+    gRenameFolder = parts.folder;
+    w.unit(kFolderBox).setText(gRenameFolder);
+}
+
+void showRenameHint(gui::Window& w) {
+    if (auto* balloon = w.unitAs<gui::BalloonUnit>(kBalloon))
+        balloon->show(gui::screenWidth() - w.width(), gui::screenHeight() - w.height(), QStringLiteral("请输入新文件名！"),
+                      -1, true);
+}
+
+// The typed name must stay a name in the entry's own folder: no separator, no "." or "..",
+// and an entry without a folder (a list made on another system) is not renamed at all.
+void renameMediaFile(gui::Window& w) {
+    const QString typed = w.unit(kNameBox).text();
+    const QString target = gRenameFolder + typed + gRenameExtension;
+    const bool ok = !gRenameFolder.isEmpty() && isPlainFileName(typed) && renameFile(gRenamePath, target);
+    if (ok) {
+        gui::messageBox(QStringLiteral("重命名成功"), 64, QStringLiteral("重命名"));
+        setPlayListText(findEntry(renamedEntry()), target);
+    } else {
+        gui::messageBox(QStringLiteral("重命名失败"), 80, QStringLiteral("重命名"));
+    }
+    if (w.alive()) gui::destroyWindow(w);
+}
+
+void bindRenameWindow(gui::Window& w) {
+    using gui::Event;
+    using gui::SimpleHandler;
+    w.on(Event::Created, SimpleHandler([&w] { initRenameWindow(w); }));
+    w.on(kNameBox, Event::LeftPressed, SimpleHandler([&w] { showRenameHint(w); }));
+    w.on(kRenameButton, Event::Clicked, SimpleHandler([&w] { renameMediaFile(w); }));
+    // 关  闭 has no routine: clicking it does nothing.
+}
+
+}  // namespace
+
+gui::WindowSpec renameWindowSpec() {
+    using namespace layout;
+    gui::WindowSpec s;
+    s.name = QString::fromUtf8(kRenameWindow);
+    s.caption = QStringLiteral("重命名");
+    s.width = 480;
+    s.height = 161;
+    s.centered = true;
+    s.units = {
+        label(QStringLiteral("标签1"), QStringLiteral("文件名："), 10, 14, 48, 24),
+        editBox(kNameBox, 57, 14, 400, 24),
+        label(QStringLiteral("标签2"), QStringLiteral("地  址："), 10, 56, 48, 24),
+        unit(gui::unit_types::SuperEditBox, kFolderBox, QString(), 57, 58, 400, 24),
+        button(kRenameButton, QStringLiteral("重命名"), 142, 98, 64, 24),
+        button(QStringLiteral("按钮2"), QStringLiteral("关  闭"), 246, 98, 64, 24),
+        nonVisual(gui::unit_types::BalloonTip, kBalloon),
+    };
+    return s;
+}
+
+void registerRenameWindow() { gui::registerWindowType(renameWindowSpec(), bindRenameWindow); }
+
+}  // namespace yz::notebook

@@ -557,7 +557,11 @@ void setPlayListText(int index, const QString& text) {
 }
 
 void appendPlayListEntry(const QString& text) {
-    if (gui::Unit* u = listUnit()) u->addItem(text);
+    gui::Unit* u = listUnit();
+    if (!u) return;
+    u->addItem(text);
+    // A selection that lay just past the end is on the new entry now: show it.
+    if (player().selection == u->count() - 1) u->setSelection(player().selection);
 }
 
 void removePlayListEntry(int index) {

@@ -1,5 +1,6 @@
-// The player's start-up fill: a media folder of 5,000 files listed into the window as it opens,
-// against the floor of listing the same folder into a bare list widget, in alternating rounds.
+// The player's start-up fill: a media folder of 5,000 files listed into the window as it opens
+// (the whole window built and shown), against a bare list widget filled item by item from the
+// same listing and shown, in alternating rounds.
 #include "player_fixture.h"
 
 #include <QApplication>
@@ -74,6 +75,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%d files in the media folder\n", kFiles);
     report("PlayerWindow open with the start-up fill", ours);
-    report("floor: list the folder into a QListWidget", bare);
+    report("bare QListWidget: list, add, show", bare);
     return 0;
 }

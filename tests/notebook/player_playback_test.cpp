@@ -3,8 +3,11 @@
 // on a fake media engine with virtual time.
 #include "player_fixture.h"
 
+#include "../platform/media/wavfile.h"
 #include "globals.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <vector>
@@ -276,6 +279,36 @@ TEST(PlayerPlayback, StartUpFillFromTheMediaFolder) {
             EXPECT_EQ(w->unit(name(kIdlePicture)).visible(), true) << "audio only: the idle picture";
         });
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road on the real engine: a WAV plays to its end, the end-of-track timer (virtual
+// time) finds it stopped and the next entry starts.
+TEST(PlayerPlayback, RealEngineMovesOnAtTheEndOfATrack) {
+    PlayerRun r;
+    yz::media::setBackendFactory({});
+    ASSERT_TRUE(yztest::writeWav(r.path("one.wav"), 300));
+    ASSERT_TRUE(yztest::writeWav(r.path("two.wav"), 300));
+    r.run([&](Harness& h, Win& w) {
+        appendPlayListEntry(r.path("one.wav"));
+        appendPlayListEntry(r.path("two.wav"));
+        w.unit(name(kPlayListBox)).doubleClick(0);
+        ASSERT_EQ(loadedName(w), QStringLiteral("one.wav"));
+        const int p = period(w, kTrackEndTimer);
+        EXPECT_NEAR(double(p), 800.0, 60.0);
+        QElapsedTimer t;
+        t.start();
+        while (media(w).mediaGetState() != yz::media::kStateStopped && t.elapsed() < 6000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(media(w).mediaGetState(), yz::media::kStateStopped);
+        h.advance(p);
+        EXPECT_EQ(loadedName(w), QStringLiteral("two.wav"));
+        EXPECT_EQ(media(w).mediaGetState(), yz::media::kStatePlaying);
+        EXPECT_EQ(w->unit(name(kPlayButton)).caption(), kStopCaption);
+    });
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ TEST(PlayerPlayback, TransitionsOfThePlayRoutine) {
         {"the timer passes a failed entry under the play caption", {"a", "-x", "c"},
          {{Act::DoubleClick, 1}, {Act::TrackEnds}}, "c", 2, S, 1},
         {"failed at the first entry: play moves on", {"-x", "a", "b"}, {{Act::DoubleClick, 0}, {Act::Play}}, "a", 1, S, 1},
+        {"a stop after a failed open holds at the next tick", {"-x", "a", "b", "c"},
+         {{Act::DoubleClick, 0}, {Act::Play}, {Act::Play}, {Act::TrackEnds}}, "b", 2, P, 2},
         {"single-track loop replays the entry", {"a", "b", "c"},
          {{Act::DoubleClick, 1}, {Act::Loop}, {Act::TrackEnds}, {Act::TrackEnds}}, "b", 1, S, 1},
         {"a wrap asked for under the loop waits until the loop is off", {"a", "b", "c"},

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 
 namespace yz::notebook {
 
@@ -76,6 +77,14 @@ gui::WindowSpec speechWindowSpec() {
 
 speech::SpeechEngine* engine() { return gSpeechEngine; }
 
+// Pastes the clipboard into the hidden box. An empty clipboard of the X11 desktop pastes
+// nothing, and Qt's text box must not be handed it (it fails on the missing data).
+void pasteInto(gui::Window& w) {
+    const QMimeData* m = QApplication::clipboard()->mimeData();
+    if (!m || m->formats().isEmpty()) return;
+    if (auto* rich = w.unitAs<gui::SuperEditUnit>(kTextBox)) rich->paste();
+}
+
 // The editor's document as plain text, taken the way a user would: select all, copy, paste
 // into the hidden box. The document stays selected and its text stays on the clipboard.
 QString documentPlainText(gui::Window& w) {
@@ -84,13 +93,13 @@ QString documentPlainText(gui::Window& w) {
     office::officeCopy(editor);
     gui::Unit& box = w.unit(kTextBox);
     box.setText(QString());
-    if (auto* rich = w.unitAs<gui::SuperEditUnit>(kTextBox)) rich->paste();
+    pasteInto(w);
     return box.text();
 }
 
 void handOverClipboard(gui::Window& w) {
     if (auto* empty = w.unitAs<gui::SuperEditUnit>(kEmptyBox)) empty->copy();
-    if (auto* rich = w.unitAs<gui::SuperEditUnit>(kTextBox)) rich->paste();
+    pasteInto(w);
 }
 
 void initSpeechWindow(gui::Window& w) {

@@ -24,6 +24,9 @@ namespace {
 // long document then holds this much, not the whole document.
 constexpr qsizetype kMaxAhead = 1 << 20;
 constexpr int kFeedMs = 10;
+// Until the first sound is handed over the player is looked at more often: a reading should
+// start at once.
+constexpr int kFirstFeedMs = 1;
 
 // PCM on its way from the worker to the player.
 struct Playback {
@@ -105,6 +108,7 @@ struct SpeechEngine::Impl {
         if (n > 0) {
             const qint64 taken = output->write(playback->pending.constData(), n);
             if (taken > 0) playback->pending.remove(0, taken);
+            if (taken > 0 && feeder->interval() != kFeedMs) feeder->setInterval(kFeedMs);
         }
         const bool drained = playback->pending.isEmpty();
         const bool finished = drained && playback->synthDone;
@@ -190,7 +194,7 @@ bool SpeechEngine::speak(int /*flags*/, const QString& text) {
         d_->feeder = std::make_unique<QTimer>();
         QObject::connect(d_->feeder.get(), &QTimer::timeout, [impl = d_.get()] { impl->feed(); });
     }
-    d_->feeder->start(kFeedMs);
+    d_->feeder->start(kFirstFeedMs);
     SynthWorker::instance().submit(job);
     return true;
 }

@@ -23,9 +23,9 @@ const QString& benchText() {
     return t;
 }
 
-// The raw path: one job, one piece holding the whole text. Returns samples made; the time to
-// the first samples in firstMs.
-qint64 rawSynthesis(double* firstMs) {
+// The raw path: one job, one piece holding the whole text, its samples written straight into
+// a plain file when one is given. Returns samples made; the time to the first samples in firstMs.
+qint64 rawSynthesis(double* firstMs, QFile* file = nullptr) {
     auto job = std::make_shared<SynthJob>();
     job->voice = kMandarin.toUtf8();
     job->wordsPerMinute = wordsPerMinute(0);
@@ -35,9 +35,10 @@ qint64 rawSynthesis(double* firstMs) {
     QElapsedTimer t;
     t.start();
     std::atomic<qint64> first{-1};
-    job->onSamples = [&](const short*, int n) {
+    job->onSamples = [&](const short* s, int n) {
         if (first.load() < 0) first = t.nsecsElapsed();
         samples += n;
+        if (file) file->write(reinterpret_cast<const char*>(s), qint64(n) * 2);
         // The first-sound run needs no more than the first sound.
         return !firstMs;
     };
@@ -69,11 +70,15 @@ void BM_WavEngine(benchmark::State& state) {
 void BM_WavRaw(benchmark::State& state) {
     ensureApp();
     SynthWorker::instance().voices(QString());
+    QTemporaryDir dir;
     double audio = 0, wall = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const qint64 samples = rawSynthesis(nullptr);
+        QFile file(dir.filePath(QStringLiteral("raw.pcm")));
+        file.open(QIODevice::WriteOnly);
+        const qint64 samples = rawSynthesis(nullptr, &file);
+        file.close();
         wall += t.nsecsElapsed() / 1e9;
         audio += samples / 22050.0;
     }

@@ -105,15 +105,26 @@ TEST(CalculatorProgram, HelpWritesANewFileAndOpensItEachTime)
     EXPECT_EQ(calculatorDescriptionText().count(QStringLiteral("\r\n")), 7);
 }
 
-TEST(CalculatorProgram, LaunchersDoNothingHarmfulBeforeTheirWindowsExist)
+TEST(CalculatorProgram, EveryLauncherOpensItsWindowModallyAndLeavesTheEntryAlone)
 {
     CalcRun r;
+    const char* opened[] = {"ExpressionFittingWindow", "ExpressionFittingWindow", "EquationsStatisticsWindow",
+                            "EquationsStatisticsWindow", "CalculusWindow", "ComplexWindow", "MatrixWindow",
+                            "FourierWindow", "DataConfigWindow"};
+    int seen = 0;
+    for (const char* type : opened)
+        r.h.onWindow(QString::fromUtf8(type), [&seen](Win& m) {
+            EXPECT_TRUE(m->modal());
+            ++seen;
+            yz::gui::destroyWindow(m.window());
+        });
     EXPECT_EQ(r.run(QStringLiteral("1 2 算式解析 曲线拟合 联立方程 概要统计 微积分 复数运算 矩阵运算 傅立叶变换 数据配置"),
                     [](Win& w) {
                         EXPECT_TRUE(w);
                         EXPECT_EQ(displayOf(w), QStringLiteral("12"));
                     }),
               0);
+    EXPECT_EQ(seen, 9);
 }
 
 TEST(CalculatorProgram, LaunchersOpenTheirWindowModallyOnceRegistered)

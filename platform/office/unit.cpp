@@ -527,8 +527,11 @@ bool OfficeUnit::savePagesAsPicture(const QString &path, int pages, int scalePer
         return withGap;
     };
 
+    // Pages are drawn one at a time; even one must stay a sane allocation.
+    if (qint64(one.width()) * pageH * 4 > kMaxExportImageBytes) return false;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix.isEmpty() || suffix == QLatin1String("bmp")) return writeStackedBmp(path, one.width(), pageH, n, page);
+    if (suffix == QLatin1String("png")) return writeStackedPng(path, one.width(), pageH, n, page);
 
     const QByteArray fmt = suffix.toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(fmt)) return false;

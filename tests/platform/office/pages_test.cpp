@@ -326,22 +326,42 @@ TEST(PageExport, ThreeHundredPagesStreamInBoundedMemory) {
     OfficeUnit u(false);
     addPageBreaks(u, 299);
     ASSERT_EQ(u.pageCount(), 300);
-    const QString out = tmp.filePath(QStringLiteral("all.bmp"));
-    // Start the peak count afresh where the kernel allows it, so earlier tests do not hide ours.
-    {
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        if (reset.open(QIODevice::WriteOnly)) reset.write("5");
-    }
-    const qint64 before = peakResidentKiB();
-    ASSERT_GT(before, 0);
-    ASSERT_TRUE(u.savePagesAsPicture(out, u.pageCount(), 100, false));
-    const qint64 grown = peakResidentKiB() - before;
     const QSize page = PageRenderer(u.parts()).pageSize();
     const qint64 wholeImageKiB = qint64(page.width()) * page.height() * 4 * 300 / 1024;
-    // A few pages' worth at most, against more than a gigabyte for the picture held whole.
-    EXPECT_LT(grown, 64 * 1024) << "whole picture would be " << wholeImageKiB << " KiB";
-    QImageReader r(out);
-    EXPECT_EQ(r.size(), QSize(page.width(), page.height() * 300));
+    for (const char *suffix : {"bmp", "png"}) {
+        SCOPED_TRACE(suffix);
+        const QString out = tmp.filePath(QStringLiteral("all.") + QLatin1String(suffix));
+        // Start the peak count afresh where the kernel allows it, so earlier work does not hide ours.
+        {
+            QFile reset(QStringLiteral("/proc/self/clear_refs"));
+            if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+        }
+        const qint64 before = peakResidentKiB();
+        ASSERT_GT(before, 0);
+        ASSERT_TRUE(u.savePagesAsPicture(out, u.pageCount(), 100, false));
+        const qint64 grown = peakResidentKiB() - before;
+        // A few pages' worth at most, against more than a gigabyte for the picture held whole.
+        EXPECT_LT(grown, 64 * 1024) << "whole picture would be " << wholeImageKiB << " KiB";
+        QImageReader r(out);
+        EXPECT_EQ(r.size(), QSize(page.width(), page.height() * 300));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageExport, StreamedPngHoldsTheSamePixelsAsTheBmp) {
+    QTemporaryDir tmp;
+    OfficeUnit u(false);
+    addPageBreaks(u, 1);
+    u.setBackgroundPicture(writePicture(tmp.path(), "bg.png", QColor(200, 30, 90), {7, 5}), 1);
+    ASSERT_TRUE(u.savePagesAsPicture(tmp.filePath("p.bmp"), 2, 50, true));
+    ASSERT_TRUE(u.savePagesAsPicture(tmp.filePath("p.png"), 2, 50, true));
+    const QImage bmp = QImage(tmp.filePath("p.bmp")).convertToFormat(QImage::Format_RGB32);
+    const QImage png = QImage(tmp.filePath("p.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png, bmp);
 }
 
 }  // namespace

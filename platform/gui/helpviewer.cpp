@@ -34,6 +34,15 @@ void ensureViewerType()
     });
 }
 
+void showInViewerWindow(const QString& text)
+{
+    ensureViewerType();
+    if (Window* w = loadWindow(QLatin1String(TextViewerWindowName), false)) {
+        w->unit(QStringLiteral("text")).setText(text);
+        w->activate();
+    }
+}
+
 } // namespace
 
 HelpShowResult showHelpText(const QString& text, const QString& command)
@@ -42,15 +51,17 @@ HelpShowResult showHelpText(const QString& text, const QString& command)
     // A fresh file made exclusively in the temp folder, left in place for the viewer.
     res.file = yz::writeExclusiveTempFile(QStringLiteral("yzhelp"), QStringLiteral(".txt"), text.toUtf8());
     const QString program = command.trimmed().isEmpty() ? QStringLiteral("xdg-open") : command.trimmed();
-    if (!res.file.isEmpty())
-        res.external = startProgram(program, {res.file}, QDir::tempPath());
-    if (!res.external) {
-        ensureViewerType();
-        if (Window* w = loadWindow(QLatin1String(TextViewerWindowName), false)) {
-            w->unit(QStringLiteral("text")).setText(text);
-            w->activate();
-        }
+    // A viewer that starts and then fails (xdg-open with no handler for text exits non-zero)
+    // would leave the user with nothing: its end is watched without waiting for it.
+    if (!res.file.isEmpty()) {
+        const quint64 run = Runtime::current().runId();
+        res.external = services().process->startWatched(program, {res.file}, QDir::tempPath(), [text, run](bool endedWell) {
+            if (!endedWell && Runtime::active() && Runtime::current().runId() == run && !exiting())
+                showInViewerWindow(text);
+        });
     }
+    if (!res.external)
+        showInViewerWindow(text);
     return res;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Showing a help text: through the user's text-viewer command on a private temporary file,
-// or, when that command cannot start, in a built-in read-only text window.
+// or, when that command cannot start or does not end well, in a built-in read-only text window.
 
 #include <QString>
 
@@ -10,7 +10,7 @@ inline constexpr const char* TextViewerWindowName = "yzTextViewerWindow";
 
 struct HelpShowResult {
     QString file;          // the temporary file written ("" when it could not be made)
-    bool external = false; // the viewer command started
+    bool external = false; // handed to the viewer command (a bad end still shows the window)
 };
 
 // command: the viewer program (a setting of the calling program; empty = "xdg-open").

@@ -89,6 +89,7 @@ struct WindowSpec {
     int dragStrip = 0;
     QString icon{}; // picture path; empty = program icon
     QString background{}; // picture path; empty = none
+    bool tileBackground = false; // the picture repeated over the client area instead of drawn once
     QString backgroundColor{}; // "#rrggbb"; empty = platform default
     std::vector<UnitSpec> units{};
     std::vector<MenuSpec> menus{};

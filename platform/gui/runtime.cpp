@@ -121,7 +121,32 @@ void ensureTranslator()
         delete t;
 }
 
+void ensureApplicationFont()
+{
+    static QPointer<QCoreApplication> doneFor;   // once per application object
+    if (doneFor == QCoreApplication::instance())
+        return;
+    doneFor = QCoreApplication::instance();
+    QApplication::setFont(applicationFont());
+}
+
 } // namespace
+
+QFont applicationFont()
+{
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    return f;
+}
+
+std::vector<WindowSpec> registeredWindowTypes()
+{
+    std::vector<WindowSpec> out;
+    for (const auto& [name, type] : windowTypes())
+        out.push_back(type.spec);
+    return out;
+}
 
 void registerWindowType(const WindowSpec& spec, Binder bind)
 {
@@ -347,6 +372,7 @@ int Runtime::run(const QString& startWindow)
     static quint64 runs = 0;
     runToken_ = ++runs;
     ensureTranslator();
+    ensureApplicationFont();
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     KeyPreviewFilter keys;

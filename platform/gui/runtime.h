@@ -6,6 +6,7 @@
 #include "gui/layout.h"
 #include "gui/window.h"
 
+#include <QFont>
 #include <QString>
 #include <functional>
 #include <map>
@@ -22,6 +23,12 @@ using Binder = std::function<void(Window&)>;
 // Window types are registered once per process (typically by each program's start-up code).
 void registerWindowType(const WindowSpec& spec, Binder bind);
 bool isWindowTypeRegistered(const QString& name);
+// The layouts of every window type registered so far, by name.
+std::vector<WindowSpec> registeredWindowTypes();
+
+// The one font of both programs' windows (set by every run): the layout tables' sizes were
+// made for a CJK face of this pixel size.
+QFont applicationFont();
 
 struct RunOptions {
     Services services;                     // empty slots get the real forms
@@ -53,6 +60,8 @@ public:
     // control goes back to it. The first code wins; later calls do nothing.
     void exitProgram(int code);
     bool exiting() const { return exiting_; }
+    // Tells one run from the next in the same process (late callbacks check it).
+    quint64 runId() const { return runToken_; }
     int exitCode() const { return exitCode_; }
     void registerExitRoutine(std::function<void()> fn) { opts_.exitRoutine = std::move(fn); }
 

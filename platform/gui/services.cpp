@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,11 +18,24 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace yz::gui {
+
+bool ProcessService::startWatched(const QString& program, const QStringList& args, const QString& workDir,
+                                  std::function<void(bool)> ended)
+{
+    if (!startDetached(program, args, workDir))
+        return false;
+    if (ended)
+        ended(true);
+    return true;
+}
 
 DecodedFlags decodeMessageFlags(int flags)
 {
@@ -118,6 +134,22 @@ void Services::completeWithReal()
 namespace {
 
 // ------------------------------------------------------------------ message box
+// A box sized to its text alone may be narrower than its title with the frame's icon and
+// buttons beside it, and the window manager then cuts the title or drops it. The title bar's
+// font is the manager's: a bold face a little larger than ours stands for it.
+void keepTitleWhole(QMessageBox& box, const QString& title)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || title.isEmpty())
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(QFontInfo(box.font()).pixelSize() + 2);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(title) + messageBoxFrameRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 class RealMessageBox : public MessageBoxService {
 public:
     Answer ask(const MessageRequest& r) override
@@ -149,6 +181,7 @@ public:
         box.setProperty("yzHasTitle", r.title.has_value());
         if (r.buttons == Buttons::YesNo)
             box.setEscapeButton(QMessageBox::No);
+        keepTitleWhole(box, r.shownTitle);
         const int res = box.exec();
         switch (res) {
         case QMessageBox::Ok: return Answer::Ok;
@@ -292,21 +325,50 @@ public:
     }
 };
 
+// A started program finds its own run folder beside its executable: the override that placed
+// this program's run folder must not move the child's (the calculator started from the notebook
+// keeps its settings in its own folder).
+void prepareChild(QProcess& p, const QString& program, const QStringList& args, const QString& workDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("YZ_RUN_FOLDER"));
+    p.setProcessEnvironment(env);
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setWorkingDirectory(workDir);
+}
+
 class RealProcess : public ProcessService {
 public:
     bool startDetached(const QString& program, const QStringList& args, const QString& workDir) override
     {
-        // A started program finds its own run folder beside its executable: the override that
-        // placed this program's run folder must not move the child's (the calculator started
-        // from the notebook keeps its settings in its own folder).
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("YZ_RUN_FOLDER"));
-        p.setProcessEnvironment(env);
-        p.setProgram(program);
-        p.setArguments(args);
-        p.setWorkingDirectory(workDir);
+        prepareChild(p, program, args, workDir);
         return p.startDetached();
+    }
+    bool startWatched(const QString& program, const QStringList& args, const QString& workDir,
+                      std::function<void(bool)> ended) override
+    {
+        // No parent: a child still running when the program ends is not killed with it (its
+        // QProcess is never deleted then); the others delete themselves once reported.
+        auto* p = new QProcess;
+        prepareChild(*p, program, args, workDir);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        auto report = std::make_shared<std::function<void(bool)>>(std::move(ended));
+        QObject::connect(p, &QProcess::finished, p, [p, report](int code, QProcess::ExitStatus status) {
+            if (*report)
+                std::exchange(*report, nullptr)(status == QProcess::NormalExit && code == 0);
+            p->deleteLater();
+        });
+        QObject::connect(p, &QProcess::errorOccurred, p, [p, report](QProcess::ProcessError e) {
+            if (e != QProcess::FailedToStart)
+                return;
+            if (*report)
+                std::exchange(*report, nullptr)(false);
+            p->deleteLater();
+        });
+        p->start();
+        return true;
     }
 };
 

@@ -37,6 +37,9 @@ const char* answerName(Answer a);
 const char* buttonsName(Buttons b);
 const char* iconName(Icon i);
 
+// Room a real message box keeps beside its title for the frame's icon and buttons (pixels).
+inline constexpr int messageBoxFrameRoom = 160;
+
 class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;
@@ -102,6 +105,12 @@ public:
     virtual ~ProcessService() = default;
     // Starts without waiting; an argument vector, never a shell line.
     virtual bool startDetached(const QString& program, const QStringList& args, const QString& workDir) = 0;
+    // Starts without waiting and tells `ended`, later and on the window thread, whether the
+    // program ran and ended with code 0. False when it cannot start at all (ended is then not
+    // called). A program still running when this one ends is left running and never reported.
+    // The base form knows no more than a detached start: a start counts as ending well.
+    virtual bool startWatched(const QString& program, const QStringList& args, const QString& workDir,
+                              std::function<void(bool endedWell)> ended);
 };
 
 // ---------------------------------------------------------------- clock and timers

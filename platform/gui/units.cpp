@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,7 +75,47 @@ EntryKind parseKind(const QString& s)
 } // namespace
 
 // ------------------------------------------------------------------ label
-LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s), label_(new QLabel)
+namespace {
+
+// A label shorter than one line of its font shows that line centred: the CJK faces keep their
+// glyphs in the middle of a tall line box, so a line put at the top would lose the glyphs'
+// lower part. A label tall enough keeps the alignment it was given.
+class UnitLabel : public QLabel {
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        fitLine();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            fitLine();
+    }
+
+private:
+    void fitLine()
+    {
+        const bool shortBox = height() < fontMetrics().height();
+        const Qt::Alignment a = alignment();
+        const Qt::Alignment across = a & ~Qt::AlignVertical_Mask;
+        if (shortBox && !centred_ && !(a & Qt::AlignVCenter)) {
+            given_ = a & Qt::AlignVertical_Mask;
+            centred_ = true;
+            setAlignment(across | Qt::AlignVCenter);
+        } else if (!shortBox && centred_) {
+            centred_ = false;
+            setAlignment(across | given_);
+        }
+    }
+    Qt::Alignment given_ = Qt::AlignTop;
+    bool centred_ = false;
+};
+
+} // namespace
+
+LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s), label_(new UnitLabel)
 {
     label_->setTextFormat(Qt::PlainText);   // plain text shows "&" as itself
     label_->setText(caption_);
@@ -533,8 +574,19 @@ void StatusBarUnit::setPanelText(int i, const QString& t)
 }
 
 // ------------------------------------------------------------------ toolbar
+namespace {
+
+class TooltipBlocker : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::ToolTip; }
+};
+
+} // namespace
+
 ToolbarUnit::ToolbarUnit(Window& w, const UnitSpec& s) : Unit(w, s), bar_(new QToolBar)
 {
+    auto* noTip = new TooltipBlocker(bar_);
     bar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar_->setMovable(false);
     bar_->setFloatable(false);
@@ -545,7 +597,12 @@ ToolbarUnit::ToolbarUnit(Window& w, const UnitSpec& s) : Unit(w, s), bar_(new QT
             a = bar_->addSeparator();
         } else {
             a = bar_->addAction(e.icon.isEmpty() ? QIcon() : QIcon(e.icon), displayText(e.caption));
-            a->setToolTip(e.tooltip.isEmpty() ? QString() : e.tooltip);
+            a->setToolTip(e.tooltip);
+            // Qt shows the caption as the tip of an action without one; a button without a tip
+            // shows none.
+            if (e.tooltip.isEmpty())
+                if (QWidget* b = bar_->widgetForAction(a))
+                    b->installEventFilter(noTip);
             const int index = int(i);
             QObject::connect(a, &QAction::triggered, [this, index] {
                 userEvent(Event::Clicked, EventArgs{index, 0, false});

@@ -5,15 +5,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <utility>
 
 namespace yz::gui {
 
@@ -33,12 +36,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override
     {
         QWidget::resizeEvent(e);
+        w_.keepRestoredFrame();
         if (w_.alive())
             w_.fire(Event::SizeChanged);
     }
     void moveEvent(QMoveEvent* e) override
     {
         QWidget::moveEvent(e);
+        w_.keepRestoredFrame();
         if (w_.alive())
             w_.fire(Event::PlacementChanged);
     }
@@ -58,8 +63,27 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         QWidget::mousePressEvent(e);
-        if (e->button() == Qt::LeftButton && w_.alive())
-            w_.fire(Event::LeftPressed);
+        if (e->button() != Qt::LeftButton || !w_.alive())
+            return;
+        QPointer<WindowWidget> self(this);
+        w_.fire(Event::LeftPressed);
+        if (self && w_.alive() && inDragStrip(e->globalPosition().toPoint()) && !w_.beginDrag()) {
+            // No window manager to hand the move to (or it refused): the window follows the
+            // pointer itself until the button is let go.
+            dragFrom_ = e->globalPosition().toPoint() - pos();
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        QWidget::mouseMoveEvent(e);
+        if (dragFrom_ && (e->buttons() & Qt::LeftButton))
+            move(e->globalPosition().toPoint() - *dragFrom_);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QWidget::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton)
+            dragFrom_.reset();
     }
     void showEvent(QShowEvent* e) override
     {
@@ -76,7 +100,49 @@ protected:
     }
 
 private:
+    bool inDragStrip(const QPoint& global) const
+    {
+        const int strip = w_.spec().dragStrip;
+        if (strip <= 0 || !w_.client())
+            return false;
+        const QPoint at = w_.client()->mapFromGlobal(global);
+        return at.y() >= 0 && at.y() < strip && at.x() >= 0 && at.x() < w_.client()->width();
+    }
     Window& w_;
+    std::optional<QPoint> dragFrom_;   // pointer minus window position while dragged by hand
+};
+
+// The client area: draws the window's background picture once, scaled to fit and centred,
+// or tiled when the layout asks for it.
+class ClientWidget : public QWidget {
+public:
+    void setPicture(const QPixmap& p, bool tiled)
+    {
+        picture_ = p;
+        tiled_ = tiled;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QWidget::paintEvent(e);
+        if (picture_.isNull())
+            return;
+        QPainter painter(this);
+        if (tiled_) {
+            painter.drawTiledPixmap(rect(), picture_);
+            return;
+        }
+        const QSize size = picture_.size().scaled(this->size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(target, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    bool tiled_ = false;
 };
 
 Window::Window(Runtime& rt, const WindowSpec& spec) : rt_(rt), spec_(spec), caption_(spec.caption)
@@ -111,7 +177,7 @@ void Window::build()
     auto* layout = new QVBoxLayout(widget_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    client_ = new QWidget;
+    client_ = new ClientWidget;
     client_->setObjectName(QStringLiteral("client"));
     layout->addWidget(client_, 1);
 
@@ -141,9 +207,8 @@ void Window::build()
     else
         widget_->resize(spec_.width, spec_.height + menuH);
     if (spec_.centered && Runtime::active()) {
-        const Services& sv = rt_.services();
-        const QSize outer = widget_->size();
-        widget_->move((sv.screen->width() - outer.width()) / 2, (sv.screen->height() - outer.height()) / 2);
+        centreOnScreen();
+        centreOnShow_ = true;
     } else {
         widget_->move(spec_.left, spec_.top);
     }
@@ -291,7 +356,17 @@ void Window::setVisible(bool v)
         widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
     widget_->show();
     inProgramShow_ = false;
+    // The frame's size is known once shown: a centred window nobody moved is centred by it.
+    if (std::exchange(centreOnShow_, false))
+        centreOnScreen();
     rt_.windowShownByProgram(*this);
+}
+
+void Window::centreOnScreen()
+{
+    const Services& sv = rt_.services();
+    const QSize outer = widget_->frameGeometry().size();
+    widget_->move((sv.screen->width() - outer.width()) / 2, (sv.screen->height() - outer.height()) / 2);
 }
 
 bool Window::enabled() const { return widget_ && widget_->isEnabled(); }
@@ -314,6 +389,8 @@ void Window::move(std::optional<int> l, std::optional<int> t, std::optional<int>
     if (!widget_)
         return;
     ++moves_;
+    centreOnShow_ = false;
+    settleFrame_.reset();
     if (placement() != Placement::Normal) {
         // Resizing the maximised window itself would silently drop its state.
         const QRect base = restoreFrame_.value_or(normalFrame());
@@ -325,12 +402,12 @@ void Window::move(std::optional<int> l, std::optional<int> t, std::optional<int>
     setFrame(QRect(l.value_or(frame.x()), t.value_or(frame.y()), w.value_or(frame.width()), h.value_or(frame.height())));
 }
 
-void Window::setFrame(const QRect& target)
+void Window::setFrame(const QRect& target, bool force)
 {
     const QRect frame = widget_->frameGeometry();
     const QRect inner = widget_->geometry();
     const int dw = frame.width() - inner.width(), dh = frame.height() - inner.height();
-    if (target.size() != frame.size()) {
+    if (force || target.size() != frame.size()) {
         const int nw = std::max(0, target.width() - dw);
         const int nh = std::max(0, target.height() - dh);
         if (widget_->minimumSize() == widget_->maximumSize())
@@ -338,7 +415,7 @@ void Window::setFrame(const QRect& target)
         else
             widget_->resize(nw, nh);
     }
-    if (target.topLeft() != frame.topLeft())
+    if (force || target.topLeft() != frame.topLeft())
         widget_->move(target.topLeft());
 }
 
@@ -356,16 +433,40 @@ QRect Window::normalFrame() const
 
 void Window::placementRestored()
 {
-    if (!restoreFrame_ || !widget_ || placement() != Placement::Normal)
+    if (!widget_ || placement() != Placement::Normal)
         return;
+    if (!restoreFrame_) {
+        keepRestoredFrame();
+        return;
+    }
     const QRect target = *restoreFrame_;
     restoreFrame_.reset();
-    setFrame(target);
-    // A window manager may put its own saved geometry back after the state change.
-    QTimer::singleShot(0, widget_, [this, target, moves = moves_] {
-        if (alive_ && widget_ && moves == moves_ && placement() == Placement::Normal)
-            setFrame(target);
-    });
+    // Right after the state change the geometry Qt reports may still be the maximised one:
+    // both parts are set whatever they read now.
+    setFrame(target, true);
+    // The platform (or window manager) then replays the state changes and puts its own saved
+    // normal geometry back, later and in its own time: for a short while, a return to that
+    // geometry is undone.
+    settleFrame_ = target;
+    settleClock_.start();
+    QTimer::singleShot(0, widget_, [this] { keepRestoredFrame(); });
+}
+
+void Window::keepRestoredFrame()
+{
+    constexpr qint64 settleMs = 1000;
+    if (!settleFrame_ || !alive_ || !widget_)
+        return;
+    if (settleClock_.elapsed() > settleMs) {
+        settleFrame_.reset();
+        return;
+    }
+    if (placement() == Placement::Normal && widget_->frameGeometry() != *settleFrame_) {
+        const QRect target = *settleFrame_;
+        settleFrame_.reset();   // the events of this very set come back here
+        setFrame(target, true);
+        settleFrame_ = target;
+    }
 }
 
 Placement Window::placement() const
@@ -434,13 +535,7 @@ bool Window::setBackgroundPicture(const QString& path)
     QPixmap p;
     if (!path.isEmpty() && !p.load(path))
         return false;
-    QPalette pal = client_->palette();
-    if (p.isNull())
-        pal.setBrush(QPalette::Window, widget_->palette().brush(QPalette::Window));
-    else
-        pal.setBrush(QPalette::Window, QBrush(p));
-    client_->setPalette(pal);
-    client_->setAutoFillBackground(true);
+    static_cast<ClientWidget*>(client_)->setPicture(p, spec_.tileBackground);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "gui/layout.h"
 #include "gui/unit.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -104,11 +105,16 @@ public:
     void refreshShortcuts();
     // The placement went back to normal: applies a move made meanwhile.
     void placementRestored();
+    // Shortly after such a move, puts the window back where it was moved to when the platform
+    // restores a geometry of its own.
+    void keepRestoredFrame();
 
 private:
     void build();
     void buildMenus();
-    void setFrame(const QRect& frame);
+    // force: set size and place even where they read as the target already.
+    void setFrame(const QRect& frame, bool force = false);
+    void centreOnScreen();
     QRect normalFrame() const;
     Runtime& rt_;
     WindowSpec spec_;
@@ -128,6 +134,9 @@ private:
     // or minimised.
     std::optional<QRect> restoreFrame_;
     int moves_ = 0;
+    bool centreOnShow_ = false;   // centred by its layout and not moved since
+    std::optional<QRect> settleFrame_;   // where the last return to normal placement put it
+    QElapsedTimer settleClock_;
 };
 
 } // namespace yz::gui

@@ -4,6 +4,8 @@
 #include "gui/window.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <utility>
 
 namespace yz::gui::test {
 
@@ -98,6 +100,27 @@ int FakeClock::activeTimers() const
 void FakePopup::popup(MenuItem& menu, bool asTray)
 {
     popped.push_back({menu.window().name(), menu.path(), asTray});
+}
+
+bool FakeProcess::startWatched(const QString& program, const QStringList& args, const QString& workDir,
+                               std::function<void(bool)> ended)
+{
+    started.push_back({program, args, workDir, succeed ? std::move(ended) : nullptr});
+    if (!succeed)
+        return false;
+    if (exitCode) {
+        const std::size_t index = started.size() - 1;
+        const int code = *exitCode;
+        QTimer::singleShot(0, &endings_, [this, index, code] { finish(index, code); });
+    }
+    return true;
+}
+
+void FakeProcess::finish(std::size_t index, int code)
+{
+    if (index >= started.size() || !started[index].ended)
+        return;
+    std::exchange(started[index].ended, nullptr)(code == 0);
 }
 
 } // namespace yz::gui::test

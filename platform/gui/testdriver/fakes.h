@@ -5,9 +5,11 @@
 #include "gui/window.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -79,9 +81,23 @@ public:
         started.push_back({program, args, workDir});
         return succeed;
     }
-    struct Started { QString program; QStringList args; QString workDir; };
+    // A watched start ends with exitCode as soon as the window thread is free again; with no
+    // exit code it runs until finish() is called.
+    bool startWatched(const QString& program, const QStringList& args, const QString& workDir,
+                      std::function<void(bool)> ended) override;
+    // Ends the watched program started as started[index] with `code`.
+    void finish(std::size_t index, int code);
+    struct Started {
+        QString program;
+        QStringList args;
+        QString workDir;
+        std::function<void(bool)> ended{};
+    };
     std::vector<Started> started;
     bool succeed = true;
+    std::optional<int> exitCode = 0;
+private:
+    QObject endings_;   // queued endings go with the fake
 };
 
 class FakeScreen : public ScreenService {

@@ -3,6 +3,7 @@
 #include "gui/runtime.h"
 #include "gui/services.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
 #include <QtMath>
@@ -30,13 +31,17 @@ private:
     void paintDigital(QPainter& p, const std::optional<QDateTime>& t) {
         p.fillRect(rect(), QColor(0x10, 0x18, 0x20));
         if (!t) return;
+        const QString text = t->toString(QStringLiteral("HH:mm:ss"));
         QFont f = font();
         f.setFamily(QStringLiteral("monospace"));
         f.setBold(true);
-        f.setPixelSize(std::max(8, height() * 5 / 9));
+        // The largest size whose digits fit the face, whatever the font.
+        int size = std::max(8, height() * 5 / 9);
+        for (f.setPixelSize(size); size > 6 && QFontMetrics(f).horizontalAdvance(text) > width() - 6; f.setPixelSize(--size)) {
+        }
         p.setFont(f);
         p.setPen(QColor(0x40, 0xff, 0x70));
-        p.drawText(rect(), Qt::AlignCenter, t->toString(QStringLiteral("HH:mm:ss")));
+        p.drawText(rect(), Qt::AlignCenter, text);
     }
 
     void paintAnalog(QPainter& p, const std::optional<QDateTime>& t) {

@@ -38,14 +38,15 @@ gui::CommonDialogUnit* sharedDialog() {
     return w ? w->unitAs<gui::CommonDialogUnit>(QStringLiteral("通用对话框1")) : nullptr;
 }
 
-// Shows the shared dialog prepared for a backup pair; the chosen main file, or "" when cancelled.
+// Shows the shared dialog prepared for a backup pair; the chosen main file (a name typed without
+// an extension gets ".bak"), or "" when cancelled.
 QString chooseBackupFile(gui::CommonDialogUnit& dialog, gui::DialogKind kind, const QString& title) {
     dialog.props.kind = kind;
     dialog.props.title = title;
     dialog.props.filter = QStringLiteral("备份文件|*.bak");
     dialog.props.folder = runPath(QStringLiteral("\\databak"));
     if (!dialog.show()) return QString();
-    return dialog.fileName();
+    return backupMainFileFor(dialog.fileName());
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ gui::WindowSpec fileManagerWindowSpec() {
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kFileManagerWindow);
     s.caption = QStringLiteral("文件管理");
+    // No place of its own: the middle of the screen, clear of the main window's menus and toolbar.
+    s.centered = true;
     s.width = 561;
     s.height = 390;
     gui::UnitSpec preview = previewUnitSpec(kPreview);
@@ -129,7 +131,11 @@ void recycleManagedDocument(gui::Window& w) {
         stop(QStringLiteral("没找到此文件！"), QStringLiteral("管理"));
         return;
     }
-    if (!s->storeMarkDeleted()) return;
+    // A write the store refuses changes nothing, and the user is told so.
+    if (!s->storeMarkDeleted()) {
+        stop(QStringLiteral("删除失败！"), QStringLiteral("管理"));
+        return;
+    }
     list.clearItems();
     fillLiveDocumentList(list);
     s->storeFirst();

@@ -187,6 +187,9 @@ void layoutMainWindow(gui::Window& w) {
     const int width = std::max(0, int(std::trunc(W - 20)));
     const int height = std::max(0, int(std::trunc(H - T - 55)));
     editor->move(5, std::nullopt, width, height);
+    // The toolbar sits on the window's top edge and spans it, so every button shows on a wide
+    // screen instead of behind the overflow mark.
+    bar->move(std::nullopt, std::nullopt, w.clientWidth(), std::nullopt);
 }
 
 void minimizeToTray(gui::Window& w) {

@@ -22,6 +22,8 @@ gui::WindowSpec openWindowSpec() {
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kOpenWindow);
     s.caption = QStringLiteral("打开文件");
+    // No place of its own: the middle of the screen, clear of the main window's menus and toolbar.
+    s.centered = true;
     s.width = 551;
     s.height = 375;
     gui::UnitSpec preview = previewUnitSpec(QStringLiteral("办公组件1"));

@@ -21,6 +21,8 @@ gui::WindowSpec recycleBinWindowSpec() {
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kRecycleBinWindow);
     s.caption = QStringLiteral("回收站管理");
+    // No place of its own: the middle of the screen, clear of the main window's menus and toolbar.
+    s.centered = true;
     s.width = 566;
     s.height = 386;
     s.units = {
@@ -91,7 +93,11 @@ void restoreRecycledDocument(gui::Window& w) {
         ++unmarked;
         return true;
     });
-    if (!ok || unmarked == 0) return;
+    if (!ok) {
+        gui::messageBox(QStringLiteral("还原失败！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("还原"));
+        return;
+    }
+    if (unmarked == 0) return;
     list.removeItem(row);
     gDeletedCount -= 1;
     showCount(w);

@@ -20,6 +20,8 @@ gui::WindowSpec saveWindowSpec() {
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kSaveWindow);
     s.caption = QStringLiteral("保存文件");
+    // No place of its own: the middle of the screen, clear of the main window's menus and toolbar.
+    s.centered = true;
     s.width = 380;
     s.height = 250;
     s.units = {

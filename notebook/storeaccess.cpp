@@ -107,7 +107,8 @@ void repairStoreAtStart(gui::Window& login) {
         gui::exitProgram(0);
         return;
     }
-    const QString chosen = dialog->fileName();
+    // A name typed without an extension means the pair a backup wrote under it.
+    const QString chosen = backupMainFileFor(dialog->fileName());
     const QString question = QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备份时间点：") +
                              fileTimeText(chosen) + QStringLiteral(")");
     if (gui::messageBox(question, gui::Buttons::YesNo, gui::Icon::Warning, QStringLiteral("确认恢复")) ==

@@ -16,6 +16,12 @@
 
 namespace yz {
 
+QString backupMainFileFor(const QString &chosen)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+    return chosen + QLatin1String(".bak");
+}
+
 using namespace storeformat;
 
 namespace {

@@ -43,6 +43,11 @@ struct BackupOutcome {
     bool ok() const { return result == BackupResult::Ok; }
 };
 
+// The main file of the backup pair the user named: a name typed without an extension gets
+// ".bak", so the pair is NAME.bak with NAME.bak.edt and the dialogs that list "*.bak" show it.
+// A name with an extension of its own is taken as typed; "" stays "".
+QString backupMainFileFor(const QString &chosen);
+
 // Copies the live pair to target (NAME.bak and NAME.bak.edt) through temporary files that are
 // synced and then renamed, owner-only. The store may stay open; it must be idle.
 BackupOutcome backupStoreFiles(const StorePaths &live, const StorePaths &target, const PrivateStore *openStore);

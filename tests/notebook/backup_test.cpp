@@ -205,7 +205,8 @@ const BadBackupTarget kBadBackupTargets[] = {
     {"a folder that does not exist", "databak/没有/x.bak"},
     {"a folder that is a file", "databak/plain/x.bak"},
     {"the live main file itself", "yzlib/msdb32.dll"},
-    {"a name whose companion would be the live companion", "yzlib/msdb32"},
+    // A plain name gets ".bak" (yzlib/msdb32 writes msdb32.bak with msdb32.bak.edt), so no name
+    // can make the companion the live one any more.
     {"the live companion file", "yzlib/msdb32.edt"},
 };
 

@@ -1,0 +1,54 @@
+// Every caption of the notebook's labels, buttons, check boxes and radios fits its unit in the
+// programs' font: each window type registered by the time the program runs is walked.
+#include "docs_fixture.h"
+
+#include "gui/testdriver/captions.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <set>
+
+using namespace yz;
+using namespace yz::notebook;
+using namespace yz::notebook::testing;
+
+namespace {
+
+// Captions whose own text is longer than the unit the layout gives them ("window.unit").
+const std::set<QString> kLongerThanTheirUnit = {};
+
+TEST(NotebookCaptions, EveryCaptionFitsItsUnitInTheProgramsFont) {
+    StoreFolder folder;
+    Harness h(folder.path());
+    prepareRun(h);
+    h.afterStart([](Harness&) {
+        EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
+        QStringList misfits;
+        for (const auto& m : gui::test::captionMisfits())
+            if (!kLongerThanTheirUnit.count(m.window + QLatin1Char('.') + m.unit)) misfits << m.describe();
+        EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+    });
+    EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
+}
+
+// The splash writes its version line when it opens.
+TEST(NotebookCaptions, TheSplashVersionLineFits) {
+    StoreFolder folder;
+    Harness h(folder.path());
+    prepareNotebookRun(h.options());
+    bool seen = false;
+    h.onWindow(QStringLiteral("SplashWindow"), [&](Win& w) {
+        const gui::Unit* line = w->findUnit(QStringLiteral("透明标签1"));
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->caption().startsWith(QStringLiteral("当前版本号")));
+        const auto misfit = gui::test::captionMisfit(w.window(), *line);
+        EXPECT_FALSE(misfit) << misfit->describe().toStdString();
+        seen = true;
+        gui::destroyWindow(w.window());
+    });
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) { w.close(); });
+    h.run(QStringLiteral("MainWindow"));
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace

@@ -37,6 +37,10 @@ WindowSpec buildSpec()
     s.height = 390;
     s.borderless = true;
     s.fixedSize = true;
+    // No frame to move it by: it opens in the middle of the screen, clear of the notebook's
+    // menus and toolbar, and its drawn title strip drags it.
+    s.centered = true;
+    s.dragStrip = 24;
     s.icon = QStringLiteral(":/calculator/icon.png");
     s.background = QStringLiteral(":/calculator/background.png");
     auto& u = s.units;

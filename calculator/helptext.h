@@ -5,8 +5,8 @@
 namespace yz::calc {
 
 // Writes the text to a new file of its own in the temporary folder and opens it in the text
-// viewer; the file is left in place. When the viewer cannot start, the same text shows in a
-// read-only window. Nothing is reported.
+// viewer; the file is left in place. When the viewer cannot start or ends badly (xdg-open
+// without a handler for text), the same text shows in a read-only window. Nothing is reported.
 void showTextInNotepad(const QString& text);
 
 // The command that opens the help files (program, no shell).

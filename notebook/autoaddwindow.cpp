@@ -11,6 +11,7 @@
 #include "gui/window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 namespace yz::notebook {
 
@@ -19,8 +20,11 @@ namespace {
 const QString kStatusLabel = QStringLiteral("透明标签1");
 const QString kOkButton = QStringLiteral("按钮1");
 const QString kCancelButton = QStringLiteral("按钮2");
-// Found paths go into the list in batches this large at most, with the window painted between.
+// Found paths go into the list in batches: a list view lays out all its rows again after rows
+// were added, so adding at every folder of a large tree would cost time in the square of the
+// list's length. A batch goes in when it is this large or this old.
 constexpr int kAppendBatch = 1000;
+constexpr qint64 kAppendEveryMs = 100;
 
 // A run cannot be cancelled and its routines write to the window to the end, so the window
 // may not be closed under it.
@@ -31,23 +35,29 @@ bool& searching() {
 
 class FoundFiles {
 public:
+    FoundFiles() { age_.start(); }
     void add(const QString& path) {
         gAutoAddFoundFiles << path;
         pending_ << path;
         if (pending_.size() >= kAppendBatch) flush();
     }
+    void flushWhenOld() {
+        if (age_.elapsed() >= kAppendEveryMs) flush();
+    }
     void flush() {
         appendPlayListEntries(pending_);
         pending_.clear();
+        age_.restart();
     }
 
 private:
     QStringList pending_;
+    QElapsedTimer age_;
 };
 
 // Events run once per folder: the windows stay painted, and a program exit ends the walk.
 bool letEventsRun(FoundFiles& found) {
-    found.flush();
+    found.flushWhenOld();
     gui::processPendingEvents();
     return !gui::exiting();
 }

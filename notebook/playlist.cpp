@@ -290,6 +290,9 @@ void appendPlayListEntries(const QStringList& entries) {
     gui::Window* w = playerWindow();
     if (!w || entries.isEmpty()) return;
     auto* list = w->unitAs<gui::ListUnit>(name(kPlayListBox));
+    // Every entry is one line of text: with rows of one size the view lays out a long list
+    // without measuring each row.
+    if (list) list->list()->setUniformItemSizes(true);
     if (list) list->list()->setUpdatesEnabled(false);
     for (const QString& e : entries) appendPlayListEntry(e);
     if (list) list->list()->setUpdatesEnabled(true);

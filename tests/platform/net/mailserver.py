@@ -1,5 +1,6 @@
-# A mail server on loopback for the tests: STARTTLS and AUTH required ("secure"), no STARTTLS
-# offered ("plain"), or a greeting and then silence ("silent"). Prints "PORT n" when ready and
+# A mail server on loopback for the tests: STARTTLS and AUTH required ("secure"), TLS from the
+# first byte and AUTH required ("implicit"), no STARTTLS offered ("plain"), or a greeting and
+# then silence ("silent"). Prints "PORT n" when ready and
 # runs until its standard input closes. Accepted messages land in OUTDIR as N.eml + N.rcpt.
 import asyncio, logging, os, socket, ssl, sys, threading, warnings
 
@@ -73,7 +74,11 @@ else:
         kwargs.update(tls_context=ctx, require_starttls=True, auth_require_tls=True)
     else:
         kwargs.update(auth_require_tls=False)
-    controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
+    implicit = None
+    if mode == "implicit":
+        implicit = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        implicit.load_cert_chain(cert, key)
+    controller = Controller(Handler(), hostname="127.0.0.1", port=port, ssl_context=implicit, **kwargs)
     controller.start()
 
 print("PORT", port, flush=True)

@@ -46,7 +46,8 @@ struct ReceivedMail {
     QStringList recipients;
 };
 
-// mode: "secure" (STARTTLS and AUTH required), "plain" (no STARTTLS), "silent".
+// mode: "secure" (STARTTLS and AUTH required), "implicit" (TLS from the first byte), "plain"
+// (no STARTTLS), "silent".
 class MailServer {
 public:
     explicit MailServer(const char* mode);

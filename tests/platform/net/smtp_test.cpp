@@ -65,6 +65,22 @@ TEST(Smtp, SendsOneMessageThroughStartTls) {
     EXPECT_EQ(body, QStringLiteral("第一行\r\n.second line\r\n姓名：张三\r\nQQ:12345\r\n电子信箱：z@example.com").toUtf8());
 }
 
+TEST(Smtp, SendsThroughTlsFromTheFirstByte) {
+    yz::gui::test::ensureApplication();
+    MailServer server("implicit");
+    ASSERT_GT(server.port(), 0);
+    SmtpAccount account = accountFor(server.port());
+    account.security = MailSecurity::Tls;
+    SmtpClient client(kShort);
+    ASSERT_TRUE(client.connect(account)) << client.connectError().toStdString();
+    EXPECT_EQ(client.sendMail(reportFor()), QString());
+    EXPECT_EQ(server.received().size(), 1u);
+    // The same server refuses a client that starts in the clear.
+    account.security = MailSecurity::StartTls;
+    SmtpClient plainStart({400, 1000});
+    EXPECT_FALSE(plainStart.connect(account));
+}
+
 TEST(Smtp, EveryFailureEndsWithATextAndNeverShowsThePassword) {
     yz::gui::test::ensureApplication();
     MailServer secure("secure"), plain("plain"), silent("silent");

@@ -235,7 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                         4096, false},
             ExportFault{"disk_full_over_old_file",
                         [](const QString& d) { return QDir(d).filePath(QStringLiteral("x.bmp")); }, 4096, true},
-            ExportFault{"a_folder_as_name", [](const QString& d) { return d; }, 0, false},
+            ExportFault{"a_folder_as_name",
+                        [](const QString& d) {
+                            const QString folder = QDir(d).filePath(QStringLiteral("pictures.bmp"));
+                            QDir().mkpath(folder);
+                            return folder;
+                        },
+                        0, false},
             ExportFault{"in_a_missing_folder",
                         [](const QString& d) { return QDir(d).filePath(QStringLiteral("nowhere/x.bmp")); }, 0, false}),
         ::testing::Values(ExportCommand{"工具/输出图片/输出文件", true}, ExportCommand{"工具/输出图片/输出窗口", false})),

@@ -85,8 +85,11 @@ void startClockQuery(gui::Window& w) {
     gui::Window* window = &w;
     std::thread([server = timeServerSetting(), timeout = netTimeouts().timeServerMs, opening, window] {
         const net::SntpResult r = net::sntpQuery(server, timeout);
+        // The program may have ended while the query ran.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [r, opening, window] {
                 if (opening != gOpening || !gui::Runtime::active()) return;
                 if (gui::window(QString::fromUtf8(kTimeServiceWindow)) != window || !window->alive()) return;

@@ -44,9 +44,11 @@ const char* const kForeignWindows[] = {
     "TimeServiceWindow", "WeatherWindow", "InsertPictureWindow", "SpeechInstallWindow", "AboutWindow", "HelpWindow",
 };
 
-void installRecorders() {
+// `keep`: a routine a test has set up itself before the run.
+void installRecorders(const char* keep = nullptr) {
     for (const char* name : kForeignRoutines) {
         const QString n = QString::fromUtf8(name);
+        if (keep && n == QLatin1String(keep)) continue;
         registerCommand(n, [n] { gEffects << n; });
     }
     for (const char* name : kForeignWindows) {
@@ -87,9 +89,9 @@ protected:
         auto h = std::make_unique<Harness>(folder.path());
         nbtest::scriptLogin(*h, QStringLiteral("alice"), QStringLiteral("s3cret"));
         nbtest::prepare(*h);
-        // prepare registers the real backup commands; here only their reach is checked.
-        for (const char* name : {"backupStore", "restoreStore"})
-            registerCommand(QString::fromUtf8(name), [n = QString::fromUtf8(name)] { gEffects << n; });
+        // prepare registers the real windows and routines over the stand-ins; here only their
+        // reach is checked. The exit routine is the one the test chose.
+        installRecorders("exitWithSaveQuestion");
         return h;
     }
 

@@ -1,7 +1,8 @@
-// Launchers whose windows do not exist in this program yet: every menu item and toolbar entry
-// of MainWindow can be used and nothing happens beyond the notices.
+// MainWindow's launchers: every menu item and toolbar entry reaches something; the splash's
+// pictures.
 #include "fixture.h"
 
+#include "commands.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "windows.h"
@@ -11,6 +12,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -18,55 +20,67 @@ using namespace yz::gui;
 using namespace yz::gui::test;
 using namespace yz::notebook;
 
-// Routines that end the program or open a window this program already has.
-bool skipped(const QString& routine) {
-    return routine == QStringLiteral("exitFromMenu") || routine == QStringLiteral("exitWithSaveQuestion") ||
-           routine == QStringLiteral("openAccountWindow") || routine == QStringLiteral("exitFromTray") ||
-           QStringList{"newDocument", "openDocument", "saveDocument", "saveDocumentAs", "closeDocument",
-                       "insertOleObject", "openFileManager", "openRecycleBin", "backupStore", "restoreStore"}
-               .contains(routine);
+// MainWindow's own routines and the window each opens ("" = none).
+const std::map<QString, QString>& ownRoutineWindows() {
+    static const std::map<QString, QString> table = {
+        {QStringLiteral("exitFromMenu"), {}},
+        {QStringLiteral("exitFromTray"), {}},
+        {QStringLiteral("restoreFromTray"), {}},
+        {QStringLiteral("dismissTrayMenu"), {}},
+        {QStringLiteral("showUpgradeNotice"), {}},
+        {QStringLiteral("startCalculator"), {}},
+        {QStringLiteral("openWebBrowser"), {}},
+        {QStringLiteral("showAbout"), QStringLiteral("AboutWindow")},
+        {QStringLiteral("showAboutFromTray"), QStringLiteral("AboutWindow")},
+        {QStringLiteral("openAccountWindow"), QStringLiteral("AccountWindow")},
+        {QStringLiteral("openFileManager"), QStringLiteral("FileManagerWindow")},
+        {QStringLiteral("openRecycleBin"), QStringLiteral("RecycleBinWindow")},
+        {QStringLiteral("openPlayer"), QStringLiteral("PlayerWindow")},
+        {QStringLiteral("openSpeechWindow"), QStringLiteral("SpeechWindow")},
+        {QStringLiteral("openSpeechToFile"), QStringLiteral("SpeechWindow")},
+        {QStringLiteral("openErrorReport"), QStringLiteral("SendMessageWindow")},
+        {QStringLiteral("openContactWindow"), QStringLiteral("SendMessageWindow")},
+        {QStringLiteral("openTimeService"), QStringLiteral("TimeServiceWindow")},
+        {QStringLiteral("openWeather"), QStringLiteral("WeatherWindow")},
+        {QStringLiteral("openInsertPictureWindow"), QStringLiteral("InsertPictureWindow")},
+        {QStringLiteral("openSpeechInstaller"), QStringLiteral("SpeechInstallWindow")},
+        {QStringLiteral("openHelp"), QStringLiteral("HelpWindow")},
+    };
+    return table;
 }
 
-void collect(const std::vector<MenuEntry>& entries, const QString& prefix, QStringList& paths) {
+void collectRoutines(const std::vector<MenuEntry>& entries, const QString& prefix, std::map<QString, QString>& out) {
     for (const MenuEntry& e : entries) {
-        if (e.separator || e.hidden) continue;
+        if (e.separator) continue;
         const QString path = prefix.isEmpty() ? e.caption : prefix + QLatin1Char('/') + e.caption;
         if (!e.items.empty())
-            collect(e.items, path, paths);
-        else if (!skipped(e.routine))
-            paths << path;
+            collectRoutines(e.items, path, out);
+        else
+            out[path] = e.routine;
     }
 }
 
-TEST(Launchers, MissingWindowsAndRoutinesAreNoOps) {
+// No menu item or toolbar entry is a no-op: each names a routine some part of the program
+// registered, or one of MainWindow's own whose window type exists.
+TEST(Launchers, EveryEntryReachesARegisteredRoutineOrWindow) {
     ensureApplication();
-    nbtest::RunFolder folder;
-    Harness h(folder.path());
-    nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
-    auto notice = [&h](const char* text) {
-        h.answer(msg(QString::fromUtf8(text), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("说明")), Answer::Ok);
-    };
-    notice("大家好！本版本不提供详细的帮助说明！");   // 帮助/说明
-    notice("本版本暂不支持");                       // toolbar 16
+    Harness h;
     nbtest::prepare(h);
-    h.afterStart([](Harness& h) {
-        Win main = h.win(QString::fromUtf8(kMainWindow));
-        QStringList paths;
-        collect(mainMenuTable(), QString(), paths);
-        for (const QString& path : paths) EXPECT_TRUE(main.menu(path)) << path.toStdString();
-        const auto& bar = mainToolbarTable();
-        for (int i = 0; i < int(bar.size()); ++i)
-            if (!bar[std::size_t(i)].separator && !skipped(bar[std::size_t(i)].routine))
-                main.clickToolbar(QStringLiteral("工具条1"), i);
-        EXPECT_TRUE(main->visible());
-        EXPECT_FALSE(exiting());
-        EXPECT_TRUE(Runtime::current().faults().isEmpty()) << Runtime::current().faults().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(Runtime::current().windows().size(), 1u);
-        EXPECT_TRUE(gOpenModeFlag.isEmpty());
-        EXPECT_EQ(gReportErrorMode, 0);
-    });
-    EXPECT_EQ(h.run(QString::fromUtf8(kMainWindow)), 0);
-    EXPECT_EQ(h.processes().started.size(), 2u);   // the calculator and the browser
+    std::map<QString, QString> entries;
+    collectRoutines(mainMenuTable(), QString(), entries);
+    const auto& bar = mainToolbarTable();
+    for (std::size_t i = 0; i < bar.size(); ++i)
+        if (!bar[i].separator) entries[QStringLiteral("#%1 %2").arg(i).arg(bar[i].caption)] = bar[i].routine;
+    for (const auto& [where, routine] : entries) {
+        SCOPED_TRACE(where.toStdString() + " -> " + routine.toStdString());
+        ASSERT_FALSE(routine.isEmpty());
+        const auto own = ownRoutineWindows().find(routine);
+        if (own == ownRoutineWindows().end()) {
+            EXPECT_TRUE(hasCommand(routine)) << "nobody registers this routine";
+        } else if (!own->second.isEmpty()) {
+            EXPECT_TRUE(isWindowTypeRegistered(own->second)) << own->second.toStdString();
+        }
+    }
 }
 
 // The random draw picks the picture; the third shows for three of the five draws.

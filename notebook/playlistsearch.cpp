@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -30,7 +32,9 @@ bool folderId(const QString& folder, FolderId* id) {
 void searchFolderForType(const QString& folder, const FolderSearch& search) {
     QString root = folder;
     if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
-    const QStringList patterns{search.pattern};
+    // Matched without regard to case, as names made on Windows need.
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(search.pattern),
+                                   QRegularExpression::CaseInsensitiveOption);
     std::vector<QString> stack{root};
     std::set<FolderId> seen;
     while (!stack.empty()) {
@@ -39,12 +43,19 @@ void searchFolderForType(const QString& folder, const FolderSearch& search) {
         if (search.visiting && !search.visiting()) return;
         FolderId id;
         if (!folderId(f, &id) || !seen.insert(id).second) continue;
-        const QDir dir(f);
-        // Name filters match without regard to case, as names from Windows need.
-        for (const QString& n : dir.entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name)) search.found(f + n);
-        const QStringList subs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-        for (auto it = subs.crbegin(); it != subs.crend(); ++it)
-            if (!it->startsWith(QLatin1Char('.'))) stack.push_back(f + *it + QLatin1Char('/'));
+        // One read of the folder gives both its matching files and its sub-folders.
+        const QFileInfoList all =
+            QDir(f).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        QStringList subs;
+        for (const QFileInfo& fi : all) {
+            const QString n = fi.fileName();
+            if (fi.isDir()) {
+                if (!fi.isSymLink() && !n.startsWith(QLatin1Char('.'))) subs << n;
+            } else if (match.match(n).hasMatch()) {
+                search.found(f + n);
+            }
+        }
+        for (auto it = subs.crbegin(); it != subs.crend(); ++it) stack.push_back(f + *it + QLatin1Char('/'));
     }
 }
 

@@ -79,8 +79,17 @@ namespace {
 
 // A label shorter than one line of its font shows that line centred: the CJK faces keep their
 // glyphs in the middle of a tall line box, so a line put at the top would lose the glyphs'
-// lower part. A label tall enough keeps the alignment it was given.
+// lower part. A label tall enough keeps the alignment it was given. A label with room for one
+// line only never wraps: a second line would not show, and a caption a little wider than its
+// label (a full-width colon at its end) still shows whole, the colon's ink being at its left.
 class UnitLabel : public QLabel {
+public:
+    void setWrapWhenRoom(bool on)
+    {
+        wrapGiven_ = on;
+        fitLine();
+    }
+
 protected:
     void resizeEvent(QResizeEvent* e) override
     {
@@ -97,6 +106,11 @@ protected:
 private:
     void fitLine()
     {
+        if (height() <= 0)
+            return;   // not placed yet
+        const bool wrap = wrapGiven_ && height() >= 2 * fontMetrics().lineSpacing();
+        if (wordWrap() != wrap)
+            setWordWrap(wrap);
         const bool shortBox = height() < fontMetrics().height();
         const Qt::Alignment a = alignment();
         const Qt::Alignment across = a & ~Qt::AlignVertical_Mask;
@@ -111,16 +125,19 @@ private:
     }
     Qt::Alignment given_ = Qt::AlignTop;
     bool centred_ = false;
+    bool wrapGiven_ = true;
 };
 
 } // namespace
 
-LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s), label_(new UnitLabel)
+LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s)
 {
+    auto* label = new UnitLabel;
+    label_ = label;
     label_->setTextFormat(Qt::PlainText);   // plain text shows "&" as itself
     label_->setText(caption_);
-    label_->setWordWrap(s.props.value("wordWrap", true).toBool());
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWrapWhenRoom(s.props.value("wordWrap", true).toBool());
     if (transparent)
         label_->setAttribute(Qt::WA_NoSystemBackground);
     setWidget(label_);

@@ -14,8 +14,13 @@ using namespace yz::notebook::testing;
 
 namespace {
 
-// Captions whose own text is longer than the unit the layout gives them ("window.unit").
-const std::set<QString> kLongerThanTheirUnit = {};
+// Captions whose own text is longer than the unit the layout gives them ("window.unit"): the
+// auto-add window's file types are three letters in 17 pixels, more than three letters take in
+// any face of the size the layouts were made for.
+const std::set<QString> kLongerThanTheirUnit = {
+    QStringLiteral("AutoAddWindow.标签2"), QStringLiteral("AutoAddWindow.标签4"), QStringLiteral("AutoAddWindow.标签5"),
+    QStringLiteral("AutoAddWindow.标签6"), QStringLiteral("AutoAddWindow.标签7"),
+};
 
 TEST(NotebookCaptions, EveryCaptionFitsItsUnitInTheProgramsFont) {
     StoreFolder folder;

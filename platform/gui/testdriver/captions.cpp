@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <utility>
 
 namespace yz::gui::test {
 
@@ -40,42 +39,41 @@ QString withoutMnemonics(const QString& text)
     return out;
 }
 
-// Rows of the text's ink relative to its baseline (negative above), found by drawing it: the
-// glyphs' boxes the font reports are larger than what shows.
-std::pair<int, int> inkRows(const QFont& font, const QString& text)
+// The text's ink relative to the start of its baseline (negative above), found by drawing it:
+// the glyph boxes and advances the font reports are larger than what shows.
+QRect inkAtBaseline(const QFont& font, const QString& text)
 {
     const QFontMetrics fm(font);
-    QImage img(fm.horizontalAdvance(text) + 8, fm.height() + 8, QImage::Format_RGB32);
+    QImage img(fm.horizontalAdvance(text) + 16, fm.height() + 8, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setFont(font);
     p.setPen(Qt::black);
-    p.drawText(4, 4 + fm.ascent(), text);
+    p.drawText(8, 4 + fm.ascent(), text);
     p.end();
-    int top = -1, bottom = -1;
+    QRect ink;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 224) {
-                if (top < 0)
-                    top = y;
-                bottom = y;
-                break;
-            }
-    if (top < 0)
-        return {0, -1};
-    return {top - 4 - fm.ascent(), bottom - 4 - fm.ascent()};
+            if (qGray(img.pixel(x, y)) < 224)
+                ink |= QRect(x, y, 1, 1);
+    return ink.translated(-8, -4 - fm.ascent());
 }
 
 // The ink of text laid out in `box` with `flags`: the lines as Qt breaks them, from the first
-// line's highest glyph to the last line's lowest.
+// line's highest glyph to the last line's lowest; one line from its first glyph to its last.
 QRect inkOf(const QFont& font, const QRect& box, int flags, const QString& text)
 {
     const QFontMetrics fm(font);
     const QRect lines = fm.boundingRect(box, flags, text);
-    const auto [inkTop, inkBottom] = inkRows(font, text);
-    const int top = lines.top() + fm.ascent() + inkTop;
-    const int bottom = lines.bottom() + 1 - fm.height() + fm.ascent() + inkBottom;
-    return QRect(QPoint(lines.left(), top), QPoint(lines.right(), bottom));
+    const QRect glyphs = inkAtBaseline(font, text);
+    if (glyphs.isNull())
+        return QRect();
+    const int top = lines.top() + fm.ascent() + glyphs.top();
+    const int bottom = lines.bottom() + 1 - fm.height() + fm.ascent() + glyphs.bottom();
+    const bool oneLine = lines.height() <= fm.height();
+    const int left = oneLine ? lines.left() + glyphs.left() : lines.left();
+    const int right = oneLine ? lines.left() + glyphs.right() : lines.right();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 struct Measure {
@@ -160,7 +158,7 @@ std::optional<CaptionMisfit> captionMisfit(const Window& w, const Unit& u)
         m = measureButton(*b);
     else
         return std::nullopt;
-    if (m.caption.trimmed().isEmpty() || m.room.contains(m.ink))
+    if (m.caption.trimmed().isEmpty() || m.ink.isNull() || m.room.contains(m.ink))
         return std::nullopt;
     return CaptionMisfit{w.name(), u.name(), m.caption, m.room, m.ink};
 }

@@ -21,6 +21,7 @@ gui::WindowSpec aboutWindowSpec() {
     s.name = QString::fromUtf8(kAboutWindow);
     s.caption = QStringLiteral("关于");
     s.width = 380;
+    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
     s.height = 250;
     s.fixedSize = true;
     s.units = {

@@ -18,6 +18,7 @@ gui::WindowSpec helpWindowSpec() {
     s.name = QString::fromUtf8(kHelpWindow);
     s.caption = QStringLiteral("帮助说明");
     s.width = 993;
+    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
     s.height = 544;
     s.fixedSize = true;
     gui::UnitSpec box = editBox(QStringLiteral("编辑框1"), 8, 40, 952, 400);

@@ -38,6 +38,7 @@ gui::WindowSpec sendMessageWindowSpec() {
     s.name = QString::fromUtf8(kSendMessageWindow);
     s.caption = QStringLiteral("发送信息");
     s.width = 552;
+    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
     s.height = 376;
     gui::UnitSpec message = editBox(kMessageBox, 8, 17, 536, 223);
     message.props.insert(QStringLiteral("multiLine"), true);

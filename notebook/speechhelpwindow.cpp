@@ -23,6 +23,7 @@ gui::WindowSpec speechHelpWindowSpec() {
     s.name = QString::fromUtf8(kSpeechHelpWindow);
     s.caption = QStringLiteral("语音播放操作帮助");
     s.width = 475;
+    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
     s.height = 335;
     s.fixedSize = true;
     gui::UnitSpec box = editBox(kHelpBox, 27, 32, 414, 224);

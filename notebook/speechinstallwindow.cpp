@@ -26,6 +26,7 @@ gui::WindowSpec speechInstallWindowSpec() {
     s.name = QString::fromUtf8(kSpeechInstallWindow);
     s.caption = QStringLiteral("安装语音朗读支持库");
     s.width = 340;
+    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
     s.height = 204;
     s.fixedSize = true;
     s.units = {

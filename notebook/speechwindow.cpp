@@ -48,6 +48,7 @@ gui::WindowSpec speechWindowSpec() {
     s.name = QString::fromUtf8(kSpeechWindow);
     s.caption = QStringLiteral("语音朗读");
     s.width = 405;
+    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
     s.height = 328;
     s.fixedSize = true;
     gui::UnitSpec slider = unit(gui::unit_types::Slider, kRateSlider, QString(), 10, 227, 374, 17);

@@ -38,6 +38,7 @@ gui::WindowSpec timeServiceWindowSpec() {
     s.name = QString::fromUtf8(kTimeServiceWindow);
     s.caption = QStringLiteral("授时中心");
     s.width = 185;
+    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
     s.height = 285;
     s.units = {
         unit(kDigitalClockType, kDigitalClock, QString(), 1, 3, 103, 45),

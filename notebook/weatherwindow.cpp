@@ -88,6 +88,7 @@ gui::WindowSpec weatherWindowSpec() {
     s.name = QString::fromUtf8(kWeatherWindow);
     s.caption = QStringLiteral("天气预报---来自中央气象台的数据");
     s.width = 846;
+    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
     s.height = 699;
     gui::UnitSpec updateButton = button(kUpdateButton, QStringLiteral("更新数据"), 56, 16, 64, 32);
     updateButton.props.insert(QStringLiteral("visible"), false);

@@ -7,7 +7,7 @@ function(yz_subdirectories)
   endforeach()
 endfunction()
 
-# yz_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <label>] [TIMEOUT <s>])
+# yz_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <label>...] [TIMEOUT <s>])
 # One test program; every TEST in it becomes a ctest case named "<name>.<Suite>.<Test>".
 # GUI tests run headless.
 function(yz_add_gtest name)
@@ -17,19 +17,22 @@ function(yz_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Discovered tests get their properties through a script that splits every list, so each
-  # property here must be a single value: one label, one environment entry.
-  set(labels tests)
-  if(ARG_LABELS)
-    list(GET ARG_LABELS 0 labels)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS tests)
   endif()
+  # The discovery script splits every list it is given, so the labels are put on the cases by
+  # a file of our own that ctest reads after the discovered list (<name>_TESTS) exists.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
+    TEST_LIST ${name}_TESTS
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      TIMEOUT ${ARG_TIMEOUT}
-      LABELS "${labels}")
+      TIMEOUT ${ARG_TIMEOUT})
+  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(GENERATE OUTPUT "${labels_file}" CONTENT
+    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()
 
 # yz_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)

@@ -1,5 +1,6 @@
 #include "backupcommands.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "globals.h"
 #include "mainwindow.h"
@@ -97,8 +98,8 @@ void restoreStore() {
 }
 
 void registerBackupCommands() {
-    registerCommand(QStringLiteral("backupStore"), backupStore);
-    registerCommand(QStringLiteral("restoreStore"), restoreStore);
+    registerCommand(cmd::kBackupStore, backupStore);
+    registerCommand(cmd::kRestoreStore, restoreStore);
 }
 
 }  // namespace yz::notebook

@@ -1,11 +1,13 @@
 #include "documents.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "editorlink.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "officehost.h"
 #include "recyclebin.h"
+#include "storelists.h"
 
 #include "gui/runtime.h"
 #include "gui/window.h"
@@ -13,16 +15,12 @@
 #include "store/privatestore.h"
 
 #include <QPointer>
-#include <cmath>
 #include <utility>
 
 namespace yz::notebook {
 
 int gOleSaveFlag = 0;
 QString gSaveTime;
-int gTotalCount = 0;
-int gDeletedCount = 0;
-int gAvailableCount = 0;
 QByteArray gCurrentDocumentId;
 
 namespace {
@@ -64,7 +62,7 @@ PendingCopy& pendingCopy() {
     return p;
 }
 
-office::OfficeUnit* copyUnit() { return officeUnitIn(mainWindow(), QStringLiteral("办公组件2")); }
+office::OfficeUnit* copyUnit() { return officeUnitIn(mainWindow(), QString::fromUtf8(kLastSavedCopyUnit)); }
 
 bool isPendingFor(office::OfficeUnit* u) { return u && pendingCopy().unit == u; }
 
@@ -90,20 +88,47 @@ void closeBothDocuments(bool copyFirst) {
     }
 }
 
-// The part of 新建 and 关闭 after the answers: a save that left the document changed (cancelled,
-// refused, failed) stops the command, so nothing typed is thrown away unasked.
-void newOrClose() {
-    if (!documentChanged()) {
-        startBlankDocument();
-        return;
-    }
+// How the "save changes?" gate let a command go on.
+enum class Gate {
+    Unchanged,   // nothing to save: the editor's document is as it was last saved
+    Saved,       // its edits are in the store now
+    Dropped,     // the user drops its edits
+    Stay,        // the user kept it (cancelled, or a save left it changed): the command stops
+};
+
+// The questions the gate asks: those before another document replaces the editor's (新建,
+// 关闭, 打开), or those before the program ends (退出).
+enum class Leaving { Replace, Exit };
+
+Gate askReplaceQuestions() {
     if (ask(kBoxA) == gui::Answer::Yes) {
         loadSaveWindow();
-        if (gui::exiting() || documentChanged()) return;
-        startBlankDocument();
-        return;
+        // A save that left the document changed (cancelled, refused, failed) stops the command,
+        // so nothing typed is thrown away unasked.
+        return gui::exiting() || documentChanged() ? Gate::Stay : Gate::Saved;
     }
-    if (ask(kBoxB) == gui::Answer::No) startBlankDocument();
+    return ask(kBoxB) == gui::Answer::No ? Gate::Dropped : Gate::Stay;
+}
+
+Gate askExitQuestions() {
+    if (ask(kBoxB) == gui::Answer::Yes) {
+        saveDocument();
+        // Ends only once the edits are really in the store; otherwise the program goes on.
+        return gui::exiting() || documentChanged() ? Gate::Stay : Gate::Saved;
+    }
+    const gui::Answer second = ask(kBoxB);
+    if (second != gui::Answer::Yes && second != gui::Answer::No) return Gate::Stay;
+    return ask(kBoxB) == gui::Answer::No ? Gate::Dropped : Gate::Stay;
+}
+
+// Every command that lets the editor's document go passes here first.
+Gate checkSaveChanges(Leaving leaving) {
+    if (!documentChanged()) return Gate::Unchanged;
+    return leaving == Leaving::Exit ? askExitQuestions() : askReplaceQuestions();
+}
+
+void newOrClose() {
+    if (checkSaveChanges(Leaving::Replace) != Gate::Stay) startBlankDocument();
 }
 
 }  // namespace
@@ -113,7 +138,7 @@ void setCurrentDocument(const QString& name, const QByteArray& recordId) {
     gCurrentDocumentId = name.isEmpty() ? QByteArray() : recordId;
 }
 
-office::OfficeUnit* mainEditor() { return officeUnitIn(mainWindow(), QStringLiteral("办公组件1")); }
+office::OfficeUnit* mainEditor() { return officeUnitIn(mainWindow(), QString::fromUtf8(kEditorUnit)); }
 office::OfficeUnit* lastSavedCopy() {
     office::OfficeUnit* u = copyUnit();
     if (isPendingFor(u)) {
@@ -141,128 +166,18 @@ void startBlankDocument() {
     setCurrentDocument(QString(), {});
 }
 
-// ---- shared helpers
-
-QString DocumentListLine::text() const { return fn + QStringLiteral("       ") + time; }
-
-QString nameFromListLine(const QString& line) {
-    const qsizetype blank = line.indexOf(QLatin1Char(' '));
-    return blank < 0 ? line : line.left(blank);
-}
-
-namespace {
-// One walk over the store: the live documents' lines (when asked for) and the counters.
-void walkStore(QStringList* lines) {
-    PrivateStore* s = store();
-    if (!s || !s->isOpen()) return;
-    s->storeFirst();
-    const int n = s->storeRecordCount();
-    int deleted = 0;
-    for (int i = 0; i < n; ++i) {
-        if (s->storeIsDeleted()) {
-            ++deleted;
-        } else if (lines) {
-            const QString fn = s->storeReadText(Field::fn);
-            if (!fn.isEmpty()) *lines << DocumentListLine{fn, s->storeReadText(Field::time)}.text();
-        }
-        s->storeSkip();
-    }
-    gTotalCount = n - 1;
-    gDeletedCount = deleted;
-    gAvailableCount = gTotalCount - gDeletedCount;
-}
-}  // namespace
-
-void recountDocuments() { walkStore(nullptr); }
-
-void fillLiveDocumentList(gui::Unit& list, gui::Window* counters) {
-    const int total = gTotalCount, deleted = gDeletedCount, available = gAvailableCount;
-    QStringList lines;
-    walkStore(&lines);
-    for (const QString& line : lines) list.addItem(line);
-    if (!counters) {
-        // Without counters the values stay what the windows last showed.
-        gTotalCount = total;
-        gDeletedCount = deleted;
-        gAvailableCount = available;
-        return;
-    }
-    showDocumentCounters(*counters);
-}
-
-void showDocumentCounters(gui::Window& w) {
-    if (gui::Unit* u = w.findUnit(QStringLiteral("标签5"))) u->setCaption(QString::number(gTotalCount));
-    if (gui::Unit* u = w.findUnit(QStringLiteral("标签7"))) u->setCaption(QString::number(gDeletedCount));
-    if (gui::Unit* u = w.findUnit(QStringLiteral("标签10"))) u->setCaption(QString::number(gAvailableCount));
-}
-
-std::optional<QByteArray> readDocumentToLoad(PrivateStore& s) {
-    std::optional<QByteArray> image = s.storeTryReadField(Field::word);
-    if (!image) gui::messageBox(QStringLiteral("文件已损坏，无法打开！"), gui::Buttons::Ok, gui::Icon::Stop);
-    return image;
-}
-
-int computeStripTop() {
-    gui::Window* main = mainWindow();
-    double bar = 0;
-    double editor = 0;
-    if (main) {
-        if (gui::Unit* u = main->findUnit(QStringLiteral("工具条1"))) bar = u->height();
-        if (gui::Unit* u = main->findUnit(QStringLiteral("办公组件1"))) editor = u->height();
-    }
-    return int(std::trunc(double(gui::screenHeight()) - bar - editor + 25.0));
-}
-
-void showSavingStatus() {
-    gui::Window* main = mainWindow();
-    if (!main) return;
-    gui::Unit* status = main->findUnit(QStringLiteral("透明标签2"));
-    if (!status) return;
-    status->move(120, computeStripTop(), 388, 50);
-    status->setCaption(QStringLiteral("正在保存，请稍候......"));
-    // The store and editor calls that follow block the loop: paint the text before them.
-    if (QWidget* w = status->widget()) {
-        w->raise();
-        w->repaint();
-    }
-}
-
-void clearSavingStatus() {
-    gui::Window* main = mainWindow();
-    if (!main) return;
-    if (gui::Unit* status = main->findUnit(QStringLiteral("透明标签2"))) status->setCaption(QString());
-}
-
 // ---- commands
 
 void newDocument() { newOrClose(); }
 void closeDocument() { newOrClose(); }
 
-bool mayReplaceChangedDocument() {
-    if (!documentChanged()) return true;
-    if (ask(kBoxA) == gui::Answer::Yes) {
-        loadSaveWindow();
-        return !gui::exiting() && !documentChanged();
-    }
-    return ask(kBoxB) == gui::Answer::No;
-}
+bool mayReplaceChangedDocument() { return checkSaveChanges(Leaving::Replace) != Gate::Stay; }
 
 void openDocument() {
-    if (!documentChanged()) {
-        loadOpenWindow();
-        return;
-    }
-    if (ask(kBoxA) == gui::Answer::Yes) {
-        loadSaveWindow();
-        if (gui::exiting() || documentChanged()) return;
-        startBlankDocument();
-        loadOpenWindow();
-        return;
-    }
-    if (ask(kBoxB) == gui::Answer::No) {
-        startBlankDocument();
-        loadOpenWindow();
-    }
+    const Gate gate = checkSaveChanges(Leaving::Replace);
+    if (gate == Gate::Stay) return;
+    if (gate != Gate::Unchanged) startBlankDocument();
+    loadOpenWindow();
 }
 
 void saveDocument() {
@@ -288,24 +203,19 @@ void insertOleObject() {
 }
 
 void exitWithSaveQuestion() {
-    if (!documentChanged()) {
-        gui::exitProgram(0);
+    switch (checkSaveChanges(Leaving::Exit)) {
+    case Gate::Stay:
         return;
-    }
-    const gui::Answer first = ask(kBoxB);
-    if (first == gui::Answer::Yes) {
-        saveDocument();
-        // Ends only once the edits are really in the store; otherwise the program goes on.
-        if (gui::exiting() || documentChanged()) return;
+    case Gate::Unchanged:
+        break;
+    case Gate::Saved:
         closeBothDocuments(false);
-        gui::exitProgram(0);
-        return;
+        break;
+    case Gate::Dropped:
+        closeBothDocuments(true);
+        if (gui::Window* main = mainWindow()) gui::removeTrayIcon(*main);
+        break;
     }
-    const gui::Answer second = ask(kBoxB);
-    if (second != gui::Answer::Yes && second != gui::Answer::No) return;
-    if (ask(kBoxB) != gui::Answer::No) return;
-    closeBothDocuments(true);
-    if (gui::Window* main = mainWindow()) gui::removeTrayIcon(*main);
     gui::exitProgram(0);
 }
 
@@ -320,14 +230,14 @@ void registerDocumentWindows() {
     window(kRecycleBinWindow, registerRecycleBinWindow);
     addGlobalsStep({QStringLiteral("documents"), resetDocumentValues, resetDocumentValues});
     const std::pair<const char*, Command> commands[] = {
-        {"newDocument", newDocument},         {"closeDocument", closeDocument},
-        {"openDocument", openDocument},       {"saveDocument", saveDocument},
-        {"saveDocumentAs", saveDocumentAs},   {"insertOleObject", insertOleObject},
-        {"exitWithSaveQuestion", exitWithSaveQuestion},
+        {cmd::kNewDocument, newDocument},         {cmd::kCloseDocument, closeDocument},
+        {cmd::kOpenDocument, openDocument},       {cmd::kSaveDocument, saveDocument},
+        {cmd::kSaveDocumentAs, saveDocumentAs},   {cmd::kInsertOleObject, insertOleObject},
+        {cmd::kExitWithSaveQuestion, exitWithSaveQuestion},
     };
     for (const auto& [name, fn] : commands)
         if (!hasCommand(QString::fromUtf8(name))) registerCommand(QString::fromUtf8(name), fn);
-    if (!hasQuery(QStringLiteral("documentChanged"))) registerQuery(QStringLiteral("documentChanged"), documentChanged);
+    if (!hasQuery(cmd::kDocumentChanged)) registerQuery(cmd::kDocumentChanged, documentChanged);
 }
 
 }  // namespace yz::notebook

@@ -1,19 +1,9 @@
 #pragma once
-// The document in the editor and the file commands that act on it as a whole, plus what every
-// store window shares: the list line of a document, the list fill with its counters, and the
-// place of the saving status line.
+// The document in the editor and the file commands that act on it as a whole. Every command
+// that lets the document go (新建, 关闭, 打开, 退出) passes one "save changes?" gate first.
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
-namespace yz {
-class PrivateStore;
-}
-namespace yz::gui {
-class Window;
-class Unit;
-}
 namespace yz::office {
 class OfficeUnit;
 }
@@ -26,10 +16,6 @@ namespace yz::notebook {
 extern int gOleSaveFlag;
 // Date and time captured when SaveWindow opened; what a save writes into `time`.
 extern QString gSaveTime;
-// The counters shown by the store windows.
-extern int gTotalCount;
-extern int gDeletedCount;
-extern int gAvailableCount;
 // Identity of the record gCurrentDocumentName came from or went to ("" with the name, or when
 // unknown). A save in place writes only into the record with this identity.
 extern QByteArray gCurrentDocumentId;
@@ -53,35 +39,6 @@ void startBlankDocument();
 // Before another document replaces a changed one: the two questions of 打开. True when the
 // editor's document may go (it was saved, or the user drops its changes).
 bool mayReplaceChangedDocument();
-
-// ---- shared by the store windows
-
-// One line of a document list: the name, seven blanks, the save time.
-struct DocumentListLine {
-    QString fn;
-    QString time;
-    QString text() const;
-};
-// The name in a list line: everything before its first blank.
-QString nameFromListLine(const QString& line);
-// Appends the live documents of the store, in store order, to `list`. With `counters` the three
-// counters are recomputed and written into that window's labels 标签5, 标签7 and 标签10. Leaves
-// the store past its last record.
-void fillLiveDocumentList(gui::Unit& list, gui::Window* counters = nullptr);
-// Recomputes the three counters in one pass over the store, listing nothing. Leaves the store
-// past its last record.
-void recountDocuments();
-// Writes the three counters into a window's counter labels.
-void showDocumentCounters(gui::Window& w);
-// The byte image of the current record's document, read to load it into an editor or a preview.
-// A value that does not open (damaged in the files) is reported ("文件已损坏，无法打开！") and
-// gives nothing: a damaged document is never shown as an empty one.
-std::optional<QByteArray> readDocumentToLoad(PrivateStore& s);
-// Top of the saving status line (and of the media player's hang strip).
-int computeStripTop();
-// The saving status line on MainWindow.
-void showSavingStatus();
-void clearSavingStatus();
 
 // ---- the file commands
 void newDocument();

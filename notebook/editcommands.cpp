@@ -2,6 +2,7 @@
 // component, on the editor itself or on one of the three objects fetched at start-up.
 #include "parts.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "documents.h"
 #include "editing.h"
@@ -55,26 +56,26 @@ void removeBackgroundPicture() {
 constexpr int kAfterCursor = 2;
 
 const std::pair<const char*, Command> kEditingCommands[] = {
-    {"pageSetup", [] { office::officePageSetupDialog(gDocumentObject); }},
-    {"undoEdit", undoEdit},
-    {"insertPictureDirect", [] { office::officeShowDialog(gSelectionObject, office::DialogRole::InsertPicture); }},
-    {"insertBackgroundPicture", insertBackgroundPicture},
-    {"removeBackgroundPicture", removeBackgroundPicture},
-    {"insertPageNumber", [] { office::officeInsertPageNumber(mainEditor()); }},
-    {"insertTime", [] { office::officeInsertTime(mainEditor()); }},
-    {"setWatermark", [] { office::officeShowDialog(gSelectionObject, office::DialogRole::Watermark); }},
-    {"insertSpecialSymbol", [] { office::officeSymbolDialog(mainEditor()); }},
-    {"insertHeader", [] { office::officeInsertHeader(gDocumentObject); }},
-    {"deleteHeader", [] { office::officeDeleteHeader(gDocumentObject); }},
-    {"insertFooter", [] { office::officeInsertFooter(gDocumentObject); }},
-    {"deleteFooter", [] { office::officeDeleteFooter(gDocumentObject); }},
-    {"previewPrint", [] { office::officePrintPreview(mainEditor()); }},
-    {"defineTable", [] { office::officeShowDialog(gSelectionObject, office::DialogRole::InsertTable); }},
-    {"mergeTableCells", [] { office::officeTableMergeCells(gTableObject); }},
-    {"insertTableRow", [] { office::officeTableInsertRow(gTableObject, kAfterCursor); }},
-    {"insertTableColumn", [] { office::officeTableInsertColumn(gTableObject, kAfterCursor); }},
-    {"deleteTableRow", [] { office::officeTableDeleteRow(gTableObject); }},
-    {"deleteTableColumn", [] { office::officeTableDeleteColumn(gTableObject); }},
+    {cmd::kPageSetup, [] { office::officePageSetupDialog(gDocumentObject); }},
+    {cmd::kUndoEdit, undoEdit},
+    {cmd::kInsertPictureDirect, [] { office::officeShowDialog(gSelectionObject, office::DialogRole::InsertPicture); }},
+    {cmd::kInsertBackgroundPicture, insertBackgroundPicture},
+    {cmd::kRemoveBackgroundPicture, removeBackgroundPicture},
+    {cmd::kInsertPageNumber, [] { office::officeInsertPageNumber(mainEditor()); }},
+    {cmd::kInsertTime, [] { office::officeInsertTime(mainEditor()); }},
+    {cmd::kSetWatermark, [] { office::officeShowDialog(gSelectionObject, office::DialogRole::Watermark); }},
+    {cmd::kInsertSpecialSymbol, [] { office::officeSymbolDialog(mainEditor()); }},
+    {cmd::kInsertHeader, [] { office::officeInsertHeader(gDocumentObject); }},
+    {cmd::kDeleteHeader, [] { office::officeDeleteHeader(gDocumentObject); }},
+    {cmd::kInsertFooter, [] { office::officeInsertFooter(gDocumentObject); }},
+    {cmd::kDeleteFooter, [] { office::officeDeleteFooter(gDocumentObject); }},
+    {cmd::kPreviewPrint, [] { office::officePrintPreview(mainEditor()); }},
+    {cmd::kDefineTable, [] { office::officeShowDialog(gSelectionObject, office::DialogRole::InsertTable); }},
+    {cmd::kMergeTableCells, [] { office::officeTableMergeCells(gTableObject); }},
+    {cmd::kInsertTableRow, [] { office::officeTableInsertRow(gTableObject, kAfterCursor); }},
+    {cmd::kInsertTableColumn, [] { office::officeTableInsertColumn(gTableObject, kAfterCursor); }},
+    {cmd::kDeleteTableRow, [] { office::officeTableDeleteRow(gTableObject); }},
+    {cmd::kDeleteTableColumn, [] { office::officeTableDeleteColumn(gTableObject); }},
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The editing commands, the picture-insertion window and the print and export commands share
 // these names; registerEditingCommands (parts.h) registers all three.
+#include "mainwindow.h"
+
 #include "gui/unit.h"
 
 #include <QPixmap>
@@ -12,10 +14,6 @@ class QScrollArea;
 namespace yz::notebook {
 
 inline constexpr const char* kInsertPictureWindow = "InsertPictureWindow";
-// MainWindow's units the commands of this group act on.
-inline constexpr const char* kEditorUnit = "办公组件1";
-inline constexpr const char* kSharedDialog = "通用对话框1";
-inline constexpr const char* kBalloonTip = "气球提示框1";
 
 // The full path of the picture last chosen in InsertPictureWindow's file box: "" at the start
 // of a run, and kept when the window closes, so 插入 in a window opened again inserts it.

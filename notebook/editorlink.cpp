@@ -1,6 +1,7 @@
 #include "editorlink.h"
 
 #include "globals.h"
+#include "mainwindow.h"
 #include "officehost.h"
 
 #include "core/runfolder.h"
@@ -49,8 +50,8 @@ gui::UnitSpec previewUnitSpec(const QString& name) {
 }
 
 void attachEditorAtStart(gui::Window& main) {
-    office::OfficeUnit* editor = officeUnitIn(&main, QStringLiteral("办公组件1"));
-    office::OfficeUnit* copy = officeUnitIn(&main, QStringLiteral("办公组件2"));
+    office::OfficeUnit* editor = officeUnitIn(&main, QString::fromUtf8(kEditorUnit));
+    office::OfficeUnit* copy = officeUnitIn(&main, QString::fromUtf8(kLastSavedCopyUnit));
     if (!editor) return;
     gDocumentObject = office::officeGetDocumentObject(editor);
     gSelectionObject = office::officeGetSelectionObject(editor);

@@ -1,4 +1,5 @@
 // Printing and the picture exports of the document in MainWindow's editor.
+#include "commandnames.h"
 #include "commands.h"
 #include "documents.h"
 #include "editing.h"
@@ -97,11 +98,11 @@ void exportEditorSnapshot() {
 }  // namespace
 
 void registerExportCommands() {
-    registerCommand(QStringLiteral("printDocument"), printDocument);
-    registerCommand(QStringLiteral("exportPageAsBitmap"), [] { exportPages(kBmpFilter); });
+    registerCommand(cmd::kPrintDocument, printDocument);
+    registerCommand(cmd::kExportPageAsBitmap, [] { exportPages(kBmpFilter); });
     // 存为图片 offers whatever filter the shared dialog was last given.
-    registerCommand(QStringLiteral("savePageAsPicture"), [] { exportPages(std::nullopt); });
-    registerCommand(QStringLiteral("exportEditorSnapshot"), exportEditorSnapshot);
+    registerCommand(cmd::kSavePageAsPicture, [] { exportPages(std::nullopt); });
+    registerCommand(cmd::kExportEditorSnapshot, exportEditorSnapshot);
 }
 
 }  // namespace yz::notebook

@@ -5,6 +5,7 @@
 #include "editorlink.h"
 #include "officehost.h"
 #include "recyclebin.h"
+#include "storelists.h"
 #include "windows.h"
 
 #include "commands.h"
@@ -20,6 +21,11 @@ namespace {
 const QString kList = QStringLiteral("列表框1");
 const QString kNameBox = QStringLiteral("编辑框1");
 const QString kPreview = QStringLiteral("办公组件1");
+const QString kRecycleButton = QStringLiteral("按钮3");
+const QString kRecycleBinButton = QStringLiteral("按钮4");
+const QString kEditButton = QStringLiteral("按钮1");
+const QString kRenameButton = QStringLiteral("按钮5");
+const QString kCloseButton = QStringLiteral("按钮2");
 
 gui::WindowSpec fileManagerWindowSpec() {
     using namespace layout;
@@ -42,17 +48,17 @@ gui::WindowSpec fileManagerWindowSpec() {
         clearLabel(QStringLiteral("透明标签1"), QStringLiteral("这儿的删除是删除到回收站中，想彻底删除请进回收站"), 40, 344,
                    480, 16),
         label(QStringLiteral("标签4"), QStringLiteral("文件总数："), 400, 17, 64, 24),
-        label(QStringLiteral("标签5"), QString(), 464, 17, 71, 24),
+        label(QString::fromUtf8(kTotalCountLabel), QString(), 464, 17, 71, 24),
         label(QStringLiteral("标签6"), QStringLiteral("删除总数："), 400, 59, 64, 24),
-        label(QStringLiteral("标签7"), QString(), 464, 59, 63, 24),
+        label(QString::fromUtf8(kDeletedCountLabel), QString(), 464, 59, 63, 24),
         label(QStringLiteral("标签8"), QStringLiteral("在 回 收 站 中"), 400, 79, 112, 24),
         label(QStringLiteral("标签9"), QStringLiteral("当前可用文件数："), 400, 120, 94, 24),
-        label(QStringLiteral("标签10"), QString(), 495, 120, 50, 24),
-        button(QStringLiteral("按钮3"), QStringLiteral("删  除"), 436, 155, 64, 25),
-        button(QStringLiteral("按钮4"), QStringLiteral("回收站"), 436, 194, 64, 25),
-        button(QStringLiteral("按钮1"), QStringLiteral("编  辑"), 436, 233, 64, 25),
-        button(QStringLiteral("按钮5"), QStringLiteral("改  名"), 436, 272, 64, 25),
-        button(QStringLiteral("按钮2"), QStringLiteral("关  闭"), 436, 312, 64, 25),
+        label(QString::fromUtf8(kAvailableCountLabel), QString(), 495, 120, 50, 24),
+        button(kRecycleButton, QStringLiteral("删  除"), 436, 155, 64, 25),
+        button(kRecycleBinButton, QStringLiteral("回收站"), 436, 194, 64, 25),
+        button(kEditButton, QStringLiteral("编  辑"), 436, 233, 64, 25),
+        button(kRenameButton, QStringLiteral("改  名"), 436, 272, 64, 25),
+        button(kCloseButton, QStringLiteral("关  闭"), 436, 312, 64, 25),
     };
     return s;
 }
@@ -187,12 +193,12 @@ void bindFileManagerWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initFileManagerWindow(w); }));
     w.on(kList, gui::Event::SelectionChanged,
          gui::Handler([&w](gui::EventArgs& a) { previewManagedDocument(w, a.index); }));
-    w.on(QStringLiteral("按钮3"), gui::Event::Clicked, gui::SimpleHandler([&w] { recycleManagedDocument(w); }));
-    w.on(QStringLiteral("按钮4"), gui::Event::Clicked,
+    w.on(kRecycleButton, gui::Event::Clicked, gui::SimpleHandler([&w] { recycleManagedDocument(w); }));
+    w.on(kRecycleBinButton, gui::Event::Clicked,
          gui::SimpleHandler([] { launchWindow(QString::fromUtf8(kRecycleBinWindow), true); }));
-    w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { editManagedDocument(w); }));
-    w.on(QStringLiteral("按钮5"), gui::Event::Clicked, gui::SimpleHandler([&w] { renameManagedDocument(w); }));
-    w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
+    w.on(kEditButton, gui::Event::Clicked, gui::SimpleHandler([&w] { editManagedDocument(w); }));
+    w.on(kRenameButton, gui::Event::Clicked, gui::SimpleHandler([&w] { renameManagedDocument(w); }));
+    w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "editorlink.h"
 #include "globals.h"
@@ -59,7 +60,7 @@ void showTrayIcon(gui::Window& w) {
 
 void exitFromMenu() {
     // The exit routine belongs to the document commands; with none there is nothing to save.
-    if (!runCommand(QStringLiteral("exitWithSaveQuestion"))) gui::exitProgram(0);
+    if (!runCommand(cmd::kExitWithSaveQuestion)) gui::exitProgram(0);
 }
 
 void exitFromTray() {
@@ -109,51 +110,51 @@ void openWebBrowser() {
 
 const std::map<QString, std::function<void()>>& ownRoutines() {
     static const std::map<QString, std::function<void()>> table = {
-        {QStringLiteral("exitFromMenu"), exitFromMenu},
-        {QStringLiteral("exitFromTray"), exitFromTray},
-        {QStringLiteral("restoreFromTray"), restoreFromTray},
-        {QStringLiteral("showAboutFromTray"), showAbout},
-        {QStringLiteral("dismissTrayMenu"), dismissTrayMenu},
-        {QStringLiteral("showAbout"), showAbout},
-        {QStringLiteral("openAccountWindow"), [] { launchWindow(QStringLiteral("AccountWindow"), true); }},
-        {QStringLiteral("openFileManager"),
+        {cmd::kExitFromMenu, exitFromMenu},
+        {cmd::kExitFromTray, exitFromTray},
+        {cmd::kRestoreFromTray, restoreFromTray},
+        {cmd::kShowAboutFromTray, showAbout},
+        {cmd::kDismissTrayMenu, dismissTrayMenu},
+        {cmd::kShowAbout, showAbout},
+        {cmd::kOpenAccountWindow, [] { launchWindow(QStringLiteral("AccountWindow"), true); }},
+        {cmd::kOpenFileManager,
          [] {
-             runCommand(QStringLiteral("newDocument"));
+             runCommand(cmd::kNewDocument);
              launchWindow(QStringLiteral("FileManagerWindow"), true);
          }},
-        {QStringLiteral("openRecycleBin"), [] { loadInSecondRole(QStringLiteral("RecycleBinWindow"), true); }},
-        {QStringLiteral("openPlayer"), [] { launchWindow(QStringLiteral("PlayerWindow"), false); }},
-        {QStringLiteral("openSpeechWindow"), openSpeechWindow},
-        {QStringLiteral("openSpeechToFile"),
+        {cmd::kOpenRecycleBin, [] { loadInSecondRole(QStringLiteral("RecycleBinWindow"), true); }},
+        {cmd::kOpenPlayer, [] { launchWindow(QStringLiteral("PlayerWindow"), false); }},
+        {cmd::kOpenSpeechWindow, openSpeechWindow},
+        {cmd::kOpenSpeechToFile,
          [] {
              gOpenModeFlag = QStringLiteral("1");
              openSpeechWindow();
              gOpenModeFlag.clear();
          }},
-        {QStringLiteral("openErrorReport"),
+        {cmd::kOpenErrorReport,
          [] {
              gReportErrorMode = 1;
              launchWindow(QStringLiteral("SendMessageWindow"), false);
              gReportErrorMode = 0;
          }},
-        {QStringLiteral("openContactWindow"), [] { launchWindow(QStringLiteral("SendMessageWindow"), true); }},
-        {QStringLiteral("openTimeService"), [] { launchWindow(QStringLiteral("TimeServiceWindow"), false); }},
-        {QStringLiteral("openWeather"), [] { launchWindow(QStringLiteral("WeatherWindow"), false); }},
-        {QStringLiteral("openInsertPictureWindow"), [] { launchWindow(QStringLiteral("InsertPictureWindow"), false); }},
-        {QStringLiteral("openSpeechInstaller"), [] { launchWindow(QStringLiteral("SpeechInstallWindow"), true); }},
-        {QStringLiteral("openHelp"),
+        {cmd::kOpenContactWindow, [] { launchWindow(QStringLiteral("SendMessageWindow"), true); }},
+        {cmd::kOpenTimeService, [] { launchWindow(QStringLiteral("TimeServiceWindow"), false); }},
+        {cmd::kOpenWeather, [] { launchWindow(QStringLiteral("WeatherWindow"), false); }},
+        {cmd::kOpenInsertPictureWindow, [] { launchWindow(QStringLiteral("InsertPictureWindow"), false); }},
+        {cmd::kOpenSpeechInstaller, [] { launchWindow(QStringLiteral("SpeechInstallWindow"), true); }},
+        {cmd::kOpenHelp,
          [] {
              gui::messageBox(QStringLiteral("大家好！本版本不提供详细的帮助说明！"), gui::Buttons::Ok,
                              gui::Icon::Information, QStringLiteral("说明"));
              launchWindow(QStringLiteral("HelpWindow"), true);
          }},
-        {QStringLiteral("showUpgradeNotice"),
+        {cmd::kShowUpgradeNotice,
          [] {
              gui::messageBox(QStringLiteral("本版本暂不支持"), gui::Buttons::Ok, gui::Icon::Information,
                              QStringLiteral("说明"));
          }},
-        {QStringLiteral("startCalculator"), startCalculator},
-        {QStringLiteral("openWebBrowser"), openWebBrowser},
+        {cmd::kStartCalculator, startCalculator},
+        {cmd::kOpenWebBrowser, openWebBrowser},
     };
     return table;
 }
@@ -176,8 +177,8 @@ void initMainWindow(gui::Window& w) {
 }
 
 void layoutMainWindow(gui::Window& w) {
-    gui::Unit* editor = w.findUnit(QStringLiteral("办公组件1"));
-    gui::Unit* bar = w.findUnit(QStringLiteral("工具条1"));
+    gui::Unit* editor = w.findUnit(QString::fromUtf8(kEditorUnit));
+    gui::Unit* bar = w.findUnit(QString::fromUtf8(kToolbarUnit));
     if (!editor || !bar) return;
     const double W = w.width();
     const double H = w.height();
@@ -198,7 +199,7 @@ void minimizeToTray(gui::Window& w) {
     if (!gui::services().tray || !gui::services().tray->available()) return;
     w.setVisible(false);
     showTrayIcon(w);
-    if (auto* balloon = w.unitAs<gui::BalloonUnit>(QStringLiteral("气球提示框1")))
+    if (auto* balloon = w.unitAs<gui::BalloonUnit>(QString::fromUtf8(kBalloonTip)))
         balloon->show(gui::screenWidth() - 65, gui::screenHeight() - 20, QStringLiteral("hi,我在这块儿！"), 6, true);
 }
 
@@ -208,9 +209,9 @@ void closeStoreOnDestroy() {
 
 void mayCloseMainWindow(gui::EventArgs& args) {
     // Unsaved edits are not thrown away by the close box: the exit routine asks first.
-    if (!hasCommand(QStringLiteral("exitWithSaveQuestion"))) return;
-    if (!askQuery(QStringLiteral("documentChanged"), false)) return;
-    runCommand(QStringLiteral("exitWithSaveQuestion"));
+    if (!hasCommand(cmd::kExitWithSaveQuestion)) return;
+    if (!askQuery(cmd::kDocumentChanged, false)) return;
+    runCommand(cmd::kExitWithSaveQuestion);
     if (!gui::exiting()) args.veto = true;
 }
 
@@ -248,7 +249,7 @@ void bindMainWindow(gui::Window& w) {
     w.on(gui::Event::TrayEvent, gui::Handler([](gui::EventArgs& a) { handleTrayEvent(a.code); }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler(closeStoreOnDestroy));
     w.on(gui::Event::MayClose, gui::Handler(mayCloseMainWindow));
-    w.on(QStringLiteral("工具条1"), gui::Event::Clicked,
+    w.on(QString::fromUtf8(kToolbarUnit), gui::Event::Clicked,
          gui::Handler([](gui::EventArgs& a) { dispatchToolbarButton(a.index); }));
     bindMenus(w, mainMenuTable(), QString());
 }
@@ -267,23 +268,23 @@ const std::vector<ToolbarButton>& mainToolbarTable() {
         ToolbarButton separator;
         separator.separator = true;
         std::vector<ToolbarButton> t = {
-            b("新建", "新建文件", "newDocument"),
-            b("打开", "打开文件", "openDocument"),
-            b("保存", "保存文件", "saveDocument"),
-            b("设置", "更改用户名和密码", "openAccountWindow"),
-            b("管理", "管理文件", "openFileManager"),
-            b("回收站", "进入文件回收站", "openRecycleBin"),
-            b("备份", "备份数据", "backupStore"),
-            b("打印", "打印管理", "printDocument"),
-            b("朗读", "语音朗读文件 ^o^", "openSpeechWindow"),
-            b("输出图片", "把文件存为图片 ^o^", "exportPageAsBitmap"),
-            b("播放音乐", "一个小小的播放器", "openPlayer"),
-            b("授时中心", "来自国家授时中心的数据", "openTimeService"),
-            b("天气预报", "", "openWeather"),
+            b("新建", "新建文件", cmd::kNewDocument),
+            b("打开", "打开文件", cmd::kOpenDocument),
+            b("保存", "保存文件", cmd::kSaveDocument),
+            b("设置", "更改用户名和密码", cmd::kOpenAccountWindow),
+            b("管理", "管理文件", cmd::kOpenFileManager),
+            b("回收站", "进入文件回收站", cmd::kOpenRecycleBin),
+            b("备份", "备份数据", cmd::kBackupStore),
+            b("打印", "打印管理", cmd::kPrintDocument),
+            b("朗读", "语音朗读文件 ^o^", cmd::kOpenSpeechWindow),
+            b("输出图片", "把文件存为图片 ^o^", cmd::kExportPageAsBitmap),
+            b("播放音乐", "一个小小的播放器", cmd::kOpenPlayer),
+            b("授时中心", "来自国家授时中心的数据", cmd::kOpenTimeService),
+            b("天气预报", "", cmd::kOpenWeather),
             separator,
-            b("退出", "", "exitFromMenu"),
-            b("报告错误", "报告软件BUG或与作者联系。", "openErrorReport"),
-            b("在线升级", "在线升级本软件", "showUpgradeNotice"),
+            b("退出", "", cmd::kExitFromMenu),
+            b("报告错误", "报告软件BUG或与作者联系。", cmd::kOpenErrorReport),
+            b("在线升级", "在线升级本软件", cmd::kShowUpgradeNotice),
         };
         for (int i = 0; i < int(t.size()); ++i)
             if (!t[std::size_t(i)].separator) t[std::size_t(i)].icon = icon(i);
@@ -294,74 +295,74 @@ const std::vector<ToolbarButton>& mainToolbarTable() {
 
 const std::vector<MenuEntry>& mainMenuTable() {
     static const std::vector<MenuEntry> table = [] {
-        MenuEntry undo = item(QStringLiteral("撤消"), QStringLiteral("undoEdit"));
+        MenuEntry undo = item(QStringLiteral("撤消"), cmd::kUndoEdit);
         undo.shortcut = QStringLiteral("Ctrl+Z");
         MenuEntry tray = menu(QString::fromUtf8(kTrayMenu),
-                              {item(QStringLiteral("取消"), QStringLiteral("dismissTrayMenu")),
-                               item(QStringLiteral("还原"), QStringLiteral("restoreFromTray")),
-                               item(QStringLiteral("关于"), QStringLiteral("showAboutFromTray")),
-                               item(QStringLiteral("退出"), QStringLiteral("exitFromTray"))});
+                              {item(QStringLiteral("取消"), cmd::kDismissTrayMenu),
+                               item(QStringLiteral("还原"), cmd::kRestoreFromTray),
+                               item(QStringLiteral("关于"), cmd::kShowAboutFromTray),
+                               item(QStringLiteral("退出"), cmd::kExitFromTray)});
         tray.hidden = true;
         return std::vector<MenuEntry>{
             menu(QStringLiteral("文件"),
-                 {item(QStringLiteral("新建"), QStringLiteral("newDocument")),
-                  hiddenItem(QStringLiteral("新建z&n"), QStringLiteral("exitWithSaveQuestion")),
-                  item(QStringLiteral("打开"), QStringLiteral("openDocument")),
-                  item(QStringLiteral("保存"), QStringLiteral("saveDocument")),
-                  item(QStringLiteral("另存为"), QStringLiteral("saveDocumentAs")),
-                  item(QStringLiteral("页面设置"), QStringLiteral("pageSetup")),
-                  item(QStringLiteral("存为图片"), QStringLiteral("savePageAsPicture")),
-                  item(QStringLiteral("关闭"), QStringLiteral("closeDocument")), separator(),
-                  item(QStringLiteral("退出"), QStringLiteral("exitFromMenu"))}),
+                 {item(QStringLiteral("新建"), cmd::kNewDocument),
+                  hiddenItem(QStringLiteral("新建z&n"), cmd::kExitWithSaveQuestion),
+                  item(QStringLiteral("打开"), cmd::kOpenDocument),
+                  item(QStringLiteral("保存"), cmd::kSaveDocument),
+                  item(QStringLiteral("另存为"), cmd::kSaveDocumentAs),
+                  item(QStringLiteral("页面设置"), cmd::kPageSetup),
+                  item(QStringLiteral("存为图片"), cmd::kSavePageAsPicture),
+                  item(QStringLiteral("关闭"), cmd::kCloseDocument), separator(),
+                  item(QStringLiteral("退出"), cmd::kExitFromMenu)}),
             menu(QStringLiteral("编辑"),
                  {undo,
                   menu(QStringLiteral("插入图片"),
-                       {item(QStringLiteral("预览方式"), QStringLiteral("openInsertPictureWindow")),
-                        item(QStringLiteral("直插方式"), QStringLiteral("insertPictureDirect"))}),
+                       {item(QStringLiteral("预览方式"), cmd::kOpenInsertPictureWindow),
+                        item(QStringLiteral("直插方式"), cmd::kInsertPictureDirect)}),
                   menu(QStringLiteral("设置背景"),
-                       {item(QStringLiteral("插入"), QStringLiteral("insertBackgroundPicture")),
-                        item(QStringLiteral("去除"), QStringLiteral("removeBackgroundPicture"))}),
-                  item(QStringLiteral("插入页码"), QStringLiteral("insertPageNumber")),
-                  item(QStringLiteral("插入时间"), QStringLiteral("insertTime")),
-                  item(QStringLiteral("设置水印"), QStringLiteral("setWatermark")),
-                  item(QStringLiteral("特殊符号"), QStringLiteral("insertSpecialSymbol")),
-                  item(QStringLiteral("OLE对象..."), QStringLiteral("insertOleObject")),
+                       {item(QStringLiteral("插入"), cmd::kInsertBackgroundPicture),
+                        item(QStringLiteral("去除"), cmd::kRemoveBackgroundPicture)}),
+                  item(QStringLiteral("插入页码"), cmd::kInsertPageNumber),
+                  item(QStringLiteral("插入时间"), cmd::kInsertTime),
+                  item(QStringLiteral("设置水印"), cmd::kSetWatermark),
+                  item(QStringLiteral("特殊符号"), cmd::kInsertSpecialSymbol),
+                  item(QStringLiteral("OLE对象..."), cmd::kInsertOleObject),
                   menu(QStringLiteral("页脚页眉"),
-                       {item(QStringLiteral("插入页眉"), QStringLiteral("insertHeader")),
-                        item(QStringLiteral("删除页眉"), QStringLiteral("deleteHeader")),
-                        item(QStringLiteral("插入页脚"), QStringLiteral("insertFooter")),
-                        item(QStringLiteral("删除页脚"), QStringLiteral("deleteFooter"))}),
-                  separator(), item(QStringLiteral("打印文件"), QStringLiteral("printDocument")),
-                  item(QStringLiteral("打印预览"), QStringLiteral("previewPrint"))}),
+                       {item(QStringLiteral("插入页眉"), cmd::kInsertHeader),
+                        item(QStringLiteral("删除页眉"), cmd::kDeleteHeader),
+                        item(QStringLiteral("插入页脚"), cmd::kInsertFooter),
+                        item(QStringLiteral("删除页脚"), cmd::kDeleteFooter)}),
+                  separator(), item(QStringLiteral("打印文件"), cmd::kPrintDocument),
+                  item(QStringLiteral("打印预览"), cmd::kPreviewPrint)}),
             menu(QStringLiteral("表格"),
-                 {item(QStringLiteral("定义表格"), QStringLiteral("defineTable")),
-                  item(QStringLiteral("合并单元"), QStringLiteral("mergeTableCells")),
-                  menu(QStringLiteral("插入"), {item(QStringLiteral("行"), QStringLiteral("insertTableRow")),
-                                                item(QStringLiteral("列"), QStringLiteral("insertTableColumn"))}),
-                  menu(QStringLiteral("删除"), {item(QStringLiteral("删除行"), QStringLiteral("deleteTableRow")),
-                                                item(QStringLiteral("删除列"), QStringLiteral("deleteTableColumn"))})}),
+                 {item(QStringLiteral("定义表格"), cmd::kDefineTable),
+                  item(QStringLiteral("合并单元"), cmd::kMergeTableCells),
+                  menu(QStringLiteral("插入"), {item(QStringLiteral("行"), cmd::kInsertTableRow),
+                                                item(QStringLiteral("列"), cmd::kInsertTableColumn)}),
+                  menu(QStringLiteral("删除"), {item(QStringLiteral("删除行"), cmd::kDeleteTableRow),
+                                                item(QStringLiteral("删除列"), cmd::kDeleteTableColumn)})}),
             menu(QStringLiteral("工具"),
-                 {item(QStringLiteral("帐户设置"), QStringLiteral("openAccountWindow")),
-                  item(QStringLiteral("文件管理"), QStringLiteral("openFileManager")),
-                  item(QStringLiteral("语音朗读"), QStringLiteral("openSpeechWindow")),
-                  item(QStringLiteral("输出语音"), QStringLiteral("openSpeechToFile")),
+                 {item(QStringLiteral("帐户设置"), cmd::kOpenAccountWindow),
+                  item(QStringLiteral("文件管理"), cmd::kOpenFileManager),
+                  item(QStringLiteral("语音朗读"), cmd::kOpenSpeechWindow),
+                  item(QStringLiteral("输出语音"), cmd::kOpenSpeechToFile),
                   menu(QStringLiteral("输出图片"),
-                       {item(QStringLiteral("输出文件"), QStringLiteral("exportPageAsBitmap")),
-                        item(QStringLiteral("输出窗口"), QStringLiteral("exportEditorSnapshot"))}),
-                  item(QStringLiteral("备份数据"), QStringLiteral("backupStore")),
-                  item(QStringLiteral("恢复数据"), QStringLiteral("restoreStore")), separator(),
-                  item(QStringLiteral("天气预报"), QStringLiteral("openWeather")),
-                  item(QStringLiteral("播放音乐"), QStringLiteral("openPlayer")),
-                  item(QStringLiteral("计算器"), QStringLiteral("startCalculator")),
-                  item(QStringLiteral("授时中心"), QStringLiteral("openTimeService")),
-                  item(QStringLiteral("报告错误"), QStringLiteral("openErrorReport")),
-                  item(QStringLiteral("上网浏览"), QStringLiteral("openWebBrowser")), separator(),
-                  item(QStringLiteral("安装语音支持库"), QStringLiteral("openSpeechInstaller"))}),
+                       {item(QStringLiteral("输出文件"), cmd::kExportPageAsBitmap),
+                        item(QStringLiteral("输出窗口"), cmd::kExportEditorSnapshot)}),
+                  item(QStringLiteral("备份数据"), cmd::kBackupStore),
+                  item(QStringLiteral("恢复数据"), cmd::kRestoreStore), separator(),
+                  item(QStringLiteral("天气预报"), cmd::kOpenWeather),
+                  item(QStringLiteral("播放音乐"), cmd::kOpenPlayer),
+                  item(QStringLiteral("计算器"), cmd::kStartCalculator),
+                  item(QStringLiteral("授时中心"), cmd::kOpenTimeService),
+                  item(QStringLiteral("报告错误"), cmd::kOpenErrorReport),
+                  item(QStringLiteral("上网浏览"), cmd::kOpenWebBrowser), separator(),
+                  item(QStringLiteral("安装语音支持库"), cmd::kOpenSpeechInstaller)}),
             menu(QStringLiteral("帮助"),
-                 {item(QStringLiteral("说明"), QStringLiteral("openHelp")),
-                  item(QStringLiteral("关于"), QStringLiteral("showAbout")),
-                  item(QStringLiteral("联系作者"), QStringLiteral("openContactWindow")),
-                  hiddenItem(QStringLiteral("在线升级"), QStringLiteral("showUpgradeNotice"))}),
+                 {item(QStringLiteral("说明"), cmd::kOpenHelp),
+                  item(QStringLiteral("关于"), cmd::kShowAbout),
+                  item(QStringLiteral("联系作者"), cmd::kOpenContactWindow),
+                  hiddenItem(QStringLiteral("在线升级"), cmd::kShowUpgradeNotice)}),
             tray,
         };
     }();
@@ -380,7 +381,7 @@ gui::WindowSpec mainWindowSpec() {
     s.icon = QStringLiteral(":/notebook/yzbox.png");
 
     gui::UnitSpec bar;
-    bar.name = QStringLiteral("工具条1");
+    bar.name = QString::fromUtf8(kToolbarUnit);
     bar.type = QString::fromUtf8(gui::unit_types::Toolbar);
     bar.left = 0, bar.top = 0, bar.width = 526, bar.height = 61;
     for (const auto& b : mainToolbarTable()) {
@@ -393,30 +394,30 @@ gui::WindowSpec mainWindowSpec() {
     }
     s.units.push_back(bar);
 
-    gui::UnitSpec editor = editorUnitSpec(QStringLiteral("办公组件1"));
+    gui::UnitSpec editor = editorUnitSpec(QString::fromUtf8(kEditorUnit));
     editor.left = 0, editor.top = 62, editor.width = 528, editor.height = 490;
     s.units.push_back(editor);
 
-    gui::UnitSpec copy = editorUnitSpec(QStringLiteral("办公组件2"));
+    gui::UnitSpec copy = editorUnitSpec(QString::fromUtf8(kLastSavedCopyUnit));
     copy.left = 560, copy.top = 168, copy.width = 24, copy.height = 24;
     copy.props.insert(QStringLiteral("visible"), false);
     s.units.push_back(copy);
 
     gui::UnitSpec status;
-    status.name = QStringLiteral("透明标签2");
+    status.name = QString::fromUtf8(kSavingStatusUnit);
     status.type = QString::fromUtf8(gui::unit_types::TransparentLabel);
     status.left = 192, status.top = 216, status.width = 288, status.height = 32;
     s.units.push_back(status);
 
     gui::UnitSpec dialog;
-    dialog.name = QStringLiteral("通用对话框1");
+    dialog.name = QString::fromUtf8(kSharedDialog);
     dialog.type = QString::fromUtf8(gui::unit_types::CommonDialog);
     dialog.props.insert(QStringLiteral("filter"),
                         QStringLiteral("所有图片|*.gif;*.jpg;*.png;*.bmp;.psd;*.jpeg|gif文件|*.gif|JPG文件|*.jpg;*.jpeg|所有文件|*.*"));
     s.units.push_back(dialog);
 
     gui::UnitSpec balloon;
-    balloon.name = QStringLiteral("气球提示框1");
+    balloon.name = QString::fromUtf8(kBalloonTip);
     balloon.type = QString::fromUtf8(gui::unit_types::BalloonTip);
     s.units.push_back(balloon);
 
@@ -438,6 +439,8 @@ void runRoutine(const QString& name) {
     }
     runCommand(name);
 }
+
+bool hasOwnRoutine(const QString& name) { return ownRoutines().count(name) != 0; }
 
 void dispatchToolbarButton(int index) {
     const auto& table = mainToolbarTable();
@@ -464,6 +467,37 @@ void handleTrayEvent(int code) {
     default:
         break;
     }
+}
+
+int computeStripTop() {
+    gui::Window* main = mainWindow();
+    double bar = 0;
+    double editor = 0;
+    if (main) {
+        if (gui::Unit* u = main->findUnit(QString::fromUtf8(kToolbarUnit))) bar = u->height();
+        if (gui::Unit* u = main->findUnit(QString::fromUtf8(kEditorUnit))) editor = u->height();
+    }
+    return int(std::trunc(double(gui::screenHeight()) - bar - editor + 25.0));
+}
+
+void showSavingStatus() {
+    gui::Window* main = mainWindow();
+    if (!main) return;
+    gui::Unit* status = main->findUnit(QString::fromUtf8(kSavingStatusUnit));
+    if (!status) return;
+    status->move(120, computeStripTop(), 388, 50);
+    status->setCaption(QStringLiteral("正在保存，请稍候......"));
+    // The store and editor calls that follow block the loop: paint the text before them.
+    if (QWidget* w = status->widget()) {
+        w->raise();
+        w->repaint();
+    }
+}
+
+void clearSavingStatus() {
+    gui::Window* main = mainWindow();
+    if (!main) return;
+    if (gui::Unit* status = main->findUnit(QString::fromUtf8(kSavingStatusUnit))) status->setCaption(QString());
 }
 
 }  // namespace yz::notebook

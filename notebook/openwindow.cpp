@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "editorlink.h"
 #include "officehost.h"
+#include "storelists.h"
 #include "windows.h"
 
 #include "gui/runtime.h"
@@ -16,6 +17,13 @@ namespace yz::notebook {
 namespace {
 
 const QString kTitle = QStringLiteral("打开");
+const QString kList = QStringLiteral("列表框1");
+// The chosen or typed name of the document to open.
+const QString kNameBox = QStringLiteral("编辑框1");
+const QString kPreview = QStringLiteral("办公组件1");
+const QString kStatus = QStringLiteral("透明标签1");
+const QString kOpenButton = QStringLiteral("按钮1");
+const QString kCancelButton = QStringLiteral("按钮2");
 
 gui::WindowSpec openWindowSpec() {
     using namespace layout;
@@ -26,44 +34,44 @@ gui::WindowSpec openWindowSpec() {
     s.centered = true;
     s.width = 551;
     s.height = 375;
-    gui::UnitSpec preview = previewUnitSpec(QStringLiteral("办公组件1"));
+    gui::UnitSpec preview = previewUnitSpec(kPreview);
     preview.left = 16, preview.top = 217, preview.width = 368, preview.height = 87;
     s.units = {
         label(QStringLiteral("标签2"), QStringLiteral("文件列表"), 15, 2, 120, 22),
-        unit(gui::unit_types::ListBox, QStringLiteral("列表框1"), QString(), 16, 24, 368, 176),
+        unit(gui::unit_types::ListBox, kList, QString(), 16, 24, 368, 176),
         label(QStringLiteral("标签3"), QStringLiteral("内容提要"), 15, 201, 104, 16),
         preview,
         label(QStringLiteral("标签1"), QStringLiteral("文件名："), 10, 305, 56, 24),
-        editBox(QStringLiteral("编辑框1"), 72, 306, 312, 24),
-        clearLabel(QStringLiteral("透明标签1"), QString(), 16, 332, 384, 16),
+        editBox(kNameBox, 72, 306, 312, 24),
+        clearLabel(kStatus, QString(), 16, 332, 384, 16),
         label(QStringLiteral("标签4"), QStringLiteral("文件总数："), 393, 44, 64, 24),
-        label(QStringLiteral("标签5"), QString(), 456, 43, 71, 24),
+        label(QString::fromUtf8(kTotalCountLabel), QString(), 456, 43, 71, 24),
         label(QStringLiteral("标签6"), QStringLiteral("删除总数："), 393, 86, 64, 24),
-        label(QStringLiteral("标签7"), QString(), 457, 85, 63, 24),
+        label(QString::fromUtf8(kDeletedCountLabel), QString(), 457, 85, 63, 24),
         label(QStringLiteral("标签8"), QStringLiteral("在文件管理中可恢复"), 393, 113, 112, 24),
         label(QStringLiteral("标签9"), QStringLiteral("当前可用文件数："), 393, 147, 94, 24),
-        label(QStringLiteral("标签10"), QString(), 488, 146, 50, 24),
-        button(QStringLiteral("按钮1"), QStringLiteral("确  定"), 430, 224, 80, 32),
-        button(QStringLiteral("按钮2"), QStringLiteral("取  消"), 430, 298, 80, 32),
+        label(QString::fromUtf8(kAvailableCountLabel), QString(), 488, 146, 50, 24),
+        button(kOpenButton, QStringLiteral("确  定"), 430, 224, 80, 32),
+        button(kCancelButton, QStringLiteral("取  消"), 430, 298, 80, 32),
     };
     return s;
 }
 
 void setStatus(gui::Window& w, const QString& text) {
-    gui::Unit& status = w.unit(QStringLiteral("透明标签1"));
+    gui::Unit& status = w.unit(kStatus);
     status.setCaption(text);
     // Loading a large document blocks the loop: show the text before it starts.
     if (!text.isEmpty() && status.widget()) status.widget()->repaint();
 }
 
-void initOpenWindow(gui::Window& w) { fillLiveDocumentList(w.unit(QStringLiteral("列表框1")), &w); }
+void initOpenWindow(gui::Window& w) { fillLiveDocumentList(w.unit(kList), &w); }
 
 void previewForOpening(gui::Window& w, int row) {
-    gui::Unit& nameBox = w.unit(QStringLiteral("编辑框1"));
-    nameBox.setText(w.unit(QStringLiteral("列表框1")).itemText(row));
+    gui::Unit& nameBox = w.unit(kNameBox);
+    nameBox.setText(w.unit(kList).itemText(row));
     setStatus(w, QStringLiteral("正在生成预览，请稍候......"));
     nameBox.setText(nameFromListLine(nameBox.text()));
-    office::OfficeUnit* preview = officeUnitIn(&w, QStringLiteral("办公组件1"));
+    office::OfficeUnit* preview = officeUnitIn(&w, kPreview);
     PrivateStore* s = store();
     const QString name = nameBox.text();
     s->storeFirst();
@@ -80,7 +88,7 @@ void previewForOpening(gui::Window& w, int row) {
 }
 
 void openChosenDocument(gui::Window& w) {
-    const QString name = w.unit(QStringLiteral("编辑框1")).text();
+    const QString name = w.unit(kNameBox).text();
     if (name.isEmpty()) {
         gui::messageBox(QStringLiteral("您还没选择任何文件"), gui::Buttons::Ok, gui::Icon::Stop, kTitle);
         return;
@@ -108,11 +116,11 @@ void openChosenDocument(gui::Window& w) {
 
 void bindOpenWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initOpenWindow(w); }));
-    w.on(QStringLiteral("列表框1"), gui::Event::SelectionChanged,
+    w.on(kList, gui::Event::SelectionChanged,
          gui::Handler([&w](gui::EventArgs& a) { previewForOpening(w, a.index); }));
-    w.on(QStringLiteral("列表框1"), gui::Event::DoubleClicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
-    w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
-    w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
+    w.on(kList, gui::Event::DoubleClicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
+    w.on(kOpenButton, gui::Event::Clicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
+    w.on(kCancelButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // list-editing commands belong to the play-list code (player.h names them).
 #include "player.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "documents.h"
 #include "globals.h"
+#include "mainwindow.h"
 #include "parts.h"
 #include "windows.h"
 
@@ -398,27 +400,27 @@ struct CommandBinding {
 };
 
 const CommandBinding kListCommands[] = {
-    {"选择按钮", "addMediaFiles"},
-    {"按钮3", "openAutoAddWindow"},
-    {"选择按钮1", "removeSelectedEntry"},
-    {"选择按钮2", "moveEntryUp"},
-    {"选择按钮3", "moveEntryDown"},
-    {"按钮2", "clearPlayList"},
-    {"按钮6", "showListMenu"},
-    {"按钮7", "showFileMenu"},
-    {"按钮4", "filterInvalidEntries"},
-    {"按钮1", "cancelFilter"},
-    {"列表/添加", "addFilesViaMenu"},
-    {"列表/目录", "openAutoAddViaMenu"},
-    {"列表/打开", "loadPlayList"},
-    {"列表/保存", "savePlayList"},
-    {"列表/删除", "removeEntryViaMenu"},
-    {"列表/清空", "clearPlayListViaMenu"},
-    {"列表/筛选", "filterViaMenu"},
-    {"文件/复制", "copyEntryFile"},
-    {"文件/移动", "moveEntryFile"},
-    {"文件/删除", "deleteEntryFile"},
-    {"文件/重命名", "openRenameWindow"},
+    {"选择按钮", cmd::kAddMediaFiles},
+    {"按钮3", cmd::kOpenAutoAddWindow},
+    {"选择按钮1", cmd::kRemoveSelectedEntry},
+    {"选择按钮2", cmd::kMoveEntryUp},
+    {"选择按钮3", cmd::kMoveEntryDown},
+    {"按钮2", cmd::kClearPlayList},
+    {"按钮6", cmd::kShowListMenu},
+    {"按钮7", cmd::kShowFileMenu},
+    {"按钮4", cmd::kFilterInvalidEntries},
+    {"按钮1", cmd::kCancelFilter},
+    {"列表/添加", cmd::kAddFilesViaMenu},
+    {"列表/目录", cmd::kOpenAutoAddViaMenu},
+    {"列表/打开", cmd::kLoadPlayList},
+    {"列表/保存", cmd::kSavePlayList},
+    {"列表/删除", cmd::kRemoveEntryViaMenu},
+    {"列表/清空", cmd::kClearPlayListViaMenu},
+    {"列表/筛选", cmd::kFilterViaMenu},
+    {"文件/复制", cmd::kCopyEntryFile},
+    {"文件/移动", cmd::kMoveEntryFile},
+    {"文件/删除", cmd::kDeleteEntryFile},
+    {"文件/重命名", cmd::kOpenRenameWindow},
 };
 
 void bindPlayerWindow(gui::Window& w) {

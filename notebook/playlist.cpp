@@ -3,6 +3,7 @@
 // them by name (player.h lists the bindings).
 #include "playlist.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "globals.h"
 #include "parts.h"
@@ -251,21 +252,21 @@ struct NamedCommand {
 };
 
 const NamedCommand kCommands[] = {
-    {"addMediaFiles", addMediaFiles},
-    {"addFilesViaMenu", addMediaFiles},
-    {"openAutoAddWindow", openAutoAddWindow},
-    {"openAutoAddViaMenu", openAutoAddWindow},
-    {"removeSelectedEntry", removeSelectedEntry},
-    {"removeEntryViaMenu", removeSelectedEntry},
-    {"moveEntryUp", moveEntryUp},
-    {"moveEntryDown", moveEntryDown},
-    {"clearPlayList", clearPlayList},
-    {"clearPlayListViaMenu", clearPlayList},
-    {"filterInvalidEntries", filterInvalidEntries},
-    {"filterViaMenu", filterInvalidEntries},
-    {"cancelFilter", cancelFilter},
-    {"showListMenu", showListMenu},
-    {"showFileMenu", showFileMenu},
+    {cmd::kAddMediaFiles, addMediaFiles},
+    {cmd::kAddFilesViaMenu, addMediaFiles},
+    {cmd::kOpenAutoAddWindow, openAutoAddWindow},
+    {cmd::kOpenAutoAddViaMenu, openAutoAddWindow},
+    {cmd::kRemoveSelectedEntry, removeSelectedEntry},
+    {cmd::kRemoveEntryViaMenu, removeSelectedEntry},
+    {cmd::kMoveEntryUp, moveEntryUp},
+    {cmd::kMoveEntryDown, moveEntryDown},
+    {cmd::kClearPlayList, clearPlayList},
+    {cmd::kClearPlayListViaMenu, clearPlayList},
+    {cmd::kFilterInvalidEntries, filterInvalidEntries},
+    {cmd::kFilterViaMenu, filterInvalidEntries},
+    {cmd::kCancelFilter, cancelFilter},
+    {cmd::kShowListMenu, showListMenu},
+    {cmd::kShowFileMenu, showFileMenu},
 };
 
 }  // namespace

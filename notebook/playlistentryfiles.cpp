@@ -4,6 +4,7 @@
 // only once the copy is whole, and a target that exists is refused.
 #include "playlist.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "player.h"
 
@@ -108,10 +109,10 @@ int findEntry(const EntryRef& e) {
 }
 
 void registerEntryFileCommands() {
-    registerCommand(QStringLiteral("copyEntryFile"), copyEntryFile);
-    registerCommand(QStringLiteral("moveEntryFile"), moveEntryFile);
-    registerCommand(QStringLiteral("deleteEntryFile"), deleteEntryFile);
-    registerCommand(QStringLiteral("openRenameWindow"), openRenameWindow);
+    registerCommand(cmd::kCopyEntryFile, copyEntryFile);
+    registerCommand(cmd::kMoveEntryFile, moveEntryFile);
+    registerCommand(cmd::kDeleteEntryFile, deleteEntryFile);
+    registerCommand(cmd::kOpenRenameWindow, openRenameWindow);
 }
 
 }  // namespace yz::notebook

@@ -2,6 +2,7 @@
 // files made by the old program are in the Chinese national encoding and still load.
 #include "playlist.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "player.h"
 
@@ -125,8 +126,8 @@ SaveResult writePlayListFile(const QString& path, const QStringList& entries) {
 }
 
 void registerPlayListFileCommands() {
-    registerCommand(QStringLiteral("loadPlayList"), loadPlayList);
-    registerCommand(QStringLiteral("savePlayList"), savePlayList);
+    registerCommand(cmd::kLoadPlayList, loadPlayList);
+    registerCommand(cmd::kSavePlayList, savePlayList);
 }
 
 }  // namespace yz::notebook

@@ -3,6 +3,7 @@
 #include "documents.h"
 #include "globals.h"
 #include "recyclebin.h"
+#include "storelists.h"
 #include "windows.h"
 
 #include "gui/runtime.h"
@@ -15,6 +16,12 @@ namespace {
 
 const QString kList = QStringLiteral("列表框1");
 const QString kCount = QStringLiteral("标签3");
+// The file manager's document list, refilled when the recycle bin closes.
+const QString kFileManagerList = QStringLiteral("列表框1");
+const QString kPurgeButton = QStringLiteral("按钮1");
+const QString kRestoreButton = QStringLiteral("按钮2");
+const QString kEmptyButton = QStringLiteral("按钮3");
+const QString kCloseButton = QStringLiteral("按钮4");
 
 gui::WindowSpec recycleBinWindowSpec() {
     using namespace layout;
@@ -30,10 +37,10 @@ gui::WindowSpec recycleBinWindowSpec() {
         unit(gui::unit_types::ListBox, kList, QString(), 32, 24, 376, 320),
         label(QStringLiteral("标签2"), QStringLiteral("总计个数："), 418, 78, 73, 24),
         label(kCount, QString(), 487, 78, 65, 24),
-        button(QStringLiteral("按钮1"), QStringLiteral("彻底删除"), 438, 159, 80, 24),
-        button(QStringLiteral("按钮2"), QStringLiteral("还  原"), 438, 212, 80, 24),
-        button(QStringLiteral("按钮3"), QStringLiteral("清  空"), 438, 265, 80, 24),
-        button(QStringLiteral("按钮4"), QStringLiteral("关  闭"), 438, 320, 80, 24),
+        button(kPurgeButton, QStringLiteral("彻底删除"), 438, 159, 80, 24),
+        button(kRestoreButton, QStringLiteral("还  原"), 438, 212, 80, 24),
+        button(kEmptyButton, QStringLiteral("清  空"), 438, 265, 80, 24),
+        button(kCloseButton, QStringLiteral("关  闭"), 438, 320, 80, 24),
     };
     return s;
 }
@@ -146,7 +153,7 @@ void refreshFileManagerAfterRecycleBin() {
     s->storeFirst();
     gui::Window* manager = gui::window(QString::fromUtf8(kFileManagerWindow));
     if (!manager || !manager->alive()) return;
-    gui::Unit& list = manager->unit(QStringLiteral("列表框1"));
+    gui::Unit& list = manager->unit(kFileManagerList);
     list.clearItems();
     fillLiveDocumentList(list, manager);
 }
@@ -154,10 +161,10 @@ void refreshFileManagerAfterRecycleBin() {
 void bindRecycleBinWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initRecycleBinWindow(w); }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler(refreshFileManagerAfterRecycleBin));
-    w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { purgeRecycledDocument(w); }));
-    w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] { restoreRecycledDocument(w); }));
-    w.on(QStringLiteral("按钮3"), gui::Event::Clicked, gui::SimpleHandler([&w] { emptyRecycleBin(w); }));
-    w.on(QStringLiteral("按钮4"), gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
+    w.on(kPurgeButton, gui::Event::Clicked, gui::SimpleHandler([&w] { purgeRecycledDocument(w); }));
+    w.on(kRestoreButton, gui::Event::Clicked, gui::SimpleHandler([&w] { restoreRecycledDocument(w); }));
+    w.on(kEmptyButton, gui::Event::Clicked, gui::SimpleHandler([&w] { emptyRecycleBin(w); }));
+    w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // store name, else as a new record under a typed name.
 #include "documents.h"
 #include "globals.h"
+#include "mainwindow.h"
+#include "storelists.h"
 #include "windows.h"
 
 #include "gui/runtime.h"
@@ -14,6 +16,11 @@ namespace yz::notebook {
 namespace {
 
 const QString kTitle = QStringLiteral("保存");
+// A new document's name, typed.
+const QString kNameBox = QStringLiteral("编辑框1");
+const QString kTimeBox = QStringLiteral("编辑框2");
+const QString kSaveButton = QStringLiteral("按钮1");
+const QString kCancelButton = QStringLiteral("按钮2");
 
 gui::WindowSpec saveWindowSpec() {
     using namespace layout;
@@ -26,11 +33,11 @@ gui::WindowSpec saveWindowSpec() {
     s.height = 250;
     s.units = {
         label(QStringLiteral("标签1"), QStringLiteral("请输入文件名："), 61, 58, 96, 24),
-        editBox(QStringLiteral("编辑框1"), 144, 58, 144, 24),
+        editBox(kNameBox, 144, 58, 144, 24),
         label(QStringLiteral("标签2"), QStringLiteral("当前时间："), 61, 106, 64, 24),
-        editBox(QStringLiteral("编辑框2"), 144, 106, 144, 24),
-        button(QStringLiteral("按钮1"), QStringLiteral("保存"), 91, 170, 64, 24),
-        button(QStringLiteral("按钮2"), QStringLiteral("取消"), 208, 170, 64, 24),
+        editBox(kTimeBox, 144, 106, 144, 24),
+        button(kSaveButton, QStringLiteral("保存"), 91, 170, 64, 24),
+        button(kCancelButton, QStringLiteral("取消"), 208, 170, 64, 24),
     };
     return s;
 }
@@ -74,8 +81,8 @@ InPlace saveInPlace(PrivateStore& s) {
 
 void initSaveWindow(gui::Window& w) {
     gSaveTime = gui::nowText();
-    w.unit(QStringLiteral("编辑框2")).setText(gSaveTime);
-    w.unit(QStringLiteral("编辑框1")).setFocus();
+    w.unit(kTimeBox).setText(gSaveTime);
+    w.unit(kNameBox).setFocus();
     PrivateStore* s = store();
     if (!s) return;
     s->storeFirst();
@@ -122,7 +129,7 @@ void saveAsNewDocument(gui::Window& w) {
     PrivateStore* s = store();
     if (!s) return;
     s->storeFirst();
-    const QString name = withoutBlanks(w.unit(QStringLiteral("编辑框1")).text());
+    const QString name = withoutBlanks(w.unit(kNameBox).text());
     if (name.isEmpty()) {
         gui::messageBox(QStringLiteral("无效的文件名"), gui::Buttons::Ok, gui::Icon::Warning, kTitle);
         return;
@@ -150,8 +157,8 @@ void saveAsNewDocument(gui::Window& w) {
 
 void bindSaveWindow(gui::Window& w) {
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initSaveWindow(w); }));
-    w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { saveAsNewDocument(w); }));
-    w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
+    w.on(kSaveButton, gui::Event::Clicked, gui::SimpleHandler([&w] { saveAsNewDocument(w); }));
+    w.on(kCancelButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
 }  // namespace

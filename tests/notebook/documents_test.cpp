@@ -6,6 +6,7 @@
 #include "office/services.h"
 #include "officehost.h"
 #include "recyclebin.h"
+#include "storelists.h"
 
 #include <memory>
 

@@ -10,7 +10,9 @@
 #include "gui/runtime.h"
 #include "gui/window.h"
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -81,6 +83,44 @@ TEST(Launchers, EveryEntryReachesARegisteredRoutineOrWindow) {
             EXPECT_TRUE(isWindowTypeRegistered(own->second)) << own->second.toStdString();
         }
     }
+}
+
+// The routine names README.md's "Not available yet" section lists (none when it has no such
+// section): each in backquotes on a list line.
+QStringList routinesListedAsNotAvailable() {
+    QFile f(QStringLiteral(YZ_README));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList names;
+    bool inSection = false;
+    static const QRegularExpression quoted(QStringLiteral("`([A-Za-z0-9_]+)`"));
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("## "))) {
+            inSection = line.mid(3).trimmed().compare(QLatin1String("Not available yet"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || !line.trimmed().startsWith(QLatin1Char('-'))) continue;
+        for (auto it = quoted.globalMatch(line); it.hasNext();) names << it.next().captured(1);
+    }
+    return names;
+}
+
+// A name the menus or the toolbar use that nobody runs is a typo or a routine never written:
+// either way the entry would do nothing. The test lists every such name at once.
+TEST(Launchers, EveryRoutineNameIsRunOrListedAsNotAvailable) {
+    ensureApplication();
+    Harness h;
+    nbtest::prepare(h);
+    std::map<QString, QString> entries;
+    collectRoutines(mainMenuTable(), QString(), entries);
+    const auto& bar = mainToolbarTable();
+    for (std::size_t i = 0; i < bar.size(); ++i)
+        if (!bar[i].separator) entries[QStringLiteral("#%1 %2").arg(i).arg(bar[i].caption)] = bar[i].routine;
+    const QStringList notAvailable = routinesListedAsNotAvailable();
+    QStringList unknown;
+    for (const auto& [where, routine] : entries)
+        if (!hasOwnRoutine(routine) && !hasCommand(routine) && !notAvailable.contains(routine))
+            unknown << where + QStringLiteral(" -> ") + routine;
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QLatin1Char('\n')).toStdString();
 }
 
 // The random draw picks the picture; the third shows for three of the five draws.

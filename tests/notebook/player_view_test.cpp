@@ -2,7 +2,7 @@
 // nudge with its timer, and hang mode, driven through the window.
 #include "player_fixture.h"
 
-#include "documents.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QKeySequence>

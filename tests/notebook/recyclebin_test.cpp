@@ -3,6 +3,7 @@
 
 #include "officehost.h"
 #include "recyclebin.h"
+#include "storelists.h"
 
 using namespace yz;
 using namespace yz::notebook;

@@ -1,46 +1,31 @@
+// OfficeUnit: the document, its byte image, printing and pages, and the parts beside the body.
+// The clipboard, pictures and embedded files, and tables have files of their own (unit_*.cpp).
 #include "office/unit.h"
 
 #include "office/bmp_writer.h"
 #include "office/body_codec.h"
 #include "office/codec.h"
 #include "office/editor.h"
+#include "office/picture_file.h"
 #include "office/renderer.h"
 
 #include <QAbstractUndoItem>
-#include <QApplication>
 #include <QBuffer>
-#include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QImageWriter>
-#include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
-#include <QTextDocumentFragment>
-#include <QTextTable>
-#include <QUrl>
 
 namespace yz::office {
 
 namespace {
 
-constexpr qint64 kMaxPictureFile = 64ll * 1024 * 1024;
 constexpr qint64 kMaxExportImageBytes = 512ll * 1024 * 1024;
-const char *const kFragmentMime = "application/x-yzdoc-fragment";
-
-QByteArray readPictureFile(const QString &path) {
-    if (path.isEmpty()) return {};
-    QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() <= 0 || fi.size() > kMaxPictureFile) return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.read(kMaxPictureFile + 1);
-}
 
 void collectNames(const QString &html, QSet<QString> &names) {
     static const QRegularExpression re(QStringLiteral("yzres:[0-9a-f]{64}\\.[a-z]+"));
@@ -301,136 +286,6 @@ void OfficeUnit::selectAll() {
     setTextCursor(c);
 }
 
-void OfficeUnit::copy() {
-    if (!has_) return;
-    const QTextCursor c = textCursor();
-    if (!c.hasSelection()) return;
-    QApplication::clipboard()->setMimeData(mimeForSelection());
-}
-
-void OfficeUnit::cut() {
-    if (!has_ || readOnly_) return;
-    QTextCursor c = textCursor();
-    if (!c.hasSelection()) return;
-    copy();
-    c.removeSelectedText();
-    setTextCursor(c);
-}
-
-void OfficeUnit::paste() {
-    if (!has_ || readOnly_) return;
-    if (const QMimeData *m = QApplication::clipboard()->mimeData()) insertMime(m);
-}
-
-QMimeData *OfficeUnit::mimeForSelection() const {
-    auto *mime = new QMimeData;
-    const QTextCursor c = textCursor();
-    const QTextDocumentFragment frag = c.selection();
-
-    // Plain text for other programs: no object-replacement characters,
-    // paragraphs as "\n", table cells separated by tabs.
-    QString text;
-    {
-        OfficeTextDocument tmp(store_);
-        QTextCursor(&tmp).insertFragment(frag);
-        for (QTextBlock b = tmp.begin(); b.isValid(); b = b.next()) {
-            QString line = b.text();
-            line.remove(QChar::ObjectReplacementCharacter);
-            line.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::Nbsp, QLatin1Char(' '));
-            text += line;
-            if (b.next().isValid()) {
-                QTextCursor bc(b);
-                QTextTable *t = bc.currentTable();
-                QTextCursor nc(b.next());
-                const bool sameRow = t && nc.currentTable() == t &&
-                                     t->cellAt(b.position()).row() == t->cellAt(b.next().position()).row() &&
-                                     t->cellAt(b.position()).column() != t->cellAt(b.next().position()).column();
-                text += sameRow ? QLatin1Char('\t') : QLatin1Char('\n');
-            }
-        }
-        // A copy of pictures for another unit of ours.
-        DocImage img;
-        img.body = encodeBody(&tmp);
-        for (const QString &n : referencedResources(&tmp))
-            if (store_->contains(n)) img.resources.insert(n, store_->bytes(n));
-        mime->setData(QLatin1String(kFragmentMime), serializeImage(img));
-        // Other programs get the text without pictures: our resource names
-        // mean nothing to them and must not be looked up as files.
-        dropForeignPictures(&tmp, ResourceStore{});
-        mime->setHtml(tmp.toHtml());
-    }
-    mime->setText(text);
-    return mime;
-}
-
-bool OfficeUnit::canInsertMime(const QMimeData *source) const {
-    return source && (source->hasFormat(QLatin1String(kFragmentMime)) || source->hasImage() ||
-                      source->hasUrls() || source->hasHtml() || source->hasText());
-}
-
-void OfficeUnit::insertMime(const QMimeData *source) {
-    if (!has_ || readOnly_ || !source) return;
-    QTextCursor c = textCursor();
-
-    auto insertDoc = [&](OfficeTextDocument &tmp) {
-        dropForeignPictures(&tmp, *store_);
-        clampLayoutValues(&tmp);
-        // Too deep for the layout, counting where it lands: the text only.
-        if (withinLayoutLimits(&tmp) && tableDepth(c) + deepestTable(tmp.rootFrame()) <= kMaxTableDepth)
-            c.insertFragment(QTextDocumentFragment(&tmp));
-        else
-            c.insertText(tmp.toPlainText());
-        setTextCursor(c);
-    };
-
-    if (source->hasFormat(QLatin1String(kFragmentMime))) {
-        ResourceStore pics;
-        DocImage img;
-        if (parseImage(source->data(QLatin1String(kFragmentMime)), img, pics)) {
-            store_->absorb(pics);
-            OfficeTextDocument tmp(store_);
-            bool ok = true;
-            if (img.version == 1)
-                tmp.setHtml(img.bodyHtml);
-            else
-                ok = decodeBody(img.body, &tmp);
-            if (ok) {
-                insertDoc(tmp);
-                return;
-            }
-        }
-    }
-    if (source->hasUrls()) {
-        bool any = false;
-        for (const QUrl &u : source->urls()) {
-            // Only pictures the user dropped from this machine; never the network.
-            if (!u.isLocalFile()) continue;
-            const QByteArray bytes = readPictureFile(u.toLocalFile());
-            if (!bytes.isEmpty() && insertPictureBytes(bytes, pictureBound())) any = true;
-        }
-        if (any || !source->hasText()) return;
-    }
-    if (source->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
-        const QString name = store_->addImage(image);
-        if (!name.isEmpty()) {
-            QByteArray png = store_->bytes(name);
-            insertPictureBytes(png, pictureBound());
-        }
-        return;
-    }
-    if (source->hasHtml()) {
-        OfficeTextDocument tmp(store_);
-        tmp.setHtml(source->html());
-        insertDoc(tmp);
-        return;
-    }
-    if (source->hasText()) {
-        c.insertText(source->text());
-        setTextCursor(c);
-    }
-}
-
 // ---- printing and pages -----------------------------------------------------
 
 static void setUpPrinter(QPrinter &printer, const PageSetup &page) {
@@ -614,25 +469,18 @@ static QString cleanBand(const QString &html, const ResourceStorePtr &store) {
     return settledHtml(probe.toHtml(), store);
 }
 
-void OfficeUnit::setHeaderHtml(const QString &html) {
+void OfficeUnit::setBandHtml(QString &band, const QString &html) {
     if (!has_) return;
     const QString clean = cleanBand(html, store_);
-    if (clean == header_) return;
+    if (clean == band) return;
     const PartsState before = partsState();
-    header_ = clean;
+    band = clean;
     touch();
     recordPartsChange(before);
 }
 
-void OfficeUnit::setFooterHtml(const QString &html) {
-    if (!has_) return;
-    const QString clean = cleanBand(html, store_);
-    if (clean == footer_) return;
-    const PartsState before = partsState();
-    footer_ = clean;
-    touch();
-    recordPartsChange(before);
-}
+void OfficeUnit::setHeaderHtml(const QString &html) { setBandHtml(header_, html); }
+void OfficeUnit::setFooterHtml(const QString &html) { setBandHtml(footer_, html); }
 
 void OfficeUnit::insertHeader() {
     if (!has_) return;
@@ -703,56 +551,6 @@ bool OfficeUnit::setWatermark(const WatermarkChoice &choice) {
     return true;
 }
 
-// ---- selection --------------------------------------------------------------
-
-QSize OfficeUnit::pictureBound() const {
-    return QSize(int(PageRenderer::toPixels(page_.sheetWidth() - page_.marginLeft - page_.marginRight)),
-                 int(PageRenderer::toPixels(page_.sheetHeight() - page_.marginTop - page_.marginBottom)));
-}
-
-bool OfficeUnit::insertPictureBytes(const QByteArray &bytes, QSize bound) {
-    if (!has_ || readOnly_) return false;
-    const QString name = store_->add(bytes);
-    if (name.isEmpty()) return false;
-    const QImage img = store_->image(name);
-    QSize sz = img.size();
-    const QSize page = pictureBound();
-    QSize limit = bound.isValid() && !bound.isEmpty() ? bound.boundedTo(page) : page;
-    if (sz.width() > limit.width() || sz.height() > limit.height()) sz = sz.scaled(limit, Qt::KeepAspectRatio);
-    sz = sz.expandedTo(QSize(1, 1));
-    QTextImageFormat f;
-    f.setName(name);
-    f.setWidth(sz.width());
-    f.setHeight(sz.height());
-    QTextCursor c = textCursor();
-    c.insertImage(f);
-    setTextCursor(c);
-    return true;
-}
-
-bool OfficeUnit::insertPictureFile(int left, int top, int right, int bottom, const QString &path) {
-    const QByteArray bytes = readPictureFile(path);
-    if (bytes.isEmpty()) return false;
-    return insertPictureBytes(bytes, QSize(right - left, bottom - top));
-}
-
-bool OfficeUnit::insertTable(const TableSpec &spec) {
-    if (!has_ || readOnly_) return false;
-    if (spec.rows < 1 || spec.rows > 100 || spec.columns < 1 || spec.columns > 63) return false;
-    if (tableDepth(textCursor()) >= kMaxTableDepth) return false;
-    QTextTableFormat fmt;
-    fmt.setBorder(std::clamp(spec.border, 0, 10));
-    fmt.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    fmt.setBorderCollapse(true);
-    fmt.setCellPadding(std::clamp(spec.padding, 0, 50));
-    fmt.setCellSpacing(0);
-    fmt.setWidth(QTextLength(QTextLength::PercentageLength, std::clamp(spec.widthPercent, 10, 100)));
-    QTextCursor c = textCursor();
-    c.insertTable(spec.rows, spec.columns, fmt);
-    setTextCursor(c);
-    return true;
-}
-
 void OfficeUnit::showDialog(DialogRole role) {
     if (!has_) return;
     OfficeDialogs &d = officeDialogs();
@@ -774,191 +572,6 @@ void OfficeUnit::showDialog(DialogRole role) {
         }
         break;
     }
-}
-
-static QImage attachmentGlyph(const QString &fileName) {
-    QFont f(defaultFontFamily());
-    f.setPixelSize(13);
-    const QFontMetrics fm(f);
-    const QString shown = fm.elidedText(fileName, Qt::ElideMiddle, 240);
-    QImage img(36 + fm.horizontalAdvance(shown) + 8, 28, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0x60, 0x60, 0x60));
-    p.setBrush(QColor(0xf4, 0xf4, 0xf4));
-    p.drawRoundedRect(QRectF(0.5, 0.5, img.width() - 1, img.height() - 1), 4, 4);
-    // A sheet with a folded corner.
-    const QPointF sheet[] = {{8, 5}, {20, 5}, {26, 11}, {26, 23}, {8, 23}};
-    p.setBrush(Qt::white);
-    p.drawPolygon(sheet, 5);
-    p.drawLine(QPointF(20, 5), QPointF(20, 11));
-    p.drawLine(QPointF(20, 11), QPointF(26, 11));
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(QRect(34, 0, img.width() - 36, img.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-    return img;
-}
-
-bool OfficeUnit::insertAttachment(const QString &path) {
-    if (!has_ || readOnly_ || path.isEmpty()) return false;
-    QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() <= 0 || fi.size() > kMaxPictureFile) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QString res = store_->addAttachment(f.read(kMaxPictureFile + 1));
-    if (res.isEmpty()) return false;
-    const QString glyph = store_->addImage(attachmentGlyph(fi.fileName()));
-    if (glyph.isEmpty()) return false;
-    const QImage g = store_->image(glyph);
-    QTextImageFormat img;
-    img.setName(glyph);
-    img.setWidth(g.width());
-    img.setHeight(g.height());
-    img.setAnchor(true);
-    img.setAnchorHref(attachmentHref(res, fi.fileName()));
-    QTextCursor c = textCursor();
-    c.insertImage(img);
-    setTextCursor(c);
-    return true;
-}
-
-QString OfficeUnit::attachmentAtCursor() const {
-    if (!has_) return {};
-    QTextCursor c = textCursor();
-    c.clearSelection();
-    for (int pos : {c.position() + 1, c.position()}) {
-        if (pos < 1 || pos > body_->characterCount()) continue;
-        QTextCursor probe(body_.get());
-        probe.setPosition(pos);
-        const QString href = probe.charFormat().anchorHref();
-        if (parseAttachmentHref(href, nullptr, nullptr)) return href;
-    }
-    return {};
-}
-
-bool OfficeUnit::saveAttachment(const QString &href, const QString &path) const {
-    QString res;
-    if (path.isEmpty() || !parseAttachmentHref(href, &res, nullptr) || !store_->contains(res)) return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = store_->bytes(res);
-    if (out.write(bytes) != bytes.size()) return false;
-    return out.commit();
-}
-
-void OfficeUnit::saveAttachmentAtCursor() {
-    const QString href = attachmentAtCursor();
-    QString name;
-    if (!parseAttachmentHref(href, nullptr, &name)) return;
-    if (auto path = officeDialogs().saveAttachment(dialogParent(), name)) saveAttachment(href, *path);
-}
-
-// ---- tables -----------------------------------------------------------------
-
-bool OfficeUnit::tableMergeCells() {
-    if (!has_ || readOnly_) return false;
-    QTextCursor c = textCursor();
-    QTextTable *t = c.currentTable();
-    if (!t || !c.hasSelection()) return false;
-    int r0, nr, c0, nc;
-    c.selectedTableCells(&r0, &nr, &c0, &nc);
-    if (r0 < 0 || nr * nc < 2) return false;
-    t->mergeCells(c);
-    return true;
-}
-
-bool OfficeUnit::tableSplitCell() {
-    if (!has_ || readOnly_) return false;
-    QTextCursor c = textCursor();
-    QTextTable *t = c.currentTable();
-    if (!t) return false;
-    const QTextTableCell cell = t->cellAt(c);
-    if (cell.rowSpan() == 1 && cell.columnSpan() == 1) return false;
-    t->splitCell(cell.row(), cell.column(), 1, 1);
-    return true;
-}
-
-bool OfficeUnit::tableInsertRow(int where) {
-    if (!has_ || readOnly_) return false;
-    QTextCursor c = textCursor();
-    QTextTable *t = c.currentTable();
-    if (!t) return false;
-    const QTextTableCell cell = t->cellAt(c);
-    t->insertRows(where == 1 ? cell.row() : cell.row() + cell.rowSpan(), 1);
-    return true;
-}
-
-bool OfficeUnit::tableInsertColumn(int where) {
-    if (!has_ || readOnly_) return false;
-    QTextCursor c = textCursor();
-    QTextTable *t = c.currentTable();
-    if (!t) return false;
-    if (t->columns() >= 63) return false;
-    const QTextTableCell cell = t->cellAt(c);
-    t->insertColumns(where == 1 ? cell.column() : cell.column() + cell.columnSpan(), 1);
-    return true;
-}
-
-static void coveredCells(const QTextCursor &c, QTextTable *t, int &r0, int &nr, int &c0, int &nc) {
-    c.selectedTableCells(&r0, &nr, &c0, &nc);
-    if (r0 < 0) {
-        const QTextTableCell a = t->cellAt(c.selectionStart());
-        const QTextTableCell b = t->cellAt(c.selectionEnd());
-        r0 = std::min(a.row(), b.row());
-        nr = std::max(a.row() + a.rowSpan(), b.row() + b.rowSpan()) - r0;
-        c0 = std::min(a.column(), b.column());
-        nc = std::max(a.column() + a.columnSpan(), b.column() + b.columnSpan()) - c0;
-    }
-}
-
-bool OfficeUnit::tableDeleteRow() {
-    if (!has_ || readOnly_) return false;
-    QTextCursor c = textCursor();
-    QTextTable *t = c.currentTable();
-    if (!t) return false;
-    int r0, nr, c0, nc;
-    coveredCells(c, t, r0, nr, c0, nc);
-    QPointer<QTextTable> guard(t);
-    t->removeRows(r0, nr);  // all rows: the table goes
-    if (guard && guard->rows() > 0)
-        setTextCursor(guard->cellAt(std::min(r0, guard->rows() - 1), std::min(c0, guard->columns() - 1)).firstCursorPosition());
-    return true;
-}
-
-bool OfficeUnit::tableDeleteColumn() {
-    if (!has_ || readOnly_) return false;
-    QTextCursor c = textCursor();
-    QTextTable *t = c.currentTable();
-    if (!t) return false;
-    int r0, nr, c0, nc;
-    coveredCells(c, t, r0, nr, c0, nc);
-    QPointer<QTextTable> guard(t);
-    t->removeColumns(c0, nc);
-    if (guard && guard->columns() > 0)
-        setTextCursor(guard->cellAt(std::min(r0, guard->rows() - 1), std::min(c0, guard->columns() - 1)).firstCursorPosition());
-    return true;
-}
-
-void OfficeUnit::tableProperties() {
-    if (!has_ || readOnly_) return;
-    QTextTable *t = textCursor().currentTable();
-    if (!t) return;
-    QTextTableFormat fmt = t->format();
-    TableSpec cur;
-    cur.rows = t->rows();
-    cur.columns = t->columns();
-    cur.border = int(fmt.border());
-    cur.padding = int(fmt.cellPadding());
-    cur.widthPercent = fmt.width().type() == QTextLength::PercentageLength ? int(fmt.width().rawValue()) : 100;
-    auto next = officeDialogs().tableProperties(dialogParent(), cur);
-    if (!next) return;
-    QPointer<QTextTable> guard(t);
-    if (!guard) return;
-    fmt.setBorder(std::clamp(next->border, 0, 10));
-    fmt.setCellPadding(std::clamp(next->padding, 0, 50));
-    fmt.setWidth(QTextLength(QTextLength::PercentageLength, std::clamp(next->widthPercent, 10, 100)));
-    guard->setFormat(fmt);
 }
 
 }  // namespace yz::office

@@ -29,6 +29,7 @@
 
 class QMimeData;
 class QPrinter;
+class QTextTable;
 class QWidget;
 
 namespace yz::office {
@@ -157,6 +158,12 @@ private:
     void restoreParts(const PartsState &state);
     // Call after a part changed: records the step from `before` to the state now.
     void recordPartsChange(const PartsState &before);
+    // Header or footer as a dialog gives it: cleaned, and recorded when it changed.
+    void setBandHtml(QString &band, const QString &html);
+    // The table at the cursor (left in `c`) when the document may be edited; null otherwise.
+    QTextTable *editableTable(QTextCursor &c) const;
+    // Deletes the rows (or columns) the cursor's cells cover.
+    bool removeCoveredCells(bool rows);
     void applyViewState();
     QWidget *dialogParent() const;
     QSize pictureBound() const;

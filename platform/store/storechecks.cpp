@@ -315,18 +315,13 @@ StoreStatus StoreDatabase::integrity(QString *detail)
     StoreStatus st = sqliteCheck(Check::SqliteFull, detail);
     if (st != StoreStatus::Ok)
         return st;
-    const char *mainMeta = "SELECT value FROM main.meta WHERE key=?1";
-    const char *edtMeta = "SELECT value FROM edt.meta WHERE key=?1";
-    const auto gen = metaValue(mainMeta, "generation");
-    const auto egen = metaValue(edtMeta, "generation");
-    const auto pair = metaValue(mainMeta, "pair");
-    const auto epair = metaValue(edtMeta, "pair");
-    if (!gen || !egen || *gen != *egen || !pair || !epair || *pair != *epair)
+    const PairMarks marks = readPairMarks(metaReader());
+    if (!marks.agree())
         return bad(StoreStatus::NotAPair, QStringLiteral("pair marks differ"));
     if (version_ >= 2) {
         // The manifest on disk, not the one in memory: what the next open will see.
         const Manifest inMemory = manifest_;
-        const bool manifestOk = loadManifest(*pair, gen->toLongLong());
+        const bool manifestOk = loadManifest(*marks.pair, marks.generation->toLongLong());
         const bool same = manifestOk && manifest_.records == inMemory.records && manifest_.words == inMemory.words
                           && manifest_.sum == inMemory.sum;
         manifest_ = inMemory;
@@ -391,22 +386,32 @@ StoreStatus StoreDatabase::upgradeFromV1(const QByteArray &pair)
         if (ok)
             m.words = sqlite3_column_int64(c.s, 0);
     }
-    const auto gen = ok ? metaValue("SELECT value FROM main.meta WHERE key=?1", "generation") : std::nullopt;
+    const auto gen = ok ? metaValue(kMainMetaSql, metakey::kGeneration) : std::nullopt;
     ok = ok && gen.has_value();
     if (ok) {
         m.generation = gen->toLongLong() + 1;
-        const QByteArray check = keys_.seal(kKeyCheckPlain, checkAd(pair, 2));
+        const QByteArray check = keys_.sealKeyCheck(pair, 2);
         const QByteArray sealedManifest = keys_.seal(m.encode(), manifestAd(pair));
-        auto put = [&](const char *sql, const QByteArray &value) {
+        // Formats go in as text, as a new pair has them.
+        auto put = [&](const char *sql, const char *key, const QByteArray *blob, const char *text) {
             Statement s(db_, sql);
-            return s && bindBytes(s.s, 1, value) == SQLITE_OK && sqlite3_step(s.s) == SQLITE_DONE;
+            const int vrc = !s     ? SQLITE_ERROR
+                            : blob ? bindBytes(s.s, 1, *blob)
+                                   : sqlite3_bind_text(s.s, 1, text, -1, SQLITE_STATIC);
+            return vrc == SQLITE_OK && sqlite3_bind_text(s.s, 2, key, -1, SQLITE_STATIC) == SQLITE_OK
+                   && sqlite3_step(s.s) == SQLITE_DONE;
         };
-        ok = put("UPDATE main.meta SET value=?1 WHERE key='check'", check)
-             && put("INSERT INTO main.meta(key, value) VALUES('manifest', ?1)", sealedManifest)
-             && exec("UPDATE main.meta SET value='yz-store-main-2' WHERE key='format'")
-             && exec("UPDATE edt.meta SET value='yz-store-companion-2' WHERE key='format'")
-             && exec("UPDATE main.meta SET value=value+1 WHERE key='generation'")
-             && exec("UPDATE edt.meta SET value=value+1 WHERE key='generation'") && exec("COMMIT");
+        auto step = [&](const char *sql, const char *key) {
+            Statement s(db_, sql);
+            return s && sqlite3_bind_text(s.s, 1, key, -1, SQLITE_STATIC) == SQLITE_OK
+                   && sqlite3_step(s.s) == SQLITE_DONE;
+        };
+        ok = put(kSetMainMetaSql, metakey::kCheck, &check, nullptr)
+             && put(kAddMainMetaSql, metakey::kManifest, &sealedManifest, nullptr)
+             && put(kSetMainMetaSql, metakey::kFormat, nullptr, kMainFormat)
+             && put(kSetCompanionMetaSql, metakey::kFormat, nullptr, kCompanionFormat)
+             && step("UPDATE main.meta SET value=value+1 WHERE key=?1", metakey::kGeneration)
+             && step("UPDATE edt.meta SET value=value+1 WHERE key=?1", metakey::kGeneration) && exec("COMMIT");
     }
     if (!ok) {
         error_ = QStringLiteral("the upgrade failed");

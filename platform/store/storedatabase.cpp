@@ -15,175 +15,6 @@ namespace yz {
 using namespace storeformat;
 using namespace storesql;
 
-const QByteArray kKeyCheckPlain("yz-store key check v1");
-
-namespace {
-constexpr const char kKdfContext[crypto_kdf_CONTEXTBYTES + 1] = "yzstore1";
-} // namespace
-
-// ---- manifest -----------------------------------------------------------------------------
-
-void Manifest::add(const unsigned char *tag)
-{
-    for (size_t i = 0; i < sum.size(); ++i)
-        sum[i] ^= tag[i];
-}
-
-QByteArray Manifest::encode() const
-{
-    QByteArray out("yzm2");
-    for (int64_t v : {generation, records, words})
-        for (int i = 0; i < 8; ++i)
-            out += static_cast<char>(static_cast<uint64_t>(v) >> (8 * i));
-    out.append(reinterpret_cast<const char *>(sum.data()), static_cast<qsizetype>(sum.size()));
-    return out;
-}
-
-std::optional<Manifest> Manifest::decode(const QByteArray &bytes)
-{
-    if (bytes.size() != static_cast<qsizetype>(4 + 24 + kTagBytes) || !bytes.startsWith("yzm2"))
-        return std::nullopt;
-    Manifest m;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + 4;
-    for (int64_t *v : {&m.generation, &m.records, &m.words}) {
-        uint64_t x = 0;
-        for (int i = 0; i < 8; ++i)
-            x |= static_cast<uint64_t>(p[i]) << (8 * i);
-        *v = static_cast<int64_t>(x);
-        p += 8;
-    }
-    std::memcpy(m.sum.data(), p, kTagBytes);
-    return m;
-}
-
-// ---- keys ---------------------------------------------------------------------------------
-
-StoreKeys::StoreKeys() : valueKey_(nullptr), nameKey_(nullptr), tagKey_(nullptr)
-{
-    ensureSodium();
-    // sodium_malloc needs the library initialised first.
-    valueKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_aead_xchacha20poly1305_ietf_KEYBYTES));
-    nameKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_generichash_KEYBYTES));
-    tagKey_ = static_cast<unsigned char *>(sodium_malloc(crypto_shorthash_siphashx24_KEYBYTES));
-    if (valueKey_)
-        sodium_memzero(valueKey_, crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
-    if (nameKey_)
-        sodium_memzero(nameKey_, crypto_generichash_KEYBYTES);
-    if (tagKey_)
-        sodium_memzero(tagKey_, crypto_shorthash_siphashx24_KEYBYTES);
-}
-
-StoreKeys::~StoreKeys()
-{
-    sodium_free(valueKey_);
-    sodium_free(nameKey_);
-    sodium_free(tagKey_);
-}
-
-bool StoreKeys::derive(const QByteArray &password, const QByteArray &salt, const KdfCost &cost)
-{
-    if (!ensureSodium() || !valueKey_ || !nameKey_ || !tagKey_ || salt.size() != crypto_pwhash_SALTBYTES)
-        return false;
-    unsigned char *master = static_cast<unsigned char *>(sodium_malloc(crypto_kdf_KEYBYTES));
-    if (!master)
-        return false;
-    bool ok = crypto_pwhash(master, crypto_kdf_KEYBYTES, password.constData(),
-                            static_cast<unsigned long long>(password.size()),
-                            reinterpret_cast<const unsigned char *>(salt.constData()), cost.opslimit,
-                            cost.memlimit, crypto_pwhash_ALG_ARGON2ID13) == 0;
-    ok = ok && crypto_kdf_derive_from_key(valueKey_, crypto_aead_xchacha20poly1305_ietf_KEYBYTES, 1,
-                                          kKdfContext, master) == 0;
-    ok = ok && crypto_kdf_derive_from_key(nameKey_, crypto_generichash_KEYBYTES, 2, kKdfContext, master) == 0;
-    ok = ok
-         && crypto_kdf_derive_from_key(tagKey_, crypto_shorthash_siphashx24_KEYBYTES, 3, kKdfContext, master) == 0;
-    sodium_free(master);
-    return ok;
-}
-
-QByteArray StoreKeys::seal(const QByteArray &plain, const QByteArray &ad) const
-{
-    constexpr size_t nb = kNonceBytes;
-    QByteArray out(static_cast<qsizetype>(nb + static_cast<size_t>(plain.size())
-                                          + crypto_aead_xchacha20poly1305_ietf_ABYTES),
-                   Qt::Uninitialized);
-    auto *o = reinterpret_cast<unsigned char *>(out.data());
-    randombytes_buf(o, nb);
-    unsigned long long clen = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        o + nb, &clen, reinterpret_cast<const unsigned char *>(plain.constData()),
-        static_cast<unsigned long long>(plain.size()), reinterpret_cast<const unsigned char *>(ad.constData()),
-        static_cast<unsigned long long>(ad.size()), nullptr, o, valueKey_);
-    return out;
-}
-
-std::optional<QByteArray> StoreKeys::open(const unsigned char *sealed, size_t size, const unsigned char *ad,
-                                          size_t adSize) const
-{
-    if (!sealed || size < kSealOverhead)
-        return std::nullopt;
-    QByteArray out(static_cast<qsizetype>(size - kSealOverhead), Qt::Uninitialized);
-    unsigned long long mlen = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(out.data()), &mlen, nullptr,
-                                                   sealed + kNonceBytes,
-                                                   static_cast<unsigned long long>(size - kNonceBytes), ad,
-                                                   static_cast<unsigned long long>(adSize), sealed, valueKey_)
-        != 0)
-        return std::nullopt;
-    return out;
-}
-
-std::optional<QByteArray> StoreKeys::open(const QByteArray &sealed, const QByteArray &ad) const
-{
-    return open(reinterpret_cast<const unsigned char *>(sealed.constData()), static_cast<size_t>(sealed.size()),
-                reinterpret_cast<const unsigned char *>(ad.constData()), static_cast<size_t>(ad.size()));
-}
-
-QByteArray StoreKeys::nameTag(const QByteArray &name) const
-{
-    QByteArray out(crypto_generichash_BYTES, Qt::Uninitialized);
-    crypto_generichash(reinterpret_cast<unsigned char *>(out.data()), crypto_generichash_BYTES,
-                       reinterpret_cast<const unsigned char *>(name.constData()),
-                       static_cast<unsigned long long>(name.size()), nameKey_, crypto_generichash_KEYBYTES);
-    return out;
-}
-
-void StoreKeys::recordTag(const RecordBytes &r, unsigned char *out) const
-{
-    TagInput in;
-    for (char c : {'y', 'z', '2', 'r'})
-        in.byte(static_cast<unsigned char>(c));
-    in.int64(r.seq);
-    in.byte(r.account ? 1 : 0);
-    in.byte(static_cast<unsigned>(r.deletedType));
-    in.int64(r.deleted);
-    in.span(r.uid, 32);
-    for (const ByteSpan &v : r.sealed)
-        in.span(v, kNonceBytes);
-    in.span(r.fnTag, 32);
-    in.span(r.wordNonce, kNonceBytes);
-    crypto_shorthash_siphashx24(out, in.data(), in.size(), tagKey_);
-}
-
-bool StoreKeys::sameTag(const unsigned char *a, const unsigned char *b)
-{
-    return crypto_verify_16(a, b) == 0;
-}
-
-QByteArray valueAd(const QByteArray &uid, Field f)
-{
-    return QByteArray("yz1:") + uid + ':' + fieldName(f);
-}
-
-QByteArray checkAd(const QByteArray &pair, int version)
-{
-    return (version >= 2 ? QByteArray("yz2:check:") : QByteArray("yz1:check:")) + pair;
-}
-
-QByteArray manifestAd(const QByteArray &pair)
-{
-    return QByteArray("yz2:manifest:") + pair;
-}
-
 QByteArray sqliteUri(const QString &path, const char *mode)
 {
     const QByteArray abs = QFile::encodeName(QFileInfo(path).absoluteFilePath());
@@ -277,7 +108,14 @@ std::optional<QByteArray> StoreDatabase::metaValue(const char *sql, const char *
     return columnBytes(s, 0);
 }
 
-StoreStatus StoreDatabase::checkSchema(const char *sql, const std::vector<std::pair<QString, QString>> &expected)
+MetaReader StoreDatabase::metaReader()
+{
+    return [this](MetaFile file, const char *key) {
+        return metaValue(file == MetaFile::Main ? kMainMetaSql : kCompanionMetaSql, key);
+    };
+}
+
+StoreStatus StoreDatabase::checkSchema(const char *sql, const SchemaEntries &expected)
 {
     Statement q(db_, sql);
     if (!q)
@@ -367,44 +205,30 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
             return failWith(StoreStatus::IoError, QStringLiteral("cannot set journal mode"));
     }
 
-    const char *mainMeta = "SELECT value FROM main.meta WHERE key=?1";
-    const char *edtMeta = "SELECT value FROM edt.meta WHERE key=?1";
-    const auto format = metaValue(mainMeta, "format");
-    const auto eformat = metaValue(edtMeta, "format");
-    if (format && *format == kMainFormat && eformat && *eformat == kCompanionFormat)
-        version_ = 2;
-    else if (format && *format == kMainFormatV1 && eformat && *eformat == kCompanionFormatV1)
-        version_ = 1;
-    else
+    const MetaReader meta = metaReader();
+    const int version = formatVersion(meta);
+    if (version == 0)
         return failWith(StoreStatus::NotAStore, QStringLiteral("unknown store format"));
-    const auto pair = metaValue(mainMeta, "pair");
-    const auto epair = metaValue(edtMeta, "pair");
-    const auto gen = metaValue(mainMeta, "generation");
-    const auto egen = metaValue(edtMeta, "generation");
-    if (!pair || !epair || !gen || !egen || pair->size() != static_cast<qsizetype>(kPairBytes) || *pair != *epair
-        || *gen != *egen)
+    version_ = version;
+    const PairMarks marks = readPairMarks(meta);
+    if (!marks.agree() || marks.pair->size() != static_cast<qsizetype>(kPairBytes))
         return failWith(StoreStatus::NotAPair, QStringLiteral("main file and companion do not belong together"));
-    pair_ = *pair;
+    const QByteArray pair = *marks.pair;
+    pair_ = pair;
     if (mode == Mode::HeaderOnly) {
         error_.clear();
         close();
         return StoreStatus::Ok;
     }
 
-    const auto salt = metaValue(mainMeta, "salt");
-    const auto ops = metaValue(mainMeta, "kdf_ops");
-    const auto mem = metaValue(mainMeta, "kdf_mem");
-    const auto check = metaValue(mainMeta, "check");
-    if (!salt || !ops || !mem || !check)
+    const auto header = readKeyHeader(meta);
+    if (!header)
         return failWith(StoreStatus::NotAStore, QStringLiteral("store header incomplete"));
-    KdfCost cost{ops->toULongLong(), static_cast<size_t>(mem->toULongLong())};
-    if (cost.opslimit < crypto_pwhash_OPSLIMIT_MIN || cost.opslimit > kMaxOpsLimit
-        || cost.memlimit < crypto_pwhash_MEMLIMIT_MIN || cost.memlimit > kMaxMemLimit)
+    if (!keyCostAccepted(header->cost))
         return failWith(StoreStatus::NotAStore, QStringLiteral("store key cost out of range"));
-    if (!keys_.derive(password, *salt, cost))
+    if (!keys_.derive(password, header->salt, header->cost))
         return failWith(StoreStatus::IoError, QStringLiteral("key derivation failed"));
-    const auto opened = keys_.open(*check, checkAd(*pair, version_));
-    if (!opened || *opened != kKeyCheckPlain)
+    if (!keys_.opensKeyCheck(header->check, pair, version_))
         return failWith(StoreStatus::WrongKey, QStringLiteral("the access password does not open the store"));
 
     {
@@ -417,12 +241,12 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
         return failWith(StoreStatus::Corrupt, QStringLiteral("account record missing"));
 
     if (version_ == 1 && !ro) {
-        st = upgradeFromV1(*pair);
+        st = upgradeFromV1(pair);
         if (st != StoreStatus::Ok)
             return failWith(st, error_.isEmpty() ? QStringLiteral("the store cannot be upgraded") : error_);
     } else if (version_ == 2) {
-        const auto generation = metaValue(mainMeta, "generation");
-        if (!loadManifest(*pair, generation ? generation->toLongLong() : -1))
+        const auto generation = metaValue(kMainMetaSql, metakey::kGeneration);
+        if (!loadManifest(pair, generation ? generation->toLongLong() : -1))
             return failWith(StoreStatus::Corrupt, QStringLiteral("the store's manifest is missing or damaged"));
         QString why;
         st = checkRecords(false, LongValues::Nonces, &why);
@@ -443,7 +267,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
 
 bool StoreDatabase::loadManifest(const QByteArray &pair, int64_t generation)
 {
-    const auto sealed = metaValue("SELECT value FROM main.meta WHERE key=?1", "manifest");
+    const auto sealed = metaValue(kMainMetaSql, metakey::kManifest);
     if (!sealed)
         return false;
     const auto plain = keys_.open(*sealed, manifestAd(pair));

@@ -2,12 +2,13 @@
 // its current record. Internal to the store library.
 #pragma once
 
+#include "store/storeformat.h"
+#include "store/storekeys.h"
 #include "store/storetypes.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <sodium.h>
 #include <sqlite3.h>
 
 #include <array>
@@ -19,98 +20,6 @@
 namespace yz {
 
 class PrivateStore;
-
-namespace storeformat {
-// Marks in the SQLite header of each file (PRAGMA application_id).
-constexpr int kMainAppId = 0x597A5331;      // "YzS1"
-constexpr int kCompanionAppId = 0x597A4531; // "YzE1"
-// Version 2: every record carries a keyed tag over its state and the main file a sealed
-// manifest over all records, so that a removed, emptied or replayed value is noticed.
-constexpr const char *kMainFormat = "yz-store-main-2";
-constexpr const char *kCompanionFormat = "yz-store-companion-2";
-// Version 1 had neither; such a pair is checked read-only as it is and upgraded by the first
-// writable open.
-constexpr const char *kMainFormatV1 = "yz-store-main-1";
-constexpr const char *kCompanionFormatV1 = "yz-store-companion-1";
-constexpr size_t kUidBytes = 16;
-constexpr size_t kPairBytes = 16;
-constexpr size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-// Record tags are SipHash-2-4 with a 128-bit output: a keyed PRF fast enough to check every
-// record each time it is read (a list fill checks thousands).
-constexpr size_t kTagBytes = crypto_shorthash_siphashx24_BYTES;
-// The key cost is read from the file before anything in it is authenticated: accept at most
-// twice what the installer writes, so that a crafted file cannot make every open eat the
-// machine.
-constexpr unsigned long long kMaxOpsLimit = 2ULL * crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr size_t kMaxMemLimit = size_t(2) * crypto_pwhash_MEMLIMIT_INTERACTIVE;
-} // namespace storeformat
-
-// Bytes of one record as they lie in the main file, without copies: what its tag covers.
-struct ByteSpan {
-    const unsigned char *data = nullptr;
-    size_t size = 0;
-    int type = SQLITE_NULL; // the column's storage class; NULL means never written
-};
-
-struct RecordBytes {
-    int64_t seq = 0;
-    bool account = false; // the first record of the store
-    ByteSpan uid;
-    int64_t deleted = 0;
-    int deletedType = SQLITE_INTEGER;
-    std::array<ByteSpan, 5> sealed; // user, password, bz, fn, time
-    ByteSpan fnTag;
-    ByteSpan wordNonce; // the nonce of the long value in the companion, when there is one
-};
-
-// The sealed summary of the whole store, kept in the main file's meta and rewritten by every
-// commit: the record and long-value counts and the XOR of every record tag. Each record tag is
-// a keyed hash bound to its record, so only the key holder can make a set of records whose
-// tags add up; a removed record, or an older record put back, changes the sum.
-struct Manifest {
-    int64_t generation = 0;
-    int64_t records = 0;
-    int64_t words = 0;
-    std::array<unsigned char, storeformat::kTagBytes> sum{};
-
-    void add(const unsigned char *tag);
-    QByteArray encode() const;
-    static std::optional<Manifest> decode(const QByteArray &bytes);
-};
-
-// Seals and opens field values. The additional data binds a value to its record and field,
-// so values cannot be moved between records or fields unnoticed.
-class StoreKeys {
-public:
-    StoreKeys();
-    ~StoreKeys();
-    StoreKeys(const StoreKeys &) = delete;
-    StoreKeys &operator=(const StoreKeys &) = delete;
-
-    bool derive(const QByteArray &password, const QByteArray &salt, const KdfCost &cost);
-    QByteArray seal(const QByteArray &plain, const QByteArray &ad) const;
-    std::optional<QByteArray> open(const QByteArray &sealed, const QByteArray &ad) const;
-    std::optional<QByteArray> open(const unsigned char *sealed, size_t size, const unsigned char *ad,
-                                   size_t adSize) const;
-    // Keyed tag of a non-empty name: lets the database enforce unique names without holding
-    // the names in clear.
-    QByteArray nameTag(const QByteArray &name) const;
-    // Keyed tag of a record's whole state (see RecordBytes), kTagBytes long.
-    void recordTag(const RecordBytes &record, unsigned char *out) const;
-    static bool sameTag(const unsigned char *a, const unsigned char *b);
-
-private:
-    unsigned char *valueKey_; // guarded memory
-    unsigned char *nameKey_;
-    unsigned char *tagKey_;
-};
-
-QByteArray valueAd(const QByteArray &uid, Field f);
-// Additional data of the key check value and of the manifest; both name the format version,
-// so a version 2 pair relabelled as version 1 no longer opens.
-QByteArray checkAd(const QByteArray &pair, int version);
-QByteArray manifestAd(const QByteArray &pair);
-extern const QByteArray kKeyCheckPlain;
 
 // URI for sqlite3_open_v2/ATTACH with the mode given ("ro", "rw" or "rwc").
 QByteArray sqliteUri(const QString &path, const char *mode);
@@ -179,8 +88,9 @@ private:
     std::optional<std::vector<int64_t>> allSeqs();
     bool fail(StoreStatus s, const QString &what);
     bool writeOne(const OwnedRecord &rec, Field f, const QByteArray &value);
-    StoreStatus checkSchema(const char *schemaName, const std::vector<std::pair<QString, QString>> &expected);
+    StoreStatus checkSchema(const char *schemaName, const storeformat::SchemaEntries &expected);
     std::optional<QByteArray> metaValue(const char *sql, const char *key);
+    storeformat::MetaReader metaReader();
     StoreStatus sqliteCheck(Check how, QString *detail);
     enum class LongValues { Skip, Nonces, Open };
     StoreStatus checkRecords(bool openShortValues, LongValues longValues, QString *detail);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +167,12 @@ bool touchesLive(const StorePaths &live, const StorePaths &other)
     return false;
 }
 
+void removePair(const StorePaths &p)
+{
+    removeFile(p.mainFile);
+    removeFile(p.companionFile);
+}
+
 struct Staged {
     StoreStatus status = StoreStatus::Ok;
     QString detail;
@@ -197,8 +204,7 @@ Staged stageAndValidate(const StorePaths &chosen, const StorePaths &live, const 
     }
     s.status = validateStorePair(s.paths, password, &s.detail);
     if (s.status != StoreStatus::Ok) {
-        removeFile(s.paths.mainFile);
-        removeFile(s.paths.companionFile);
+        removePair(s.paths);
         s.paths = {};
     }
     return s;
@@ -208,6 +214,49 @@ void removeSideFiles(const StorePaths &p)
 {
     for (const QString &f : sideFiles(p.mainFile) + sideFiles(p.companionFile))
         removeFile(f);
+}
+
+// Why a restore or repair did not start.
+struct Refusal {
+    StoreStatus status;
+    QString detail;
+};
+
+RestoreOutcome &refused(RestoreOutcome &out, const Refusal &why)
+{
+    out.result = RestoreResult::NotRestored;
+    out.status = why.status;
+    out.detail = why.detail;
+    return out;
+}
+
+// The first half of a restore and of a repair: the chosen pair is staged beside the live one
+// and checked, then the store is closed. The staged copies on success; otherwise out says why
+// (notNow first, when the caller has a reason of its own) and the live pair is untouched.
+std::optional<StorePaths> stageReplacement(PrivateStore &store, const QString &alias, const StorePaths &live,
+                                           const StorePaths &chosen, const QByteArray &password,
+                                           const std::optional<Refusal> &notNow, const QString &closeFailure,
+                                           RestoreOutcome &out)
+{
+    if (touchesLive(live, chosen)) {
+        refused(out, {StoreStatus::InvalidArgument, QStringLiteral("the chosen file is a file of the live store")});
+        return std::nullopt;
+    }
+    if (notNow) {
+        refused(out, *notNow);
+        return std::nullopt;
+    }
+    const Staged staged = stageAndValidate(chosen, live, password);
+    if (staged.status != StoreStatus::Ok) {
+        refused(out, {staged.status, staged.detail});
+        return std::nullopt;
+    }
+    if (!store.storeClose(alias)) {
+        removePair(staged.paths);
+        refused(out, {StoreStatus::IoError, closeFailure});
+        return std::nullopt;
+    }
+    return staged.paths;
 }
 
 } // namespace
@@ -276,20 +325,8 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
              && sqlite3_step(s) == SQLITE_DONE;
         sqlite3_finalize(s);
     }
-    const QByteArray appIds = QStringLiteral("PRAGMA main.application_id=%1; PRAGMA edt.application_id=%2;")
-                                  .arg(kMainAppId)
-                                  .arg(kCompanionAppId)
-                                  .toLatin1();
     ok = exec("PRAGMA main.journal_mode=DELETE") && exec("PRAGMA edt.journal_mode=DELETE")
-         && exec("PRAGMA main.synchronous=FULL") && exec("PRAGMA edt.synchronous=FULL") && exec("BEGIN")
-         && exec(appIds.constData())
-         && exec("CREATE TABLE main.meta(key TEXT PRIMARY KEY, value NOT NULL);"
-                 "CREATE TABLE main.records(seq INTEGER PRIMARY KEY, uid BLOB NOT NULL UNIQUE,"
-                 " deleted INTEGER NOT NULL DEFAULT 0, user BLOB, password BLOB, bz BLOB, fn BLOB,"
-                 " time BLOB, fn_tag BLOB, word_nonce BLOB, tag BLOB);"
-                 "CREATE UNIQUE INDEX main.records_fn_tag ON records(fn_tag) WHERE fn_tag IS NOT NULL;"
-                 "CREATE TABLE edt.meta(key TEXT PRIMARY KEY, value NOT NULL);"
-                 "CREATE TABLE edt.words(uid BLOB PRIMARY KEY, data BLOB NOT NULL);");
+         && exec("PRAGMA main.synchronous=FULL") && exec("PRAGMA edt.synchronous=FULL") && exec("BEGIN");
 
     StoreKeys keys;
     QByteArray salt(crypto_pwhash_SALTBYTES, Qt::Uninitialized), pair(kPairBytes, Qt::Uninitialized),
@@ -302,75 +339,7 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
         if (detail)
             *detail = QStringLiteral("key derivation failed");
     }
-
-    using Value = std::variant<QByteArray, qint64, const char *>;
-    auto put = [&](const char *sql, std::initializer_list<Value> vals) {
-        if (!ok)
-            return;
-        sqlite3_stmt *s = nullptr;
-        ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK;
-        int i = 1;
-        for (const auto &v : vals) {
-            if (!ok)
-                break;
-            if (const auto *b = std::get_if<QByteArray>(&v))
-                ok = sqlite3_bind_blob64(s, i++, b->isEmpty() ? "" : b->constData(),
-                                         static_cast<sqlite3_uint64>(b->size()), SQLITE_TRANSIENT)
-                     == SQLITE_OK;
-            else if (const auto *n = std::get_if<qint64>(&v))
-                ok = sqlite3_bind_int64(s, i++, *n) == SQLITE_OK;
-            else
-                ok = sqlite3_bind_text(s, i++, std::get<const char *>(v), -1, SQLITE_STATIC) == SQLITE_OK;
-        }
-        ok = ok && sqlite3_step(s) == SQLITE_DONE;
-        sqlite3_finalize(s);
-    };
-    const char *mainMeta = "INSERT INTO main.meta(key, value) VALUES(?1, ?2)";
-    const char *edtMeta = "INSERT INTO edt.meta(key, value) VALUES(?1, ?2)";
-    // Texts in meta are stored as text so that the reader compares them as such.
-    auto putText = [&](const char *sql, const char *key, const char *text) {
-        if (!ok)
-            return;
-        sqlite3_stmt *s = nullptr;
-        ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK
-             && sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC) == SQLITE_OK
-             && sqlite3_bind_text(s, 2, text, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(s) == SQLITE_DONE;
-        sqlite3_finalize(s);
-    };
-    putText(mainMeta, "format", kMainFormat);
-    putText(edtMeta, "format", kCompanionFormat);
-    put(mainMeta, {"salt", salt});
-    put(mainMeta, {"kdf_ops", static_cast<qint64>(cost.opslimit)});
-    put(mainMeta, {"kdf_mem", static_cast<qint64>(cost.memlimit)});
-    put(mainMeta, {"check", keys.seal(kKeyCheckPlain, checkAd(pair, 2))});
-    put(mainMeta, {"pair", pair});
-    put(edtMeta, {"pair", pair});
-    put(mainMeta, {"generation", qint64(1)});
-    put(edtMeta, {"generation", qint64(1)});
-    {
-        // The account record, its tag, and the manifest that names it as the only record.
-        const QByteArray user = keys.seal(account.user, valueAd(uid, Field::user));
-        const QByteArray password = keys.seal(account.password, valueAd(uid, Field::password));
-        const QByteArray bz = keys.seal(account.bz, valueAd(uid, Field::bz));
-        auto span = [](const QByteArray &b) {
-            return ByteSpan{reinterpret_cast<const unsigned char *>(b.constData()), static_cast<size_t>(b.size()),
-                            SQLITE_BLOB};
-        };
-        RecordBytes record;
-        record.seq = 1;
-        record.account = true;
-        record.uid = span(uid);
-        record.sealed = {span(user), span(password), span(bz), ByteSpan{}, ByteSpan{}};
-        QByteArray tag(static_cast<qsizetype>(kTagBytes), Qt::Uninitialized);
-        keys.recordTag(record, reinterpret_cast<unsigned char *>(tag.data()));
-        Manifest manifest;
-        manifest.generation = 1;
-        manifest.records = 1;
-        manifest.add(reinterpret_cast<const unsigned char *>(tag.constData()));
-        put(mainMeta, {"manifest", keys.seal(manifest.encode(), manifestAd(pair))});
-        put("INSERT INTO main.records(seq, uid, user, password, bz, tag) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-            {qint64(1), uid, user, password, bz, tag});
-    }
+    ok = ok && writeNewStore(db, keys, salt, cost, pair, uid, account);
     ok = exec("COMMIT");
     if (!ok && detail && detail->isEmpty() && db)
         *detail = QString::fromUtf8(sqlite3_errmsg(db));
@@ -456,72 +425,47 @@ RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, cons
                                  const StorePaths &chosen, const QByteArray &accessPassword)
 {
     RestoreOutcome out;
-    out.result = RestoreResult::NotRestored;
-    if (touchesLive(live, chosen)) {
-        out.status = StoreStatus::InvalidArgument;
-        out.detail = QStringLiteral("the chosen file is a file of the live store");
+    std::optional<Refusal> busy;
+    if (store.inTransaction())
+        busy = Refusal{StoreStatus::InvalidArgument, QStringLiteral("a transaction is open")};
+    const auto staged = stageReplacement(store, alias, live, chosen, accessPassword, busy,
+                                         QStringLiteral("the live store could not be closed"), out);
+    if (!staged)
         return out;
-    }
-    if (store.inTransaction()) {
-        out.status = StoreStatus::InvalidArgument;
-        out.detail = QStringLiteral("a transaction is open");
-        return out;
-    }
-    Staged staged = stageAndValidate(chosen, live, accessPassword);
-    if (staged.status != StoreStatus::Ok) {
-        out.status = staged.status;
-        out.detail = staged.detail;
-        return out;
-    }
-    auto dropStaged = [&] {
-        removeFile(staged.paths.mainFile);
-        removeFile(staged.paths.companionFile);
-    };
-    if (!store.storeClose(alias)) {
-        dropStaged();
-        out.status = StoreStatus::IoError;
-        out.detail = QStringLiteral("the live store could not be closed");
-        return out;
-    }
+    auto dropStaged = [&] { removePair(*staged); };
 
     const StorePaths prev{live.mainFile + QStringLiteral(".prev"), live.companionFile + QStringLiteral(".prev")};
-    removeFile(prev.mainFile);
-    removeFile(prev.companionFile);
+    removePair(prev);
+    // With the old pair back in its place: reopened, or lost when even that fails.
+    auto backToOld = [&](const QString &why) {
+        out.result = store.storeOpenPair(live, alias, accessPassword) == StoreStatus::Ok ? RestoreResult::RolledBack
+                                                                                         : RestoreResult::StoreLost;
+        out.status = StoreStatus::IoError;
+        out.detail = why;
+        return out;
+    };
     auto reopenOld = [&](const QString &why) {
-        removeFile(live.mainFile);
-        removeFile(live.companionFile);
+        removePair(live);
         removeSideFiles(live);
         renameFile(prev.mainFile, live.mainFile);
         renameFile(prev.companionFile, live.companionFile);
         fsyncDir(dirOf(live.mainFile));
-        out.detail = why;
-        out.status = StoreStatus::IoError;
-        out.result = store.storeOpenPair(live, alias, accessPassword) == StoreStatus::Ok ? RestoreResult::RolledBack
-                                                                                         : RestoreResult::StoreLost;
-        return out;
+        return backToOld(why);
     };
 
     if (!renameFile(live.mainFile, prev.mainFile)) {
         dropStaged();
-        out.result = store.storeOpenPair(live, alias, accessPassword) == StoreStatus::Ok ? RestoreResult::RolledBack
-                                                                                         : RestoreResult::StoreLost;
-        out.status = StoreStatus::IoError;
-        out.detail = QStringLiteral("cannot move the live store aside");
-        return out;
+        return backToOld(QStringLiteral("cannot move the live store aside"));
     }
     if (!renameFile(live.companionFile, prev.companionFile)) {
         dropStaged();
         renameFile(prev.mainFile, live.mainFile);
-        out.result = store.storeOpenPair(live, alias, accessPassword) == StoreStatus::Ok ? RestoreResult::RolledBack
-                                                                                         : RestoreResult::StoreLost;
-        out.status = StoreStatus::IoError;
-        out.detail = QStringLiteral("cannot move the live store aside");
-        return out;
+        return backToOld(QStringLiteral("cannot move the live store aside"));
     }
     // The store was closed cleanly, so whatever journal is left is stale; applied to the
     // restored files it would roll old pages into them.
     removeSideFiles(live);
-    if (!renameFile(staged.paths.mainFile, live.mainFile) || !renameFile(staged.paths.companionFile, live.companionFile)) {
+    if (!renameFile(staged->mainFile, live.mainFile) || !renameFile(staged->companionFile, live.companionFile)) {
         dropStaged();
         return reopenOld(QStringLiteral("cannot put the restored files in place"));
     }
@@ -531,8 +475,7 @@ RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, cons
         store.storeClose(alias);
         return reopenOld(QStringLiteral("the restored store does not open: %1").arg(QString::fromLatin1(statusText(st))));
     }
-    removeFile(prev.mainFile);
-    removeFile(prev.companionFile);
+    removePair(prev);
     out.result = RestoreResult::Restored;
     return out;
 }
@@ -583,33 +526,13 @@ RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, cons
                                 const StorePaths &live, const StorePaths &chosen, const QByteArray &accessPassword)
 {
     RestoreOutcome out;
-    out.result = RestoreResult::NotRestored;
-    if (!lock.isHeld()) {
-        out.status = StoreStatus::Busy;
-        out.detail = QStringLiteral("the store lock is not held");
+    if (!lock.isHeld())
+        return refused(out, {StoreStatus::Busy, QStringLiteral("the store lock is not held")});
+    const auto staged = stageReplacement(store, alias, live, chosen, accessPassword, std::nullopt,
+                                         QStringLiteral("the store could not be closed"), out);
+    if (!staged)
         return out;
-    }
-    if (touchesLive(live, chosen)) {
-        out.status = StoreStatus::InvalidArgument;
-        out.detail = QStringLiteral("the chosen file is a file of the live store");
-        return out;
-    }
-    Staged staged = stageAndValidate(chosen, live, accessPassword);
-    if (staged.status != StoreStatus::Ok) {
-        out.status = staged.status;
-        out.detail = staged.detail;
-        return out;
-    }
-    auto dropStaged = [&] {
-        removeFile(staged.paths.mainFile);
-        removeFile(staged.paths.companionFile);
-    };
-    if (!store.storeClose(alias)) {
-        dropStaged();
-        out.status = StoreStatus::IoError;
-        out.detail = QStringLiteral("the store could not be closed");
-        return out;
-    }
+    auto dropStaged = [&] { removePair(*staged); };
 
     // Everything of the old pair, journals included, moves together so that it can still be
     // opened (or examined) later exactly as it was.
@@ -637,43 +560,36 @@ RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, cons
             aside = base + QStringLiteral("-%1").arg(n);
         if (::mkdir(enc(aside).constData(), 0700) != 0) {
             dropStaged();
-            out.status = StoreStatus::IoError;
-            out.detail = QStringLiteral("cannot create %1").arg(aside);
-            return out;
+            return refused(out, {StoreStatus::IoError, QStringLiteral("cannot create %1").arg(aside)});
         }
         for (const QString &f : old) {
             if (!renameFile(f, QDir(aside).filePath(QFileInfo(f).fileName()))) {
                 moveBack();
                 dropStaged();
-                out.status = StoreStatus::IoError;
-                out.detail = QStringLiteral("cannot move %1 aside").arg(f);
-                return out;
+                return refused(out, {StoreStatus::IoError, QStringLiteral("cannot move %1 aside").arg(f)});
             }
             moved << f;
         }
     }
-    if (!renameFile(staged.paths.mainFile, live.mainFile) || !renameFile(staged.paths.companionFile, live.companionFile)) {
-        removeFile(live.mainFile);
-        removeFile(live.companionFile);
-        dropStaged();
+    // What was put in place goes; the old pair comes back from aside.
+    auto putBack = [&](StoreStatus st, const QString &why) {
+        removePair(live);
         moveBack();
         out.result = RestoreResult::RolledBack;
-        out.status = StoreStatus::IoError;
-        out.detail = QStringLiteral("cannot put the restored files in place");
+        out.status = st;
+        out.detail = why;
         return out;
+    };
+    if (!renameFile(staged->mainFile, live.mainFile) || !renameFile(staged->companionFile, live.companionFile)) {
+        dropStaged();
+        return putBack(StoreStatus::IoError, QStringLiteral("cannot put the restored files in place"));
     }
     fsyncDir(dirOf(live.mainFile));
     const StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
     if (st != StoreStatus::Ok) {
         store.storeClose(alias);
-        removeFile(live.mainFile);
-        removeFile(live.companionFile);
         removeSideFiles(live);
-        moveBack();
-        out.result = RestoreResult::RolledBack;
-        out.status = st;
-        out.detail = QStringLiteral("the restored store does not open");
-        return out;
+        return putBack(st, QStringLiteral("the restored store does not open"));
     }
     out.result = RestoreResult::Restored;
     out.asideFolder = aside;

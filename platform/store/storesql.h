@@ -12,8 +12,6 @@ namespace yz::storesql {
 
 using namespace storeformat;
 
-constexpr size_t kSealOverhead = kNonceBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES;
-
 // Every query that reads whole records names the columns in this order, so that
 // recordBytes() can take them from any of them.
 #define YZ_RECORD_COLUMNS "seq, uid, deleted, user, password, bz, fn, time, fn_tag, word_nonce, tag"
@@ -117,77 +115,5 @@ inline const char *updateColumnSql(Field f)
     }
     return nullptr;
 }
-
-inline const std::vector<std::pair<QString, QString>> &expectedMainSchema()
-{
-    static const std::vector<std::pair<QString, QString>> v = {
-        {"table", "meta"},
-        {"table", "records"},
-        {"index", "records_fn_tag"},
-        {"index", "sqlite_autoindex_meta_1"},
-        {"index", "sqlite_autoindex_records_1"},
-    };
-    return v;
-}
-
-inline const std::vector<std::pair<QString, QString>> &expectedCompanionSchema()
-{
-    static const std::vector<std::pair<QString, QString>> v = {
-        {"table", "meta"},
-        {"table", "words"},
-        {"index", "sqlite_autoindex_meta_1"},
-        {"index", "sqlite_autoindex_words_1"},
-    };
-    return v;
-}
-
-// The additional data of a value, "yz1:" uid ':' field, built on the stack: it is made for
-// every value read.
-inline size_t valueAdInto(unsigned char *out, const unsigned char *uid, size_t uidSize, Field f)
-{
-    size_t n = 0;
-    std::memcpy(out, "yz1:", 4);
-    n += 4;
-    std::memcpy(out + n, uid, uidSize);
-    n += uidSize;
-    out[n++] = ':';
-    const char *name = fieldName(f);
-    const size_t len = std::strlen(name);
-    std::memcpy(out + n, name, len);
-    return n + len;
-}
-
-constexpr size_t kMaxAdBytes = 4 + kUidBytes + 1 + 8;
-
-// The bytes a record tag covers, in one fixed layout: every part with its storage class and
-// length, so that no two different records give the same bytes.
-class TagInput {
-public:
-    void byte(unsigned v) { buf_[n_++] = static_cast<unsigned char>(v); }
-    void int64(int64_t v)
-    {
-        for (int i = 0; i < 8; ++i)
-            byte(static_cast<unsigned>(static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
-    }
-    // At most keep bytes of the span: a sealed value is identified by its random nonce, the
-    // rest of it is covered by its own seal.
-    void span(const ByteSpan &s, size_t keep)
-    {
-        byte(static_cast<unsigned>(s.type));
-        if (s.type == SQLITE_NULL)
-            return;
-        int64(static_cast<int64_t>(s.size));
-        const size_t n = std::min(s.size, keep);
-        if (n)
-            std::memcpy(buf_ + n_, s.data, n);
-        n_ += n;
-    }
-    const unsigned char *data() const { return buf_; }
-    size_t size() const { return n_; }
-
-private:
-    unsigned char buf_[512];
-    size_t n_ = 0;
-};
 
 } // namespace yz::storesql

@@ -67,18 +67,20 @@ bool StoreDatabase::endWrite(bool ok)
         Manifest next = manifest_;
         next.generation = manifest_.generation + 1;
         const QByteArray sealed = keys_.seal(next.encode(), manifestAd(pair_));
-        sqlite3_stmt *a = stmt("UPDATE main.meta SET value=?1 WHERE key='generation'");
-        sqlite3_stmt *b = stmt("UPDATE edt.meta SET value=?1 WHERE key='generation'");
-        sqlite3_stmt *m = stmt("UPDATE main.meta SET value=?1 WHERE key='manifest'");
-        bool bumped = a && b && m;
-        if (bumped) {
-            Reset ra{a}, rb{b}, rm{m};
-            sqlite3_bind_int64(a, 1, next.generation);
-            sqlite3_bind_int64(b, 1, next.generation);
-            bindBytes(m, 1, sealed);
-            bumped = sqlite3_step(a) == SQLITE_DONE && sqlite3_changes(db_) == 1 && sqlite3_step(b) == SQLITE_DONE
-                     && sqlite3_changes(db_) == 1 && sqlite3_step(m) == SQLITE_DONE && sqlite3_changes(db_) == 1;
-        }
+        // The main file's statement serves its two keys in turn.
+        auto set = [&](const char *sql, const char *key, const auto &bindValue) {
+            sqlite3_stmt *s = stmt(sql);
+            if (!s)
+                return false;
+            Reset r{s};
+            bindValue(s);
+            sqlite3_bind_text(s, 2, key, -1, SQLITE_STATIC);
+            return sqlite3_step(s) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+        };
+        auto generation = [&](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, next.generation); };
+        const bool bumped = set(kSetMainMetaSql, metakey::kGeneration, generation)
+                            && set(kSetCompanionMetaSql, metakey::kGeneration, generation)
+                            && set(kSetMainMetaSql, metakey::kManifest, [&](sqlite3_stmt *s) { bindBytes(s, 1, sealed); });
         if (bumped && exec("COMMIT")) {
             manifest_ = next;
             return true;

@@ -17,6 +17,10 @@ function(yz_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The tests' own sources are compiled without optimisation and with line tables only: they
+  # are most of the build, optimising them takes twice as long, and their run time is spent in
+  # the libraries, which keep the build type's flags.
+  target_compile_options(${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O0;-g1>")
   if(NOT ARG_LABELS)
     set(ARG_LABELS tests)
   endif()

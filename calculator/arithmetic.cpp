@@ -26,7 +26,7 @@ MaybeText textOf(const BigNumber& n)
 {
     if (!n.isValid())
         return std::nullopt;
-    const std::string text = n.toText();  // ASCII only
+    const std::string text = n.toText(); // ASCII only
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
@@ -53,8 +53,7 @@ bool isPlainDigitText(QStringView text, int base)
     return bad == 0;
 }
 
-template <class Op>
-MaybeText binary(const QString& left, const QString& right, Op op)
+template <class Op> MaybeText binary(const QString& left, const QString& right, Op op)
 {
     const BigNumber a = number(left);
     const BigNumber b = number(right);
@@ -63,8 +62,7 @@ MaybeText binary(const QString& left, const QString& right, Op op)
     return textOf(op(a, b));
 }
 
-template <class Op>
-MaybeText unary(const QString& t, Op op)
+template <class Op> MaybeText unary(const QString& t, Op op)
 {
     const BigNumber a = number(t);
     if (!a.isValid())
@@ -74,16 +72,16 @@ MaybeText unary(const QString& t, Op op)
 
 constexpr int kMaxSettingCount = 50;
 
-}  // namespace
+} // namespace
 
 int settingAsCount(const QString& setting)
 {
     const double v = yz::textToNumber(QStringView(setting));
-    if (!(v > 0))  // also NaN
+    if (!(v > 0)) // also NaN
         return 0;
     if (v >= kMaxSettingCount)
         return kMaxSettingCount;
-    return static_cast<int>(v);  // truncated toward zero
+    return static_cast<int>(v); // truncated toward zero
 }
 
 MaybeText bigAdd(const QString& l, const QString& r)
@@ -208,9 +206,8 @@ QString convertBase(QString& text, int fromBase, int toBase)
         return QStringLiteral("参数错误-进制只能在2-36之间");
     if (!isPlainDigitText(text, fromBase)) {
         text = toUpperAscii(toHalfWidth(text));
-        const QString table = QString::fromLatin1(BigNumber::kDigitTable.data(),
-                                                  qsizetype(BigNumber::kDigitTable.size()))
-                                  .left(fromBase);
+        const QString table =
+            QString::fromLatin1(BigNumber::kDigitTable.data(), qsizetype(BigNumber::kDigitTable.size())).left(fromBase);
         for (const QChar c : text) {
             if (!table.contains(c))
                 return QStringLiteral("参数错误-") + text + QStringLiteral("不是一个有效的")
@@ -221,7 +218,7 @@ QString convertBase(QString& text, int fromBase, int toBase)
         return text;
     const BigNumber value = BigNumber::fromDigits(text.toStdString(), fromBase);
     const std::optional<std::string> digits = value.toDigits(toBase);
-    if (!digits)  // only a text too long to hold
+    if (!digits) // only a text too long to hold
         return QStringLiteral("Error");
     return QString::fromStdString(*digits);
 }
@@ -248,4 +245,4 @@ QString prependMinus(const QString& t)
     return QStringLiteral("-") + t;
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

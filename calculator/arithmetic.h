@@ -52,4 +52,4 @@ QString dropFirstChar(const QString& t);
 QString dropLastChar(const QString& t);
 QString prependMinus(const QString& t);
 
-}  // namespace yz::calc
+} // namespace yz::calc

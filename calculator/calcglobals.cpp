@@ -8,7 +8,7 @@ CalculatorGlobals& storage()
     static CalculatorGlobals g;
     return g;
 }
-}  // namespace
+} // namespace
 
 CalculatorGlobals& globals()
 {
@@ -31,4 +31,4 @@ void releaseCalculatorGlobals()
     storage() = CalculatorGlobals();
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

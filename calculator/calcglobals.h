@@ -10,8 +10,8 @@ namespace yz::calc {
 
 // The calculation objects of the computation windows. The windows that use them give them
 // their methods; until then they are plain holders.
-struct MatrixOps {};
-struct ComplexOps {};
+struct MatrixOps { };
+struct ComplexOps { };
 // These two keep a numeric engine handle for their whole life, created holding 0.
 struct FourierOps {
     long long engineCell = 0;
@@ -55,4 +55,4 @@ int initCalculatorGlobals();
 // The exit clean-up: releases everything initCalculatorGlobals made.
 void releaseCalculatorGlobals();
 
-}  // namespace yz::calc
+} // namespace yz::calc

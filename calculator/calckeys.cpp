@@ -18,7 +18,7 @@ bool hasPointOrMinus(const QString& t)
     return t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('-'));
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<BaseKeyState>& baseKeyTable()
 {
@@ -31,7 +31,7 @@ const std::vector<BaseKeyState>& baseKeyTable()
         for (char d = 'A'; d <= 'F'; ++d)
             t.push_back({QStringLiteral("数字%1按钮").arg(QLatin1Char(d)), true, false, false, false});
         for (const char* u : {"小数点按钮", "正负号按钮", "求余按钮", "正弦按钮", "余弦按钮", "求正切按钮",
-                              "求余切按钮", "取绝对值按钮", "取整按钮", "角弧度按钮"})
+                 "求余切按钮", "取绝对值按钮", "取整按钮", "角弧度按钮"})
             t.push_back({QString::fromUtf8(u), false, true, false, false});
         return t;
     }();
@@ -137,7 +137,7 @@ void CalculatorKeys::clearAll()
 bool CalculatorKeys::onDisplayCharInput(int code)
 {
     if (code == 8)
-        backspaceDisplay();  // and on: no base takes code 8 as a digit, so it is dropped below
+        backspaceDisplay(); // and on: no base takes code 8 as a digit, so it is dropped below
     if (code == 27) {
         clearEntry();
         return false;
@@ -285,8 +285,7 @@ void CalculatorKeys::evaluateEquals()
 
 // ------------------------------------------------------------------ function keys
 
-template <class Op>
-void CalculatorKeys::applyFunction(Op op, bool cut)
+template <class Op> void CalculatorKeys::applyFunction(Op op, bool cut)
 {
     MaybeText r = op(host_.display());
     if (!r) {
@@ -302,8 +301,7 @@ void CalculatorKeys::applyFunction(Op op, bool cut)
 
 // Square and cube stay enabled in every base: outside base 10 the display's digits are read in
 // their own base and the result is written back in it, as "=" does.
-template <class Op>
-void CalculatorKeys::applyWholeFunction(Op op)
+template <class Op> void CalculatorKeys::applyWholeFunction(Op op)
 {
     const int base = globals().gCurrentBase;
     if (base == 10) {
@@ -371,4 +369,4 @@ void CalculatorKeys::toggleAngleUnit()
     host_.refocusDisplay();
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -31,12 +31,12 @@ QString baseRadioName(int base);
 
 class CalculatorKeys {
 public:
-    explicit CalculatorKeys(CalculatorHost& host) : host_(host) {}
+    explicit CalculatorKeys(CalculatorHost& host) : host_(host) { }
 
     // Window created: base 10, display "0", "A".."F" off. Settings are read by the caller.
     void start();
 
-    void enterDigit(QChar digit);  // "0".."9", "A".."F"
+    void enterDigit(QChar digit); // "0".."9", "A".."F"
     void enterDecimalPoint();
     void toggleSign();
     void backspaceDisplay();
@@ -45,7 +45,7 @@ public:
     // One typed character; false: the character is dropped (it never enters the display).
     bool onDisplayCharInput(int code);
 
-    void switchToBase(int base);  // 16, 10, 8, 2
+    void switchToBase(int base); // 16, 10, 8, 2
 
     void pressAdd() { pressOperator(QStringLiteral("+"), QStringLiteral("加")); }
     void pressSubtract() { pressOperator(QStringLiteral("-"), QStringLiteral("减")); }
@@ -74,4 +74,4 @@ private:
     CalculatorHost& host_;
 };
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -49,4 +49,4 @@ int calculatorMain()
     return runCalculator({});
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

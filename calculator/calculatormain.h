@@ -13,4 +13,4 @@ int runCalculator(yz::gui::RunOptions opts);
 // The program's entry: a run with the real services. The command line is not read.
 int calculatorMain();
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -4,8 +4,8 @@
 #include "calculator/calckeys.h"
 #include "calculator/helptext.h"
 #include "calculator/settingsfile.h"
-#include "gui/runtime.h"
 #include "gui/layout.h"
+#include "gui/runtime.h"
 #include "gui/window.h"
 
 #include <map>
@@ -17,8 +17,8 @@ using namespace yz::gui;
 
 namespace {
 
-UnitSpec unit(const char* name, const char* type, int l, int t, int w, int h, const QString& caption = {},
-              QVariantMap props = {})
+UnitSpec unit(
+    const char* name, const char* type, int l, int t, int w, int h, const QString& caption = {}, QVariantMap props = {})
 {
     return unitSpec(QString::fromUtf8(name), type, l, t, w, h, caption, std::move(props));
 }
@@ -47,22 +47,22 @@ WindowSpec buildSpec()
 
     // Title strip.
     u.push_back(unit("图片框1", unit_types::PictureBox, -7, -6, 23, 24, {},
-                     {{QStringLiteral("picture"), QStringLiteral(":/calculator/icon.png")}}));
-    u.push_back(unit("标签1", unit_types::TransparentLabel, 5, 4, 532, 15, QStringLiteral("砚 舟 科 学 型 计 算 器 V1.0")));
+        {{QStringLiteral("picture"), QStringLiteral(":/calculator/icon.png")}}));
+    u.push_back(
+        unit("标签1", unit_types::TransparentLabel, 5, 4, 532, 15, QStringLiteral("砚 舟 科 学 型 计 算 器 V1.0")));
     u.push_back(key("帮助按钮", 493, 4, "?", 14, 15));
     u.push_back(key("最小化按钮", 508, 4, "-", 14, 15));
     u.push_back(key("关闭按钮", 523, 4, "×", 14, 15));
 
     // Display.
     u.push_back(unit("显示编辑框", unit_types::EditBox, 12, 32, 517, 90, QStringLiteral("0"),
-                     {{QStringLiteral("multiLine"), true}, {QStringLiteral("readOnly"), true}}));
+        {{QStringLiteral("multiLine"), true}, {QStringLiteral("readOnly"), true}}));
 
     // Launcher row between two thin separators.
     u.push_back(unit("标签3", unit_types::Label, 10, 138, 522, 4));
     const char* launchers[][2] = {{"算式解析按钮", "算式解析"}, {"曲线拟合按钮", "曲线拟合"},
-                                  {"联立方程按钮", "联立方程"}, {"概要统计按钮", "概要统计"},
-                                  {"微积分按钮", "微积分"},     {"复数运算按钮", "复数运算"},
-                                  {"矩阵运算按钮", "矩阵运算"}, {"傅立叶变换按钮", "傅立叶变换"}};
+        {"联立方程按钮", "联立方程"}, {"概要统计按钮", "概要统计"}, {"微积分按钮", "微积分"},
+        {"复数运算按钮", "复数运算"}, {"矩阵运算按钮", "矩阵运算"}, {"傅立叶变换按钮", "傅立叶变换"}};
     int left = 11;
     for (const auto& l : launchers) {
         u.push_back(key(l[0], left, 142, l[1], 65, 19));
@@ -99,10 +99,14 @@ WindowSpec buildSpec()
     const int cols[] = {257, 303, 349, 395, 441, 486};
     const int rows[] = {209, 241, 273, 305};
     const char* grid[4][6][2] = {
-        {{"数字7按钮", "7"}, {"数字8按钮", "8"}, {"数字9按钮", "9"}, {"除按钮", "/"}, {"数字A按钮", "A"}, {"数字C按钮", "C"}},
-        {{"数字4按钮", "4"}, {"数字5按钮", "5"}, {"数字6按钮", "6"}, {"乘按钮", "×"}, {"数字B按钮", "B"}, {"数字D按钮", "D"}},
-        {{"数字1按钮", "1"}, {"数字2按钮", "2"}, {"数字3按钮", "3"}, {"减按钮", "-"}, {"整除按钮", "\\"}, {"数字E按钮", "E"}},
-        {{"数字0按钮", "0"}, {"正负号按钮", "+/-"}, {"小数点按钮", "."}, {"加按钮", "+"}, {"等号按钮", "="}, {"数字F按钮", "F"}},
+        {{"数字7按钮", "7"}, {"数字8按钮", "8"}, {"数字9按钮", "9"}, {"除按钮", "/"}, {"数字A按钮", "A"},
+            {"数字C按钮", "C"}},
+        {{"数字4按钮", "4"}, {"数字5按钮", "5"}, {"数字6按钮", "6"}, {"乘按钮", "×"}, {"数字B按钮", "B"},
+            {"数字D按钮", "D"}},
+        {{"数字1按钮", "1"}, {"数字2按钮", "2"}, {"数字3按钮", "3"}, {"减按钮", "-"}, {"整除按钮", "\\"},
+            {"数字E按钮", "E"}},
+        {{"数字0按钮", "0"}, {"正负号按钮", "+/-"}, {"小数点按钮", "."}, {"加按钮", "+"}, {"等号按钮", "="},
+            {"数字F按钮", "F"}},
     };
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 6; ++c)
@@ -148,7 +152,7 @@ void openLauncher(const QString& unitName)
 // The window seen by the key routines.
 class WindowHost : public CalculatorHost {
 public:
-    explicit WindowHost(Window& w) : w_(w) {}
+    explicit WindowHost(Window& w) : w_(w) { }
     QString display() const override { return w_.unit(QStringLiteral("显示编辑框")).text(); }
     void setDisplay(const QString& text) override { w_.unit(QStringLiteral("显示编辑框")).setText(text); }
     void refocusDisplay() override
@@ -201,9 +205,11 @@ void bindCalculatorWindow(Window& w)
     });
 
     for (char d = '0'; d <= '9'; ++d)
-        w.on(QStringLiteral("数字%1按钮").arg(QLatin1Char(d)), Event::Clicked, [k, d] { k->enterDigit(QLatin1Char(d)); });
+        w.on(QStringLiteral("数字%1按钮").arg(QLatin1Char(d)), Event::Clicked,
+            [k, d] { k->enterDigit(QLatin1Char(d)); });
     for (char d = 'A'; d <= 'F'; ++d)
-        w.on(QStringLiteral("数字%1按钮").arg(QLatin1Char(d)), Event::Clicked, [k, d] { k->enterDigit(QLatin1Char(d)); });
+        w.on(QStringLiteral("数字%1按钮").arg(QLatin1Char(d)), Event::Clicked,
+            [k, d] { k->enterDigit(QLatin1Char(d)); });
 
     const std::pair<const char*, void (CalculatorKeys::*)()> keys[] = {
         {"小数点按钮", &CalculatorKeys::enterDecimalPoint},
@@ -249,7 +255,7 @@ void bindCalculatorWindow(Window& w)
     }
 }
 
-}  // namespace
+} // namespace
 
 const WindowSpec& calculatorWindowSpec()
 {
@@ -285,4 +291,4 @@ QString calculatorDescriptionText()
                           "矩阵运算，傅立叶变换等常用计算器所没有的功能。\r\n");
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

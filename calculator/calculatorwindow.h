@@ -7,7 +7,7 @@
 namespace yz::gui {
 struct WindowSpec;
 class Window;
-}  // namespace yz::gui
+} // namespace yz::gui
 
 namespace yz::calc {
 
@@ -24,4 +24,4 @@ QString launcherWindowType(const QString& unitName);
 // The text behind the window's "?".
 QString calculatorDescriptionText();
 
-}  // namespace yz::calc
+} // namespace yz::calc

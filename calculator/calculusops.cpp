@@ -33,19 +33,28 @@ QString integralText(double v)
     return std::isnan(v) ? QString() : yz::numberToQText(v);
 }
 
-}  // namespace
+} // namespace
 
-QString lowerLimitRefusal() { return QStringLiteral("000: 参数错误,积分下限必须为> 0 的正整数"); }
-QString upperLimitRefusal() { return QStringLiteral("000: 参数错误,积分上限必须为> 0 的正整数"); }
-QString sampleIntervalRefusal() { return QStringLiteral("000: 参数错误,样本区间必须为> 0 的正整数"); }
+QString lowerLimitRefusal()
+{
+    return QStringLiteral("000: 参数错误,积分下限必须为> 0 的正整数");
+}
+QString upperLimitRefusal()
+{
+    return QStringLiteral("000: 参数错误,积分上限必须为> 0 的正整数");
+}
+QString sampleIntervalRefusal()
+{
+    return QStringLiteral("000: 参数错误,样本区间必须为> 0 的正整数");
+}
 
 bool wholeNumberTest(double v)
 {
     return v - std::floor(v) <= kTolerance && v >= -kTolerance;
 }
 
-QString integrateNumerically(CalculusOps& ops, int mode, const std::vector<double>& samples, double interval,
-                             double lower, double upper)
+QString integrateNumerically(
+    CalculusOps& ops, int mode, const std::vector<double>& samples, double interval, double lower, double upper)
 {
     const yz::numeric::CalculusEngine& engine = engineOf(ops);
     if (mode == 1) {
@@ -60,8 +69,8 @@ QString integrateNumerically(CalculusOps& ops, int mode, const std::vector<doubl
     return integralText(engine.calculusIntegrateFunction(toWhole(interval), lower, upper));
 }
 
-QString solveFirstOrderOde(CalculusOps& ops, double x0, double y0, double x, double tolerance, double initialStep,
-                           double minimumStep)
+QString solveFirstOrderOde(
+    CalculusOps& ops, double x0, double y0, double x, double tolerance, double initialStep, double minimumStep)
 {
     if (initialStep - minimumStep < -kTolerance)
         return QString();
@@ -72,4 +81,4 @@ QString solveFirstOrderOde(CalculusOps& ops, double x0, double y0, double x, dou
     return yz::numberToQText(y);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

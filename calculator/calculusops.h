@@ -18,16 +18,16 @@ QString sampleIntervalRefusal();
 // integrand between the limits over `interval` panels (the interval must pass the test; the
 // samples are not used). A failed integral (an index past the samples, no samples, too many
 // panels) gives "".
-QString integrateNumerically(CalculusOps& ops, int mode, const std::vector<double>& samples, double interval,
-                             double lower, double upper);
+QString integrateNumerically(
+    CalculusOps& ops, int mode, const std::vector<double>& samples, double interval, double lower, double upper);
 
 // y at x of the engine's first-order equation from (x0, y0); "" when the initial step is below
 // the minimum step by more than 1e-7 (the library is then not called) or the solver fails.
-QString solveFirstOrderOde(CalculusOps& ops, double x0, double y0, double x, double tolerance, double initialStep,
-                           double minimumStep);
+QString solveFirstOrderOde(
+    CalculusOps& ops, double x0, double y0, double x, double tolerance, double initialStep, double minimumStep);
 
 // True when v is a whole number from 0 up, allowing 1e-7 above it: 3.00000005 passes,
 // 2.99999995, 1.5 and -1 fail.
 bool wholeNumberTest(double v);
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -49,14 +49,17 @@ const QString kSolve = QStringLiteral("一阶微分方程超级按钮");
 const QString kResult = QStringLiteral("结果值编辑框");
 
 UnitSpec unit(const char* name, const char* type, const char* parent, int l, int t, int w, int h,
-              const char* caption = "", QVariantMap props = {})
+    const char* caption = "", QVariantMap props = {})
 {
     UnitSpec u = unitSpec(QString::fromUtf8(name), type, l, t, w, h, QString::fromUtf8(caption), std::move(props));
     u.parent = QString::fromUtf8(parent);
     return u;
 }
 
-QVariantMap entry(const char* kind) { return {{QStringLiteral("entry"), QString::fromUtf8(kind)}}; }
+QVariantMap entry(const char* kind)
+{
+    return {{QStringLiteral("entry"), QString::fromUtf8(kind)}};
+}
 
 // Neither computation takes its function from the window; the tips name what the engine uses.
 QVariantMap tip(const char* label, std::string_view expression)
@@ -84,9 +87,10 @@ WindowSpec buildSpec()
         unit("关闭按钮", SuperButton, "", 534, 4, 14, 15, "×"),
         // Integration.
         unit("分组框1", GroupBox, "", 13, 26, 385, 193, "离散化数值积分、函数数值积分"),
-        unit("离散化数值积分单选框", Radio, "分组框1", 9, 16, 104, 22, "离散化数值积分", {{QStringLiteral("checked"), true}}),
+        unit("离散化数值积分单选框", Radio, "分组框1", 9, 16, 104, 22, "离散化数值积分",
+            {{QStringLiteral("checked"), true}}),
         unit("函数数值积分单选框", Radio, "分组框1", 122, 16, 96, 22, "函数数值积分",
-             tip("被积函数 g(x) = ", yz::numeric::CalculusEngine::kDefaultIntegrand)),
+            tip("被积函数 g(x) = ", yz::numeric::CalculusEngine::kDefaultIntegrand)),
         unit("浮点数组分组框", GroupBox, "分组框1", 7, 38, 207, 147, "浮点数组"),
         unit("透明标签1", TransparentLabel, "浮点数组分组框", 15, 16, 60, 16, "操作值 →"),
         unit("操作值编辑框", EditBox, "浮点数组分组框", 82, 12, 118, 20, "", entry("number")),
@@ -117,11 +121,12 @@ WindowSpec buildSpec()
         unit("透明标签10", TransparentLabel, "分组框2", 219, 53, 51, 18, "容许误差"),
         unit("容许误差编辑框", EditBox, "分组框2", 278, 51, 44, 20, "", entry("number")),
         unit("一阶微分方程超级按钮", SuperButton, "分组框2", 339, 18, 32, 55, "计算",
-             tip("微分方程 y' = f(x, y) = ", yz::numeric::CalculusEngine::kDefaultRightHandSide)),
+            tip("微分方程 y' = f(x, y) = ", yz::numeric::CalculusEngine::kDefaultRightHandSide)),
         // Every outcome.
         unit("透明标签2", TransparentLabel, "", 409, 26, 104, 22, "结果值　↓"),
         unit("结果值编辑框", EditBox, "", 407, 51, 130, 258, "",
-             {{QStringLiteral("multiLine"), true}, {QStringLiteral("readOnly"), true}, {QStringLiteral("vScroll"), true}}),
+            {{QStringLiteral("multiLine"), true}, {QStringLiteral("readOnly"), true},
+                {QStringLiteral("vScroll"), true}}),
     };
     return s;
 }
@@ -199,9 +204,12 @@ void computeDifferentialEquation(Window& w)
 void bindCalculusWindow(Window& w)
 {
     const std::pair<const QString*, void (*)(Window&)> routines[] = {
-        {&kAdd, addCalculusItem},         {&kModify, modifyCalculusItem},
-        {&kDelete, deleteCalculusItem},   {&kClear, clearCalculusList},
-        {&kIntegrate, computeIntegral},   {&kSolve, computeDifferentialEquation},
+        {&kAdd, addCalculusItem},
+        {&kModify, modifyCalculusItem},
+        {&kDelete, deleteCalculusItem},
+        {&kClear, clearCalculusList},
+        {&kIntegrate, computeIntegral},
+        {&kSolve, computeDifferentialEquation},
     };
     for (const auto& [name, fn] : routines)
         w.on(*name, Event::Clicked, [&w, fn] { fn(w); });
@@ -212,7 +220,7 @@ void bindCalculusWindow(Window& w)
     w.on(kClose, Event::Clicked, [&w] { destroyWindow(w); });
 }
 
-}  // namespace
+} // namespace
 
 const WindowSpec& calculusWindowSpec()
 {
@@ -241,9 +249,11 @@ QString calculusHelpText()
         "\r\n"
         "7.在样本区间编辑框中输入双精度小数型采样数据集之间的样本区间数值.\r\n"
         "\r\n"
-        "8.在积分下限编辑框中输入整数型数值(注:本参数为大于等于0且小于等于\"浮点数组\"参数数组下标数减1的整数，\"积分下限\"必须小于\"积分上限\"。).\r\n"
+        "8.在积分下限编辑框中输入整数型数值(注:"
+        "本参数为大于等于0且小于等于\"浮点数组\"参数数组下标数减1的整数，\"积分下限\"必须小于\"积分上限\"。).\r\n"
         "\r\n"
-        "9.在积分上限编辑框中输入整数型数值(注:本参数为大于等于0且小于等于\"浮点数组\"参数数组下标数减1的整数，\"积分下限\"必须小于\"积分上限\"。)\r\n"
+        "9.在积分上限编辑框中输入整数型数值(注:"
+        "本参数为大于等于0且小于等于\"浮点数组\"参数数组下标数减1的整数，\"积分下限\"必须小于\"积分上限\"。)\r\n"
         "\r\n"
         "10.单击计算按钮,结果显示在右侧结果值编辑框中.\r\n"
         "\r\n"
@@ -271,10 +281,10 @@ QString calculusHelpText()
         "\r\n"
         "5.在最小步长编辑框中输入双精度小数型数值,包含最小步长值(若步长<本参数，则函数退出.).\r\n"
         "\r\n"
-        "6.在容许误差编辑框中输入双精度小数型数值,保存容许误差(若误差估计<(et * h) / 32，则步长在函数中使用时加倍，若误差估计>(本参数 * 步长)时，则步长减半.\r\n"
+        "6.在容许误差编辑框中输入双精度小数型数值,保存容许误差(若误差估计<(et * h) / "
+        "32，则步长在函数中使用时加倍，若误差估计>(本参数 * 步长)时，则步长减半.\r\n"
         "\r\n"
-        "7.单击计算按钮结果显示在右侧结果值编辑框中."
-    );
+        "7.单击计算按钮结果显示在右侧结果值编辑框中.");
 }
 
 void registerCalculusWindow()
@@ -284,4 +294,4 @@ void registerCalculusWindow()
         registerWindowType(calculusWindowSpec(), bindCalculusWindow);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

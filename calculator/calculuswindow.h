@@ -11,4 +11,4 @@ const yz::gui::WindowSpec& calculusWindowSpec();
 // The "?" text: GBK-sized 1564 bytes, 51 lines separated by CR LF, none after the last.
 QString calculusHelpText();
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -18,15 +18,14 @@ ComplexNumber operand(double a)
     return ComplexNumber{a, a};
 }
 
-template <class Op>
-void twoOperands(Op op, double a, double b, double& re, double& im)
+template <class Op> void twoOperands(Op op, double a, double b, double& re, double& im)
 {
     const ComplexNumber z = op(operand(a), operand(b));
     re = z.real;
     im = z.imaginary;
 }
 
-}  // namespace
+} // namespace
 
 void addComplex(const ComplexOps&, double a, double b, double& re, double& im)
 {
@@ -68,4 +67,4 @@ QString complexResultText(double v)
     return std::isfinite(v) ? yz::numberToQText(v) : QStringLiteral("Error");
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

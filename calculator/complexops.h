@@ -22,4 +22,4 @@ double complexPolarAngle(const ComplexOps&, double a);
 // finite number (a division by zero, an overflow).
 QString complexResultText(double v);
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -32,7 +32,7 @@ const QString kOperandBox = QStringLiteral("复数数据编辑框");
 const QString kResultBox = QStringLiteral("结果编辑框");
 
 UnitSpec unit(const char* name, const char* type, int l, int t, int w, int h, const char* caption = "",
-              const char* parent = "", QVariantMap props = {})
+    const char* parent = "", QVariantMap props = {})
 {
     UnitSpec u = unitSpec(QString::fromUtf8(name), type, l, t, w, h, QString::fromUtf8(caption), std::move(props));
     u.parent = QString::fromUtf8(parent);
@@ -135,7 +135,7 @@ void bindComplexWindow(Window& w)
     w.on(QStringLiteral("关闭按钮"), Event::Clicked, [&w] { destroyWindow(w); });
 }
 
-}  // namespace
+} // namespace
 
 const WindowSpec& complexWindowSpec()
 {
@@ -152,21 +152,26 @@ QString complexHelpText()
     };
     const Section sections[] = {
         {"复数相加",
-         "将被加数添到复数数据1编辑框中，将加数添到复数数据2编辑框中,点击相加按钮。实数部分编辑框得出相加结果的实数部分，虚数部分编辑框得出相加结果的虚数部分。",
-         false},
+            "将被加数添到复数数据1编辑框中，将加数添到复数数据2编辑框中,"
+            "点击相加按钮。实数部分编辑框得出相加结果的实数部分，虚数部分编辑框得出相加结果的虚数部分。",
+            false},
         {"复数相减",
-         "将被减数添到复数数据1编辑框中，将减数添到复数数据2编辑框中，点击相减按钮。实数部分编辑框得出相减结果的实数部分，虚数部分编辑框得出相减结果的虚数部分。",
-         true},
+            "将被减数添到复数数据1编辑框中，将减数添到复数数据2编辑框中，点击相减按钮。实数部分编辑框得出相减结果的实数"
+            "部分，虚数部分编辑框得出相减结果的虚数部分。",
+            true},
         {"复数相乘",
-         "将被乘数添到复数数据1编辑框中，将乘数添到复数数据2编辑框中，点击相乘按钮。实数部分编辑框得出相乘结果的实数部分，虚数部分编辑框得出相乘结果的虚数部分。"
-         "                           ",
-         false},
+            "将被乘数添到复数数据1编辑框中，将乘数添到复数数据2编辑框中，点击相乘按钮。实数部分编辑框得出相乘结果的实数"
+            "部分，虚数部分编辑框得出相乘结果的虚数部分。"
+            "                           ",
+            false},
         {"复数相除",
-         "将被除数添到复数数据1编辑框中，将除数添到复数数据2编辑框中，点击相除按钮。实数部分编辑框得出相除结果的实数部分，虚数部分编辑框得出相除结果的虚数部分。",
-         false},
+            "将被除数添到复数数据1编辑框中，将除数添到复数数据2编辑框中，点击相除按钮。实数部分编辑框得出相除结果的实数"
+            "部分，虚数部分编辑框得出相除结果的虚数部分。",
+            false},
         {"求复数指数",
-         "将数据1添到复数数据1编辑框中，将数据2添到复数数据2编辑框中，点击求复数指数按钮。实数部分编辑框得出求复数指数结果的实数部分，虚数部分编辑框得出求复数指数结果的虚数部分。",
-         false},
+            "将数据1添到复数数据1编辑框中，将数据2添到复数数据2编辑框中，点击求复数指数按钮。实数部分编辑框得出求复数指"
+            "数结果的实数部分，虚数部分编辑框得出求复数指数结果的虚数部分。",
+            false},
         {"求复数长度", "将数据添到复数数据编辑框中。点击求复数长度按钮。结果编辑框得出复数长度。", true},
         {"求复数极角", "将数据添到复数数据编辑框中。点击求复数极角按钮。结果编辑框得出复数极角。", false},
     };
@@ -186,4 +191,4 @@ void registerComplexWindow()
     registerWindowType(complexWindowSpec(), bindComplexWindow);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

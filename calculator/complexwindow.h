@@ -14,4 +14,4 @@ const yz::gui::WindowSpec& complexWindowSpec();
 // The text behind the window's "?".
 QString complexHelpText();
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -23,7 +23,7 @@ const QString kPlacesBox = QStringLiteral("小数保留位数编辑框");
 const QString kGroup = QStringLiteral("分组框");
 
 UnitSpec unit(const char* name, const char* type, int l, int t, int w, int h, const char* caption = "",
-              const QString& parent = {})
+    const QString& parent = {})
 {
     UnitSpec u = unitSpec(QString::fromUtf8(name), type, l, t, w, h, QString::fromUtf8(caption));
     u.parent = parent;
@@ -57,7 +57,7 @@ WindowSpec buildSpec()
 
 struct Refusal {
     QString message;
-    QString focus;  // box that gets the keyboard focus afterwards; "" = none
+    QString focus; // box that gets the keyboard focus afterwards; "" = none
 };
 
 // The checks before anything is written, in the order the user meets their messages.
@@ -124,7 +124,7 @@ void bindDataConfigWindow(Window& w)
     w.on(QStringLiteral("关闭按钮"), Event::LeftPressed, [&w] { destroyWindow(w); });
 }
 
-}  // namespace
+} // namespace
 
 const WindowSpec& dataConfigWindowSpec()
 {
@@ -137,4 +137,4 @@ void registerDataConfigWindow()
     registerWindowType(dataConfigWindowSpec(), bindDataConfigWindow);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

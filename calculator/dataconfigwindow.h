@@ -14,4 +14,4 @@ const yz::gui::WindowSpec& dataConfigWindowSpec();
 // The limit of both settings; the file may hold any text, the window writes no more than this.
 inline constexpr double kMaxSettingValue = 50;
 
-}  // namespace yz::calc
+} // namespace yz::calc

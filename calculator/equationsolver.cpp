@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kMinOrder = 2;
 constexpr std::size_t kMaxOrder = 50;
 const QString kLineEnd = QStringLiteral("\r\n");
-}  // namespace
+} // namespace
 
 QString EquationSolver::solveEquations(const DoubleArray& a, const std::vector<double>& x) const
 {
@@ -39,4 +39,4 @@ QString equationsResultText(const std::vector<double>& solution, const DoubleArr
     return t;
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -21,4 +21,4 @@ public:
 // number glued in front of a row would read as part of its first value.
 QString equationsResultText(const std::vector<double>& solution, const DoubleArray& inverse, double determinant);
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -49,14 +49,17 @@ constexpr int kVectorCap = 25;
 constexpr int kColumnCap = 50;
 
 UnitSpec unit(const char* name, const char* type, const char* parent, int l, int t, int w, int h,
-              const char* caption = "", QVariantMap props = {})
+    const char* caption = "", QVariantMap props = {})
 {
     UnitSpec u = unitSpec(QString::fromUtf8(name), type, l, t, w, h, QString::fromUtf8(caption), std::move(props));
     u.parent = QString::fromUtf8(parent);
     return u;
 }
 
-QVariantMap numberEntry() { return {{QStringLiteral("entry"), QStringLiteral("number")}}; }
+QVariantMap numberEntry()
+{
+    return {{QStringLiteral("entry"), QStringLiteral("number")}};
+}
 
 WindowSpec buildSpec()
 {
@@ -107,7 +110,8 @@ WindowSpec buildSpec()
         unit("操作值编辑框", EditBox, "分组框4", 121, 138, 72, 18, "", numberEntry()),
         // Both groups' results.
         unit("结果值编辑框", EditBox, "", 8, 206, 551, 127, "",
-             {{QStringLiteral("multiLine"), true}, {QStringLiteral("readOnly"), true}, {QStringLiteral("vScroll"), true}}),
+            {{QStringLiteral("multiLine"), true}, {QStringLiteral("readOnly"), true},
+                {QStringLiteral("vScroll"), true}}),
     };
     s.units.back().caption = equationsNoteText();
     return s;
@@ -277,8 +281,12 @@ void bindEquationsStatisticsWindow(Window& w)
     w.on(kSecondColumnList, Event::GotFocus, [] { globals().gEquationFirstListActive = 0; });
 
     const std::pair<const QString*, void (*)(Window&)> routines[] = {
-        {&kAdd, addEquationItem},       {&kModify, modifyEquationItem}, {&kDelete, deleteEquationItem},
-        {&kClear, clearEquationList},   {&kSolve, computeEquations},    {&kCreate, createStatMatrix},
+        {&kAdd, addEquationItem},
+        {&kModify, modifyEquationItem},
+        {&kDelete, deleteEquationItem},
+        {&kClear, clearEquationList},
+        {&kSolve, computeEquations},
+        {&kCreate, createStatMatrix},
         {&kSummarize, computeStatistics},
     };
     for (const auto& [name, fn] : routines)
@@ -295,7 +303,7 @@ void bindEquationsStatisticsWindow(Window& w)
     w.on(kClose, Event::Clicked, [&w] { destroyWindow(w); });
 }
 
-}  // namespace
+} // namespace
 
 const WindowSpec& equationsStatisticsWindowSpec()
 {
@@ -303,9 +311,18 @@ const WindowSpec& equationsStatisticsWindowSpec()
     return spec;
 }
 
-QString listFullMessage() { return QStringLiteral("数组成员最大为25"); }
-QString unequalColumnsMessage() { return QStringLiteral("二维数组成员必须相同"); }
-QString zeroDimensionMessage() { return QStringLiteral("创建的第一维或第二维不能为0"); }
+QString listFullMessage()
+{
+    return QStringLiteral("数组成员最大为25");
+}
+QString unequalColumnsMessage()
+{
+    return QStringLiteral("二维数组成员必须相同");
+}
+QString zeroDimensionMessage()
+{
+    return QStringLiteral("创建的第一维或第二维不能为0");
+}
 QString equationsNoteText()
 {
     return QStringLiteral("注意：“联立方程”中的数组宽度和高度相等，宽度和高度必须小于等于50");
@@ -317,7 +334,8 @@ QString equationsStatisticsHelpText()
         "                        联立方程       \r\n"
         "\r\n"
         "\r\n"
-        "向联立方程二维数组中得二数组维添加数据首先让Y向量(数组)单选框选中，然后单击第一维列表框，在数组操作值编辑框中添加数值，点击添加，第二维相同\r\n"
+        "向联立方程二维数组中得二数组维添加数据首先让Y向量(数组)"
+        "单选框选中，然后单击第一维列表框，在数组操作值编辑框中添加数值，点击添加，第二维相同\r\n"
         "\r\n"
         "向联立方程X变量系数添加数据首先让X变量系数单选框选中，单击x变量系数列表框，在数组操作值编辑框中添加数值\r\n"
         "\r\n"
@@ -331,12 +349,14 @@ QString equationsStatisticsHelpText()
         "首先选中一个要清空数据得列表框，点击清空\r\n"
         "\r\n"
         "             计算\r\n"
-        "Y向量(数组)的第一维中添加数值，在向量(数组)的第二维添加数值，在X变量系数添加数值。Y向量(数组)得第一维，第二维和X变量系数(数组)中的数量必须相同，点击计算按钮，在结果值编辑框中得出结果。\r\n"
+        "Y向量(数组)的第一维中添加数值，在向量(数组)的第二维添加数值，在X变量系数添加数值。Y向量(数组)"
+        "得第一维，第二维和X变量系数(数组)中的数量必须相同，点击计算按钮，在结果值编辑框中得出结果。\r\n"
         "\r\n"
         "\r\n"
         "                         概要统计\r\n"
-        "首先创建一个要计算的二维数组，在第一维编辑框和第二维编辑框中分别输入一维数和二维数，点击创建按钮。然后点击第一维列表框，在第二维中选则一个要更改的数值，在操作值编辑框中输入要更改的值，依次类推。输入全部数值后，点击计算按钮，结果编辑框中得出结果。\r\n"
-    );
+        "首先创建一个要计算的二维数组，在第一维编辑框和第二维编辑框中分别输入一维数和二维数，点击创建按钮。然后点击第一"
+        "维列表框，在第二维中选则一个要更改的数值，在操作值编辑框中输入要更改的值，依次类推。输入全部数值后，点击计算按"
+        "钮，结果编辑框中得出结果。\r\n");
 }
 
 void registerEquationsStatisticsWindow()
@@ -346,4 +366,4 @@ void registerEquationsStatisticsWindow()
         registerWindowType(equationsStatisticsWindowSpec(), bindEquationsStatisticsWindow);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -24,4 +24,4 @@ QString equationsNoteText();
 inline constexpr double kMaxStatElements = 1'000'000;
 inline constexpr double kMaxStatDimension = 100'000;
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -17,16 +17,16 @@ void appendBlock(QString& out, const QString& heading, const std::vector<double>
         out += yz::numberToQText(v) + kLineEnd;
 }
 
-}  // namespace
+} // namespace
 
-int ExpressionIntegrator::integrateExpression(const QString& expression, double upper, double lower,
-                                              double errorBound, double& result) const
+int ExpressionIntegrator::integrateExpression(
+    const QString& expression, double upper, double lower, double errorBound, double& result) const
 {
     const QByteArray text = expression.toUtf8();
-    return yz::numeric::expressionIntegrate(std::string_view(text.constData(), std::size_t(text.size())), upper,
-                                            lower, errorBound, result)
-               ? 1
-               : 0;
+    return yz::numeric::expressionIntegrate(
+               std::string_view(text.constData(), std::size_t(text.size())), upper, lower, errorBound, result)
+        ? 1
+        : 0;
 }
 
 int CurveFitter::draw() const
@@ -104,4 +104,4 @@ QString splineResultText(double y)
     return QStringLiteral("y值:") + yz::numberToQText(y);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

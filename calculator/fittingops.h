@@ -15,8 +15,8 @@ class ExpressionIntegrator {
 public:
     // Nonzero when the library could integrate the expression in x from `lower` to `upper`
     // (upper first, as the window hands them over); `result` is written only then.
-    int integrateExpression(const QString& expression, double upper, double lower, double errorBound,
-                            double& result) const;
+    int integrateExpression(
+        const QString& expression, double upper, double lower, double errorBound, double& result) const;
 };
 
 // Whole numbers of the generator's range, 0..kFitRandomMax; the window draws them from the run
@@ -26,7 +26,7 @@ using FitRandomSource = std::function<int()>;
 
 class CurveFitter {
 public:
-    explicit CurveFitter(FitRandomSource random) : random_(std::move(random)) {}
+    explicit CurveFitter(FitRandomSource random) : random_(std::move(random)) { }
 
     // Each returns the text the result box shows, or "" when there is nothing to show (no x
     // value, or the library refused).
@@ -47,4 +47,4 @@ QString leastSquaresResultText(const std::vector<double>& dependent, const yz::n
 QString cubicPolynomialResultText(const std::vector<double>& coefficientsByRow);
 QString splineResultText(double y);
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -45,8 +45,8 @@ const QString kFitResultBox = QStringLiteral("曲线拟合结果值编辑框");
 // How far the two-list layout moves the result heading and narrows the result box.
 constexpr int kTwoListShift = 100;
 
-UnitSpec unit(const char* name, const char* type, int l, int t, int w, int h, const QString& caption = {},
-              QVariantMap props = {})
+UnitSpec unit(
+    const char* name, const char* type, int l, int t, int w, int h, const QString& caption = {}, QVariantMap props = {})
 {
     return unitSpec(QString::fromUtf8(name), type, l, t, w, h, caption, std::move(props));
 }
@@ -96,26 +96,36 @@ WindowSpec buildSpec()
 
     // Curve fitting.
     u.push_back(unit("曲线拟合分组框", GroupBox, 9, 143, 448, 192, QStringLiteral("曲线拟合")));
-    u.push_back(in("曲线拟合分组框", unit("二乘曲线拟合单选框", Radio, 8, 16, 96, 24, QStringLiteral("二乘曲线拟合"),
-                                        {{QStringLiteral("checked"), true}})));
-    u.push_back(in("曲线拟合分组框", unit("三次样条插值单选框", Radio, 108, 16, 96, 24, QStringLiteral("三次样条插值"))));
-    u.push_back(in("曲线拟合分组框", unit("三次多项式方程单选框", Radio, 207, 16, 112, 24, QStringLiteral("三次多项式方程"))));
+    u.push_back(in("曲线拟合分组框",
+        unit("二乘曲线拟合单选框", Radio, 8, 16, 96, 24, QStringLiteral("二乘曲线拟合"),
+            {{QStringLiteral("checked"), true}})));
+    u.push_back(
+        in("曲线拟合分组框", unit("三次样条插值单选框", Radio, 108, 16, 96, 24, QStringLiteral("三次样条插值"))));
+    u.push_back(
+        in("曲线拟合分组框", unit("三次多项式方程单选框", Radio, 207, 16, 112, 24, QStringLiteral("三次多项式方程"))));
     u.push_back(in("曲线拟合分组框", unit("运算超级按钮", SuperButton, 371, 18, 68, 20, QStringLiteral("运算"))));
     u.push_back(in("曲线拟合分组框", unit("透明标签2", TransparentLabel, 17, 42, 76, 19, QStringLiteral("操作值 ↓"))));
     u.push_back(in("曲线拟合分组框", unit("独立变量观察值编辑框", EditBox, 16, 62, 74, 20, {}, kNumberEntry)));
-    u.push_back(in("曲线拟合分组框", unit("二乘曲线拟合添加超级按钮", SuperButton, 16, 88, 72, 20, QStringLiteral("添加"))));
-    u.push_back(in("曲线拟合分组框", unit("二乘曲线拟合修改超级按钮", SuperButton, 16, 113, 72, 20, QStringLiteral("修改"))));
-    u.push_back(in("曲线拟合分组框", unit("二乘曲线拟合删除超级按钮", SuperButton, 16, 138, 72, 20, QStringLiteral("删除"))));
-    u.push_back(in("曲线拟合分组框", unit("二乘曲线拟合清空超级按钮", SuperButton, 16, 164, 72, 20, QStringLiteral("清空"))));
-    u.push_back(in("曲线拟合分组框", unit("透明标签", TransparentLabel, 107, 44, 102, 19, QStringLiteral("独立变量观察值↓"))));
+    u.push_back(
+        in("曲线拟合分组框", unit("二乘曲线拟合添加超级按钮", SuperButton, 16, 88, 72, 20, QStringLiteral("添加"))));
+    u.push_back(
+        in("曲线拟合分组框", unit("二乘曲线拟合修改超级按钮", SuperButton, 16, 113, 72, 20, QStringLiteral("修改"))));
+    u.push_back(
+        in("曲线拟合分组框", unit("二乘曲线拟合删除超级按钮", SuperButton, 16, 138, 72, 20, QStringLiteral("删除"))));
+    u.push_back(
+        in("曲线拟合分组框", unit("二乘曲线拟合清空超级按钮", SuperButton, 16, 164, 72, 20, QStringLiteral("清空"))));
+    u.push_back(
+        in("曲线拟合分组框", unit("透明标签", TransparentLabel, 107, 44, 102, 19, QStringLiteral("独立变量观察值↓"))));
     u.push_back(in("曲线拟合分组框", unit("二乘曲线拟合列表框", ListBox, 106, 62, 94, 120)));
-    u.push_back(in("曲线拟合分组框", unit("y值透明标签", TransparentLabel, 207, 43, 55, 19, QStringLiteral("y值↓"), kHidden)));
+    u.push_back(
+        in("曲线拟合分组框", unit("y值透明标签", TransparentLabel, 207, 43, 55, 19, QStringLiteral("y值↓"), kHidden)));
     u.push_back(in("曲线拟合分组框", unit("y值列表框", ListBox, 205, 62, 94, 120, {}, kHidden)));
-    u.push_back(in("曲线拟合分组框", unit("结果值透明标签", TransparentLabel, 207, 40, 55, 19, QStringLiteral("结果值 ↓"))));
-    u.push_back(in("曲线拟合分组框", unit("曲线拟合结果值编辑框", EditBox, 206, 62, 235, 120, {},
-                                        {{QStringLiteral("multiLine"), true},
-                                         {QStringLiteral("readOnly"), true},
-                                         {QStringLiteral("vScroll"), true}})));
+    u.push_back(
+        in("曲线拟合分组框", unit("结果值透明标签", TransparentLabel, 207, 40, 55, 19, QStringLiteral("结果值 ↓"))));
+    u.push_back(in("曲线拟合分组框",
+        unit("曲线拟合结果值编辑框", EditBox, 206, 62, 235, 120, {},
+            {{QStringLiteral("multiLine"), true}, {QStringLiteral("readOnly"), true},
+                {QStringLiteral("vScroll"), true}})));
     return s;
 }
 
@@ -136,7 +146,7 @@ QString textOfNumberIn(const QString& text)
 // The routines of one open window.
 class FittingRoutines {
 public:
-    explicit FittingRoutines(Window& w) : w_(w) {}
+    explicit FittingRoutines(Window& w) : w_(w) { }
 
     void created()
     {
@@ -274,7 +284,7 @@ QString helpText(std::initializer_list<std::pair<int, const char*>> lines)
     return out.join(QStringLiteral("\r\n"));
 }
 
-}  // namespace
+} // namespace
 
 const WindowSpec& expressionFittingWindowSpec()
 {
@@ -333,4 +343,4 @@ void registerExpressionFittingWindow()
         registerWindowType(expressionFittingWindowSpec(), bindFittingWindow);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

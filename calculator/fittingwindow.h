@@ -12,4 +12,4 @@ const yz::gui::WindowSpec& expressionFittingWindowSpec();
 // The text behind the window's "?".
 QString expressionFittingHelpText();
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -19,8 +19,7 @@ yz::numeric::FourierEngine& engine(FourierOps&)
 }
 
 // The library works on plain vectors; the window's arrays are one-column DoubleArrays.
-template <class Op>
-void runOneDim(DoubleArray& re, DoubleArray& im, Op op)
+template <class Op> void runOneDim(DoubleArray& re, DoubleArray& im, Op op)
 {
     std::vector<double> r = std::move(re.values);
     std::vector<double> i = std::move(im.values);
@@ -29,7 +28,7 @@ void runOneDim(DoubleArray& re, DoubleArray& im, Op op)
     im = ok ? columnOf(std::move(i)) : DoubleArray();
 }
 
-}  // namespace
+} // namespace
 
 DoubleArray columnOf(std::vector<double> values)
 {
@@ -63,9 +62,8 @@ QStringList textsOfColumn(const DoubleArray& column, qsizetype count)
 
 void fft(FourierOps& ops, DoubleArray& re, DoubleArray& im)
 {
-    runOneDim(re, im, [&](std::vector<double>& r, std::vector<double>& i) {
-        return engine(ops).fourierTransform(r, i, r.size());
-    });
+    runOneDim(re, im,
+        [&](std::vector<double>& r, std::vector<double>& i) { return engine(ops).fourierTransform(r, i, r.size()); });
 }
 
 void inverseFft(FourierOps& ops, DoubleArray& re, DoubleArray& im)
@@ -108,7 +106,7 @@ bool validFourier2DSide(double side)
 bool validFourier2DShape(double rows, double cols)
 {
     return validFourier2DSide(rows) && validFourier2DSide(cols)
-           && std::size_t(rows) * std::size_t(cols) <= kMaxFourier2DElements;
+        && std::size_t(rows) * std::size_t(cols) <= kMaxFourier2DElements;
 }
 
 Fourier2DSlot Fourier2DSlot::real()
@@ -159,4 +157,4 @@ void Fourier2DSlot::sync()
     cols_ = int(array_.cols);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

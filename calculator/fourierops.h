@@ -38,7 +38,7 @@ bool validFourier2DShape(double rows, double cols);
 // array goes through here, so the counts cannot drift from the array.
 class Fourier2DSlot {
 public:
-    Fourier2DSlot(DoubleArray& array, int& rows, int& cols) : array_(array), rows_(rows), cols_(cols) {}
+    Fourier2DSlot(DoubleArray& array, int& rows, int& cols) : array_(array), rows_(rows), cols_(cols) { }
     static Fourier2DSlot real();
     static Fourier2DSlot imaginary();
 
@@ -60,4 +60,4 @@ private:
     int& cols_;
 };
 
-}  // namespace yz::calc
+} // namespace yz::calc

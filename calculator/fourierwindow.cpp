@@ -47,8 +47,8 @@ const QString kColsBox = QStringLiteral("第二维编辑框");
 const QString kMemberBox = QStringLiteral("成员数据编辑框");
 const QString kDirectionCombo = QStringLiteral("标志组合框");
 
-UnitSpec unit(const char* name, const char* type, int l, int t, int w, int h, const QString& caption = {},
-              QVariantMap props = {})
+UnitSpec unit(
+    const char* name, const char* type, int l, int t, int w, int h, const QString& caption = {}, QVariantMap props = {})
 {
     return unitSpec(QString::fromUtf8(name), type, l, t, w, h, caption, std::move(props));
 }
@@ -100,14 +100,14 @@ WindowSpec buildSpec()
     u.push_back(in("分组框3", unit("傅立叶反变换单选框", Radio, 112, 12, 94, 19, QStringLiteral("傅立叶反变换"))));
     u.push_back(in("分组框3", unit("窗口傅立叶单选框", Radio, 9, 33, 94, 19, QStringLiteral("窗口傅立叶"))));
     u.push_back(in("分组框3", unit("求能谱周期图单选框", Radio, 112, 33, 94, 19, QStringLiteral("求能谱周期图"))));
-    u.push_back(in("分组框1", unit("抽样数据窗口组合框", ComboBox, 17, 286, 214, 20, {},
-                                 {{QStringLiteral("items"), fourierWindowNames()},
-                                  {QStringLiteral("selection"), 0},
-                                  {QStringLiteral("disabled"), true}})));
+    u.push_back(in("分组框1",
+        unit("抽样数据窗口组合框", ComboBox, 17, 286, 214, 20, {},
+            {{QStringLiteral("items"), fourierWindowNames()}, {QStringLiteral("selection"), 0},
+                {QStringLiteral("disabled"), true}})));
     u.push_back(in("分组框1", unit("标签5", Label, 17, 315, 56, 16, QStringLiteral("时间间隔："))));
-    u.push_back(in("分组框1", unit("时间间隔编辑框", EditBox, 78, 313, 151, 20, {},
-                                 {{QStringLiteral("entry"), QStringLiteral("number")},
-                                  {QStringLiteral("disabled"), true}})));
+    u.push_back(in("分组框1",
+        unit("时间间隔编辑框", EditBox, 78, 313, 151, 20, {},
+            {{QStringLiteral("entry"), QStringLiteral("number")}, {QStringLiteral("disabled"), true}})));
     u.push_back(in("分组框1", unit("开始计算按钮", SuperButton, 53, 343, 139, 22, QStringLiteral("开始计算"))));
 
     // Two-dimensional transform.
@@ -123,9 +123,10 @@ WindowSpec buildSpec()
     u.push_back(in("分组框2", unit("标签2", Label, 19, 208, 92, 17, QStringLiteral("输入对应成员值:"))));
     u.push_back(in("分组框2", unit("成员数据编辑框", EditBox, 114, 205, 121, 20, {}, kNumberEntry)));
     u.push_back(in("分组框2", unit("标签8", Label, 19, 240, 30, 16, QStringLiteral("标志:"))));
-    u.push_back(in("分组框2", unit("标志组合框", ComboBox, 57, 238, 101, 20, {},
-                                 {{QStringLiteral("items"), QStringList{QStringLiteral("正变换"), QStringLiteral("反变换")}},
-                                  {QStringLiteral("selection"), 0}})));
+    u.push_back(in("分组框2",
+        unit("标志组合框", ComboBox, 57, 238, 101, 20, {},
+            {{QStringLiteral("items"), QStringList{QStringLiteral("正变换"), QStringLiteral("反变换")}},
+                {QStringLiteral("selection"), 0}})));
     u.push_back(in("分组框2", unit("创建按钮", SuperButton, 167, 236, 68, 20, QStringLiteral("创建"))));
     u.push_back(in("分组框2", unit("二维开始计算按钮", SuperButton, 58, 282, 139, 22, QStringLiteral("开始计算"))));
     return s;
@@ -134,7 +135,7 @@ WindowSpec buildSpec()
 // The routines of one open window.
 class FourierRoutines {
 public:
-    explicit FourierRoutines(Window& w) : w_(w) {}
+    explicit FourierRoutines(Window& w) : w_(w) { }
 
     // The list 添加, 修改 and 删除 act on; null when neither data radio is checked.
     Unit* chosenList() const
@@ -207,8 +208,8 @@ public:
         else if (w_.unit(kWindowedRadio).checked())
             windowedFft(ops, g.gFourierReal, g.gFourierImag, w_.unit(kWindowCombo).selection());
         else if (w_.unit(kPeriodogramRadio).checked())
-            powerSpectrumPeriodogram(ops, g.gFourierReal, g.gFourierImag,
-                                     textToNumber(QStringView(w_.unit(kIntervalBox).text())));
+            powerSpectrumPeriodogram(
+                ops, g.gFourierReal, g.gFourierImag, textToNumber(QStringView(w_.unit(kIntervalBox).text())));
         const qsizetype n = qsizetype(g.gFourierReal.values.size());
         if (n == 0)
             return;
@@ -334,7 +335,8 @@ void bindFourierWindow(Window& w)
     for (const auto& op : operations) {
         const QString name = QString::fromUtf8(op.operation);
         const bool windowOn = op.windowOn, intervalOn = op.intervalOn;
-        w.on(op.radio, Event::Clicked, [r, name, windowOn, intervalOn] { r->selectOperation(name, windowOn, intervalOn); });
+        w.on(op.radio, Event::Clicked,
+            [r, name, windowOn, intervalOn] { r->selectOperation(name, windowOn, intervalOn); });
     }
     w.on(QStringLiteral("开始计算按钮"), Event::Clicked, [r] { r->compute1D(); });
 
@@ -355,7 +357,7 @@ QString helpText(std::initializer_list<std::pair<int, const char*>> lines)
     return out.join(QStringLiteral("\r\n"));
 }
 
-}  // namespace
+} // namespace
 
 const WindowSpec& fourierWindowSpec()
 {
@@ -365,9 +367,9 @@ const WindowSpec& fourierWindowSpec()
 
 QStringList fourierWindowNames()
 {
-    return {QStringLiteral("0、#矩形Window"),  QStringLiteral("1、#Parzen Window"),  QStringLiteral("2、#Hanning Window"),
-            QStringLiteral("3、#Welch Window"), QStringLiteral("4、#Hamming Window"),
-            QStringLiteral("5、#Exact Blackman Window")};
+    return {QStringLiteral("0、#矩形Window"), QStringLiteral("1、#Parzen Window"), QStringLiteral("2、#Hanning Window"),
+        QStringLiteral("3、#Welch Window"), QStringLiteral("4、#Hamming Window"),
+        QStringLiteral("5、#Exact Blackman Window")};
 }
 
 QString fourierHelpText()
@@ -423,4 +425,4 @@ void registerFourierWindow()
         registerWindowType(fourierWindowSpec(), bindFourierWindow);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

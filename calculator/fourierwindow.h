@@ -15,4 +15,4 @@ QStringList fourierWindowNames();
 // The text behind the window's "?".
 QString fourierHelpText();
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -14,4 +14,4 @@ void showTextInNotepad(const QString& text)
     yz::gui::showHelpText(text, textViewerProgram());
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

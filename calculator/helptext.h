@@ -12,4 +12,4 @@ void showTextInNotepad(const QString& text);
 // The command that opens the help files (program, no shell).
 QString textViewerProgram();
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -50,7 +50,7 @@ QString formatted(const DoubleArray& a)
     return formatMatrixText(MatrixOps{}, a);
 }
 
-}  // namespace
+} // namespace
 
 void parseMatrixText(const MatrixOps&, DoubleArray& out, QStringView text)
 {
@@ -116,7 +116,7 @@ QString addMatrices(const MatrixOps&, QStringView a, QStringView b)
 
 QString invertMatrix(const MatrixOps&, QStringView a)
 {
-    double determinant = 0;  // the library hands it back; the window does not show it
+    double determinant = 0; // the library hands it back; the window does not show it
     return formatted(yz::numeric::matrixInverse(parsed(a), &determinant));
 }
 
@@ -147,4 +147,4 @@ QString matrixTextToWidget(const QString& matrixText)
     return t;
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

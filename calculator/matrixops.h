@@ -37,4 +37,4 @@ QString formatMatrixText(const MatrixOps&, const DoubleArray& m);
 QString matrixTextFromWidget(const QString& widgetText);
 QString matrixTextToWidget(const QString& matrixText);
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -40,15 +40,15 @@ const QString kColsBox = QStringLiteral("第二维编辑框");
 const QString kScalarBox = QStringLiteral("标量编辑框");
 
 UnitSpec unit(const char* name, const char* type, int l, int t, int w, int h, const char* caption = "",
-              QVariantMap props = {}, const QString& parent = {})
+    QVariantMap props = {}, const QString& parent = {})
 {
     UnitSpec u = unitSpec(QString::fromUtf8(name), type, l, t, w, h, QString::fromUtf8(caption), std::move(props));
     u.parent = parent;
     return u;
 }
 
-UnitSpec inGroup(const char* name, const char* type, int l, int t, int w, int h, const char* caption = "",
-                 QVariantMap props = {})
+UnitSpec inGroup(
+    const char* name, const char* type, int l, int t, int w, int h, const char* caption = "", QVariantMap props = {})
 {
     return unit(name, type, l, t, w, h, caption, std::move(props), kGroup);
 }
@@ -63,11 +63,9 @@ const QString kColumnFont = QStringLiteral("Noto Sans Mono CJK SC");
 
 QVariantMap matrixBox()
 {
-    return {{QStringLiteral("multiLine"), true},
-            {QStringLiteral("fontFamily"), kColumnFont},
-            {QStringLiteral("hScroll"), true},
-            {QStringLiteral("vScroll"), true},
-            {QStringLiteral("entry"), QStringLiteral("wholeNumber")}};
+    return {{QStringLiteral("multiLine"), true}, {QStringLiteral("fontFamily"), kColumnFont},
+        {QStringLiteral("hScroll"), true}, {QStringLiteral("vScroll"), true},
+        {QStringLiteral("entry"), QStringLiteral("wholeNumber")}};
 }
 
 WindowSpec buildSpec()
@@ -115,11 +113,9 @@ WindowSpec buildSpec()
     // that it never hides a result.
     u.push_back(unit("透明标签6", TransparentLabel, 14, 281, 65, 18, "结果↓↓"));
     u.push_back(unit("结果编辑框", EditBox, 11, 240, 511, 121,
-                     "“矩阵转置”与“实矩阵逆”只需一个一维数组即可，本程序设置为“矩阵一”.",
-                     {{QStringLiteral("multiLine"), true},
-                      {QStringLiteral("fontFamily"), kColumnFont},
-                      {QStringLiteral("readOnly"), true},
-                      {QStringLiteral("vScroll"), true}}));
+        "“矩阵转置”与“实矩阵逆”只需一个一维数组即可，本程序设置为“矩阵一”.",
+        {{QStringLiteral("multiLine"), true}, {QStringLiteral("fontFamily"), kColumnFont},
+            {QStringLiteral("readOnly"), true}, {QStringLiteral("vScroll"), true}}));
     return s;
 }
 
@@ -144,7 +140,7 @@ int wholePart(double v)
 
 class MatrixWindowRoutines {
 public:
-    explicit MatrixWindowRoutines(Window& w) : w_(w) {}
+    explicit MatrixWindowRoutines(Window& w) : w_(w) { }
 
     QString box(const QString& name) { return matrixTextFromWidget(w_.unit(name).text()); }
     void showResult(const QString& matrixText) { w_.unit(kResultBox).setText(matrixTextToWidget(matrixText)); }
@@ -232,7 +228,7 @@ public:
         // A number past the range of a double is no value the element can take.
         if (!std::isfinite(v))
             return;
-        v += 0.0;  // no negative zero in the array
+        v += 0.0; // no negative zero in the array
         DoubleArray& m = globals().gScalarMatrix;
         if (std::size_t(row) >= m.rows || std::size_t(col) >= m.cols || !m.consistent())
             return;
@@ -300,7 +296,7 @@ void bindMatrixWindow(Window& w)
     w.on(QStringLiteral("关闭按钮"), Event::Clicked, [&w] { destroyWindow(w); });
 }
 
-}  // namespace
+} // namespace
 
 const WindowSpec& matrixWindowSpec()
 {
@@ -336,4 +332,4 @@ void registerMatrixWindow()
     registerWindowType(matrixWindowSpec(), bindMatrixWindow);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

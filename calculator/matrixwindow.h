@@ -18,4 +18,4 @@ QString matrixHelpText();
 // enough to fill at once.
 inline constexpr int kMaxScalarDimension = 500;
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -19,4 +19,4 @@ void registerFourierWindow();
 // The expression-and-curve-fitting window.
 void registerExpressionFittingWindow();
 
-}  // namespace yz::calc
+} // namespace yz::calc

@@ -21,7 +21,7 @@ bool fitsOnOneLine(const QString& value)
             return false;
     return true;
 }
-}  // namespace
+} // namespace
 
 QString settingsFilePath()
 {
@@ -64,4 +64,4 @@ bool writeSettingsFile(const QString& path, const CalculatorSettings& values)
     return doc.save(path);
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

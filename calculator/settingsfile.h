@@ -5,7 +5,7 @@
 
 namespace yz::calc {
 
-QString settingsFilePath();  // run folder + "/配置.ini"
+QString settingsFilePath(); // run folder + "/配置.ini"
 
 // Makes the file with its two start values when no file is there. A file that exists is left
 // exactly as it is, even when it is empty or lacks a key. Failures are not reported: the keys
@@ -13,8 +13,8 @@ QString settingsFilePath();  // run folder + "/配置.ini"
 void ensureSettingsFile(const QString& path);
 
 struct CalculatorSettings {
-    QString precision;      // "计算精度", "" when missing
-    QString decimalPlaces;  // "小数保留位数", "" when missing
+    QString precision; // "计算精度", "" when missing
+    QString decimalPlaces; // "小数保留位数", "" when missing
 };
 CalculatorSettings readSettingsFile(const QString& path);
 
@@ -24,4 +24,4 @@ CalculatorSettings readSettingsFile(const QString& path);
 // which would break the file's line structure. Values are stored as given.
 bool writeSettingsFile(const QString& path, const CalculatorSettings& values);
 
-}  // namespace yz::calc
+} // namespace yz::calc

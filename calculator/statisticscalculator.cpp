@@ -19,9 +19,15 @@ QString StatisticsCalculator::summarizeRows(const DoubleArray& data) const
 QString statisticsResultText(const yz::numeric::StatisticsSummary& s)
 {
     const std::pair<const char*, const std::vector<double>*> blocks[] = {
-        {"最小值:", &s.minimum},   {"最大值:", &s.maximum},           {"范围值:", &s.range},
-        {"中值:", &s.median},      {"平均值:", &s.mean},              {"方差值:", &s.variance},
-        {"标准偏差值:", &s.standardDeviation}, {"标准误差值:", &s.standardError}, {"众数值:", &s.mode},
+        {"最小值:", &s.minimum},
+        {"最大值:", &s.maximum},
+        {"范围值:", &s.range},
+        {"中值:", &s.median},
+        {"平均值:", &s.mean},
+        {"方差值:", &s.variance},
+        {"标准偏差值:", &s.standardDeviation},
+        {"标准误差值:", &s.standardError},
+        {"众数值:", &s.mode},
     };
     const QString lineEnd = QStringLiteral("\r\n");
     QString t;
@@ -37,4 +43,4 @@ QString statisticsResultText(const yz::numeric::StatisticsSummary& s)
     return t;
 }
 
-}  // namespace yz::calc
+} // namespace yz::calc

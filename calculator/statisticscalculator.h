@@ -25,4 +25,4 @@ private:
 // between blocks; every line ends with CR LF. The fourth block holds the median ("中值:").
 QString statisticsResultText(const yz::numeric::StatisticsSummary& s);
 
-}  // namespace yz::calc
+} // namespace yz::calc

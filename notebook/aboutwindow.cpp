@@ -15,13 +15,14 @@ namespace {
 const QString kAddressLabel = QStringLiteral("透明标签3");
 const QString kCloseButton = QStringLiteral("超级按钮1");
 
-gui::WindowSpec aboutWindowSpec() {
+gui::WindowSpec aboutWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kAboutWindow);
     s.caption = QStringLiteral("关于");
     s.width = 380;
-    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
+    s.centered = true; // no place of its own: the middle of the screen, off the main window's menu
     s.height = 250;
     s.fixedSize = true;
     s.units = {
@@ -34,17 +35,21 @@ gui::WindowSpec aboutWindowSpec() {
     return s;
 }
 
-void bindAboutWindow(gui::Window& w) {
+void bindAboutWindow(gui::Window& w)
+{
     // The address belongs to the layout; it is a setting only so that it is not in the code.
     w.on(gui::Event::Created, gui::SimpleHandler([&w] {
-        w.unit(kAddressLabel).setCaption(QStringLiteral("电子信箱：") +
-                                         settings().value(QStringLiteral("about/contactAddress")));
+        w.unit(kAddressLabel)
+            .setCaption(QStringLiteral("电子信箱：") + settings().value(QStringLiteral("about/contactAddress")));
     }));
     w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerAboutWindow() { gui::registerWindowType(aboutWindowSpec(), bindAboutWindow); }
+void registerAboutWindow()
+{
+    gui::registerWindowType(aboutWindowSpec(), bindAboutWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -17,7 +17,8 @@ namespace {
 
 const QString kAccount = QStringLiteral("AccountWindow");
 
-gui::WindowSpec accountWindowSpec() {
+gui::WindowSpec accountWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = kAccount;
@@ -44,15 +45,18 @@ gui::WindowSpec accountWindowSpec() {
     return s;
 }
 
-void stop(const QString& text, const QString& title) {
+void stop(const QString& text, const QString& title)
+{
     gui::messageBox(text, gui::Buttons::Ok, gui::Icon::Stop, title);
 }
 
 // Both fields are written together or not at all: a new name with the old password would lock
 // the user out at the next start.
-bool writeAccount(PrivateStore& s, const QString& user, const QByteArray& passwordForm) {
+bool writeAccount(PrivateStore& s, const QString& user, const QByteArray& passwordForm)
+{
     PrivateStore::Transaction t = s.beginTransaction();
-    if (!t.active()) return false;
+    if (!t.active())
+        return false;
     s.storeFirst();
     if (!s.storeWriteField(Field::user, user) || !s.storeWriteField(Field::password, passwordForm)) {
         t.rollback();
@@ -63,9 +67,13 @@ bool writeAccount(PrivateStore& s, const QString& user, const QByteArray& passwo
 
 // A name or password of the account record that does not open is damage: nothing is compared
 // with it and nothing is written.
-void damagedAccount() { stop(QStringLiteral("设置失败"), QStringLiteral("设置")); }
+void damagedAccount()
+{
+    stop(QStringLiteral("设置失败"), QStringLiteral("设置"));
+}
 
-void changeAccount(gui::Window& w) {
+void changeAccount(gui::Window& w)
+{
     PrivateStore* s = store();
     s->storeFirst();
     const std::optional<QByteArray> user = s->storeTryReadField(Field::user);
@@ -107,25 +115,31 @@ void changeAccount(gui::Window& w) {
         return;
     }
     gui::messageBox(QStringLiteral("设置成功"), gui::Buttons::Ok, gui::Icon::Information, QStringLiteral("设置"));
-    if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow))) main->setVisible(true);
+    if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow)))
+        main->setVisible(true);
     gui::destroyWindow(w);
 }
 
-void bindAccountWindow(gui::Window& w) {
+void bindAccountWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] {
-             centreOnScreen(w);
-             if (PrivateStore* s = store()) s->storeFirst();
-         }));
+        centreOnScreen(w);
+        if (PrivateStore* s = store())
+            s->storeFirst();
+    }));
     w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { changeAccount(w); }));
     w.on(QStringLiteral("按钮3"), gui::Event::Clicked, gui::SimpleHandler([&w] {
-             for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5"})
-                 w.unit(QString::fromUtf8(name)).setText(QString());
-         }));
+        for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5"})
+            w.unit(QString::fromUtf8(name)).setText(QString());
+    }));
     w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerAccountWindow() { gui::registerWindowType(accountWindowSpec(), bindAccountWindow); }
+void registerAccountWindow()
+{
+    gui::registerWindowType(accountWindowSpec(), bindAccountWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -28,7 +28,8 @@ constexpr qint64 kAppendEveryMs = 100;
 
 // A run cannot be cancelled and its routines write to the window to the end, so the window
 // may not be closed under it.
-bool& searching() {
+bool& searching()
+{
     static bool running = false;
     return running;
 }
@@ -36,15 +37,20 @@ bool& searching() {
 class FoundFiles {
 public:
     FoundFiles() { age_.start(); }
-    void add(const QString& path) {
+    void add(const QString& path)
+    {
         gAutoAddFoundFiles << path;
         pending_ << path;
-        if (pending_.size() >= kAppendBatch) flush();
+        if (pending_.size() >= kAppendBatch)
+            flush();
     }
-    void flushWhenOld() {
-        if (age_.elapsed() >= kAppendEveryMs) flush();
+    void flushWhenOld()
+    {
+        if (age_.elapsed() >= kAppendEveryMs)
+            flush();
     }
-    void flush() {
+    void flush()
+    {
         appendPlayListEntries(pending_);
         pending_.clear();
         age_.restart();
@@ -56,28 +62,35 @@ private:
 };
 
 // Events run once per folder: the windows stay painted, and a program exit ends the walk.
-bool letEventsRun(FoundFiles& found) {
+bool letEventsRun(FoundFiles& found)
+{
     found.flushWhenOld();
     gui::processPendingEvents();
     return !gui::exiting();
 }
 
-void searchTickedTypes(gui::Window& w, const QString& folder) {
+void searchTickedTypes(gui::Window& w, const QString& folder)
+{
     FoundFiles found;
     for (const MediaType& t : kAutoAddTypes) {
         gui::Unit* box = w.findUnit(QString::fromUtf8(t.box));
-        if (!box || !box->checked()) continue;
-        searchFolderForType(folder, {QString::fromUtf8(t.pattern), [&found](const QString& p) { found.add(p); },
-                                     [&found] { return letEventsRun(found); }});
-        if (gui::exiting()) break;
+        if (!box || !box->checked())
+            continue;
+        searchFolderForType(folder,
+            {QString::fromUtf8(t.pattern), [&found](const QString& p) { found.add(p); },
+                [&found] { return letEventsRun(found); }});
+        if (gui::exiting())
+            break;
     }
     found.flush();
 }
 
-void runAutoAdd(gui::Window& w) {
-    gAutoAddFolder = gui::browseForFolder(QStringLiteral("请选择磁盘或目录："),
-                                          gAutoAddFolder.isEmpty() ? QDir::homePath() : gAutoAddFolder);
-    if (gAutoAddFolder.isEmpty()) return;
+void runAutoAdd(gui::Window& w)
+{
+    gAutoAddFolder = gui::browseForFolder(
+        QStringLiteral("请选择磁盘或目录："), gAutoAddFolder.isEmpty() ? QDir::homePath() : gAutoAddFolder);
+    if (gAutoAddFolder.isEmpty())
+        return;
     const QString folder = gAutoAddFolder;
     w.unit(kOkButton).setVisible(false);
     w.unit(kCancelButton).setVisible(false);
@@ -85,33 +98,39 @@ void runAutoAdd(gui::Window& w) {
     searching() = true;
     searchTickedTypes(w, folder);
     searching() = false;
-    if (gui::exiting() || !w.alive()) return;
+    if (gui::exiting() || !w.alive())
+        return;
     w.unit(kStatusLabel).setCaption(QStringLiteral("添加完成"));
     const qsizetype n = gAutoAddFoundFiles.size();
     gui::messageBox(n == 0 ? QStringLiteral("没找到任何文件") : QStringLiteral("共添加了%1个文件").arg(n));
     gAutoAddFoundFiles.clear();
-    if (w.alive()) gui::destroyWindow(w);
+    if (w.alive())
+        gui::destroyWindow(w);
 }
 
-void bindAutoAddWindow(gui::Window& w) {
+void bindAutoAddWindow(gui::Window& w)
+{
     using gui::Event;
     using gui::SimpleHandler;
     w.on(kOkButton, Event::Clicked, SimpleHandler([&w] { runAutoAdd(w); }));
     w.on(kCancelButton, Event::Clicked, SimpleHandler([&w] { gui::destroyWindow(w); }));
     w.on(Event::MayClose, gui::Handler([](gui::EventArgs& a) {
-             if (searching()) a.veto = true;
-         }));
+        if (searching())
+            a.veto = true;
+    }));
 }
 
-gui::UnitSpec typeBox(const char* box, int l, int t) {
+gui::UnitSpec typeBox(const char* box, int l, int t)
+{
     gui::UnitSpec u = layout::unit(gui::unit_types::CheckBox, QString::fromUtf8(box), QString(), l, t, 16, 16);
     u.props.insert(QStringLiteral("checked"), true);
     return u;
 }
 
-}  // namespace
+} // namespace
 
-gui::WindowSpec autoAddWindowSpec() {
+gui::WindowSpec autoAddWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kAutoAddWindow);
@@ -140,6 +159,9 @@ gui::WindowSpec autoAddWindowSpec() {
     return s;
 }
 
-void registerAutoAddWindow() { gui::registerWindowType(autoAddWindowSpec(), bindAutoAddWindow); }
+void registerAutoAddWindow()
+{
+    gui::registerWindowType(autoAddWindowSpec(), bindAutoAddWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

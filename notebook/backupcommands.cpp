@@ -24,7 +24,7 @@ const QString kAlias = QStringLiteral("data");
 
 // The access password as bytes, wiped when it goes.
 struct AccessKey {
-    AccessKey() : bytes(settings().accessPassword().toUtf8()) {}
+    AccessKey() : bytes(settings().accessPassword().toUtf8()) { }
     ~AccessKey() { sodium_memzero(bytes.data(), std::size_t(bytes.size())); }
     AccessKey(const AccessKey&) = delete;
     AccessKey& operator=(const AccessKey&) = delete;
@@ -33,30 +33,37 @@ struct AccessKey {
 
 // MainWindow's one common dialog; its properties stay as the last command left them, so each
 // command writes only the ones it needs.
-gui::CommonDialogUnit* sharedDialog() {
-    if (!gui::Runtime::active()) return nullptr;
+gui::CommonDialogUnit* sharedDialog()
+{
+    if (!gui::Runtime::active())
+        return nullptr;
     gui::Window* w = gui::window(QString::fromUtf8(kMainWindow));
     return w ? w->unitAs<gui::CommonDialogUnit>(QStringLiteral("通用对话框1")) : nullptr;
 }
 
 // Shows the shared dialog prepared for a backup pair; the chosen main file (a name typed without
 // an extension gets ".bak"), or "" when cancelled.
-QString chooseBackupFile(gui::CommonDialogUnit& dialog, gui::DialogKind kind, const QString& title) {
+QString chooseBackupFile(gui::CommonDialogUnit& dialog, gui::DialogKind kind, const QString& title)
+{
     dialog.props.kind = kind;
     dialog.props.title = title;
     dialog.props.filter = QStringLiteral("备份文件|*.bak");
     dialog.props.folder = runPath(QStringLiteral("\\databak"));
-    if (!dialog.show()) return QString();
+    if (!dialog.show())
+        return QString();
     return backupMainFileFor(dialog.fileName());
 }
 
-}  // namespace
+} // namespace
 
-void backupStore() {
+void backupStore()
+{
     gui::CommonDialogUnit* dialog = sharedDialog();
-    if (!dialog) return;
+    if (!dialog)
+        return;
     const QString chosen = chooseBackupFile(*dialog, gui::DialogKind::Save, QStringLiteral("备份数据"));
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty())
+        return;
     // Both files are written through synced temporary copies and only then renamed into place,
     // so a failure leaves no half pair; a target that is a file of the live store is refused,
     // since copying a file onto itself empties it.
@@ -69,37 +76,43 @@ void backupStore() {
     dialog->props.fileName.clear();
 }
 
-void restoreStore() {
+void restoreStore()
+{
     gui::CommonDialogUnit* dialog = sharedDialog();
-    if (!dialog) return;
+    if (!dialog)
+        return;
     const QString chosen = chooseBackupFile(*dialog, gui::DialogKind::Open, QStringLiteral("恢复数据"));
-    if (chosen.isEmpty()) return;
-    const QString question = QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备分时间：") +
-                             fileTimeText(chosen) + QStringLiteral(")");
-    if (gui::messageBox(question, gui::Buttons::YesNo, gui::Icon::Warning, QStringLiteral("确认恢复")) ==
-        gui::Answer::Yes) {
+    if (chosen.isEmpty())
+        return;
+    const QString question = QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备分时间：")
+        + fileTimeText(chosen) + QStringLiteral(")");
+    if (gui::messageBox(question, gui::Buttons::YesNo, gui::Icon::Warning, QStringLiteral("确认恢复"))
+        == gui::Answer::Yes) {
         bool restored = false;
         if (PrivateStore* s = store()) {
             // The chosen pair is checked whole (key, format, account record, both files from
             // the same store and moment) before the live store is touched; the swap keeps the
             // old pair until the new one has opened, and puts it back otherwise.
             AccessKey key;
-            const RestoreOutcome outcome =
-                restoreStoreFiles(*s, kAlias, StorePaths::forRunFolder(runFolder()), StorePaths::forBackup(chosen), key.bytes);
+            const RestoreOutcome outcome = restoreStoreFiles(
+                *s, kAlias, StorePaths::forRunFolder(runFolder()), StorePaths::forBackup(chosen), key.bytes);
             restored = outcome.ok();
-            if (s->storeSelect(kAlias)) s->storeFirst();
+            if (s->storeSelect(kAlias))
+                s->storeFirst();
         }
         if (restored)
-            gui::messageBox(QStringLiteral("恢复成功,请重启软件！"), gui::Buttons::Ok, gui::Icon::None, QStringLiteral("恢复"));
+            gui::messageBox(
+                QStringLiteral("恢复成功,请重启软件！"), gui::Buttons::Ok, gui::Icon::None, QStringLiteral("恢复"));
         else
             gui::messageBox(QStringLiteral("恢复失败！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("恢复"));
     }
     dialog->props.fileName.clear();
 }
 
-void registerBackupCommands() {
+void registerBackupCommands()
+{
     registerCommand(cmd::kBackupStore, backupStore);
     registerCommand(cmd::kRestoreStore, restoreStore);
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

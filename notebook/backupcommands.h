@@ -11,4 +11,4 @@ void restoreStore();
 // Makes the two routines reachable by name from MainWindow's menus and toolbar.
 void registerBackupCommands();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

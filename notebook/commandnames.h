@@ -94,4 +94,4 @@ inline constexpr const char* kMoveEntryFile = "moveEntryFile";
 inline constexpr const char* kDeleteEntryFile = "deleteEntryFile";
 inline constexpr const char* kOpenRenameWindow = "openRenameWindow";
 
-}  // namespace yz::notebook::cmd
+} // namespace yz::notebook::cmd

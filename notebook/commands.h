@@ -31,4 +31,4 @@ bool askQuery(const QString& name, bool fallback);
 // Loads a window of the run in progress, modal or not; null when no such window type exists.
 gui::Window* launchWindow(const QString& name, bool modal);
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -29,7 +29,8 @@ const QString kQuestionTitle = QStringLiteral("文件已更改，是否保存");
 const QString kBoxA = QStringLiteral("文件已更改，请先保存！");
 const QString kBoxB = QStringLiteral("是否保存文件");
 
-void resetDocumentValues() {
+void resetDocumentValues()
+{
     gOleSaveFlag = 0;
     gSaveTime.clear();
     gTotalCount = 0;
@@ -38,16 +39,24 @@ void resetDocumentValues() {
     gCurrentDocumentId.clear();
 }
 
-gui::Window* mainWindow() {
+gui::Window* mainWindow()
+{
     return gui::Runtime::active() ? gui::window(QString::fromUtf8(kMainWindow)) : nullptr;
 }
 
-gui::Answer ask(const QString& text) {
+gui::Answer ask(const QString& text)
+{
     return gui::messageBox(text, gui::Buttons::YesNoCancel, gui::Icon::None, kQuestionTitle);
 }
 
-void loadSaveWindow() { launchWindow(QString::fromUtf8(kSaveWindow), true); }
-void loadOpenWindow() { launchWindow(QString::fromUtf8(kOpenWindow), true); }
+void loadSaveWindow()
+{
+    launchWindow(QString::fromUtf8(kSaveWindow), true);
+}
+void loadOpenWindow()
+{
+    launchWindow(QString::fromUtf8(kOpenWindow), true);
+}
 
 // The last-saved copy is only ever compared byte for byte, and parsing a large image into it
 // costs seconds on every save. So a refresh keeps the image here, against the unit it belongs to,
@@ -57,28 +66,38 @@ struct PendingCopy {
     QByteArray image;
 };
 
-PendingCopy& pendingCopy() {
+PendingCopy& pendingCopy()
+{
     static PendingCopy p;
     return p;
 }
 
-office::OfficeUnit* copyUnit() { return officeUnitIn(mainWindow(), QString::fromUtf8(kLastSavedCopyUnit)); }
+office::OfficeUnit* copyUnit()
+{
+    return officeUnitIn(mainWindow(), QString::fromUtf8(kLastSavedCopyUnit));
+}
 
-bool isPendingFor(office::OfficeUnit* u) { return u && pendingCopy().unit == u; }
+bool isPendingFor(office::OfficeUnit* u)
+{
+    return u && pendingCopy().unit == u;
+}
 
 // What the copy's unit would read back: a loaded image reads back byte for byte.
-QByteArray lastSavedImage() {
+QByteArray lastSavedImage()
+{
     office::OfficeUnit* u = copyUnit();
     return isPendingFor(u) ? pendingCopy().image : office::officeGetDocumentBytes(u);
 }
 
-void closeLastSavedCopy() {
+void closeLastSavedCopy()
+{
     office::OfficeUnit* u = copyUnit();
     pendingCopy() = {};
     office::officeCloseDocument(u);
 }
 
-void closeBothDocuments(bool copyFirst) {
+void closeBothDocuments(bool copyFirst)
+{
     if (copyFirst) {
         closeLastSavedCopy();
         office::officeCloseDocument(mainEditor());
@@ -90,17 +109,18 @@ void closeBothDocuments(bool copyFirst) {
 
 // How the "save changes?" gate let a command go on.
 enum class Gate {
-    Unchanged,   // nothing to save: the editor's document is as it was last saved
-    Saved,       // its edits are in the store now
-    Dropped,     // the user drops its edits
-    Stay,        // the user kept it (cancelled, or a save left it changed): the command stops
+    Unchanged, // nothing to save: the editor's document is as it was last saved
+    Saved, // its edits are in the store now
+    Dropped, // the user drops its edits
+    Stay, // the user kept it (cancelled, or a save left it changed): the command stops
 };
 
 // The questions the gate asks: those before another document replaces the editor's (新建,
 // 关闭, 打开), or those before the program ends (退出).
 enum class Leaving { Replace, Exit };
 
-Gate askReplaceQuestions() {
+Gate askReplaceQuestions()
+{
     if (ask(kBoxA) == gui::Answer::Yes) {
         loadSaveWindow();
         // A save that left the document changed (cancelled, refused, failed) stops the command,
@@ -110,36 +130,47 @@ Gate askReplaceQuestions() {
     return ask(kBoxB) == gui::Answer::No ? Gate::Dropped : Gate::Stay;
 }
 
-Gate askExitQuestions() {
+Gate askExitQuestions()
+{
     if (ask(kBoxB) == gui::Answer::Yes) {
         saveDocument();
         // Ends only once the edits are really in the store; otherwise the program goes on.
         return gui::exiting() || documentChanged() ? Gate::Stay : Gate::Saved;
     }
     const gui::Answer second = ask(kBoxB);
-    if (second != gui::Answer::Yes && second != gui::Answer::No) return Gate::Stay;
+    if (second != gui::Answer::Yes && second != gui::Answer::No)
+        return Gate::Stay;
     return ask(kBoxB) == gui::Answer::No ? Gate::Dropped : Gate::Stay;
 }
 
 // Every command that lets the editor's document go passes here first.
-Gate checkSaveChanges(Leaving leaving) {
-    if (!documentChanged()) return Gate::Unchanged;
+Gate checkSaveChanges(Leaving leaving)
+{
+    if (!documentChanged())
+        return Gate::Unchanged;
     return leaving == Leaving::Exit ? askExitQuestions() : askReplaceQuestions();
 }
 
-void newOrClose() {
-    if (checkSaveChanges(Leaving::Replace) != Gate::Stay) startBlankDocument();
+void newOrClose()
+{
+    if (checkSaveChanges(Leaving::Replace) != Gate::Stay)
+        startBlankDocument();
 }
 
-}  // namespace
+} // namespace
 
-void setCurrentDocument(const QString& name, const QByteArray& recordId) {
+void setCurrentDocument(const QString& name, const QByteArray& recordId)
+{
     gCurrentDocumentName = name;
     gCurrentDocumentId = name.isEmpty() ? QByteArray() : recordId;
 }
 
-office::OfficeUnit* mainEditor() { return officeUnitIn(mainWindow(), QString::fromUtf8(kEditorUnit)); }
-office::OfficeUnit* lastSavedCopy() {
+office::OfficeUnit* mainEditor()
+{
+    return officeUnitIn(mainWindow(), QString::fromUtf8(kEditorUnit));
+}
+office::OfficeUnit* lastSavedCopy()
+{
     office::OfficeUnit* u = copyUnit();
     if (isPendingFor(u)) {
         const QByteArray image = std::exchange(pendingCopy(), {}).image;
@@ -148,19 +179,23 @@ office::OfficeUnit* lastSavedCopy() {
     return u;
 }
 
-bool documentChanged() {
+bool documentChanged()
+{
     const QByteArray a = office::officeGetDocumentBytes(mainEditor());
     const QByteArray b = lastSavedImage();
     return a != b;
 }
 
-void refreshLastSavedCopy() {
+void refreshLastSavedCopy()
+{
     office::OfficeUnit* copy = copyUnit();
     closeLastSavedCopy();
-    if (copy) pendingCopy() = {copy, office::officeGetDocumentBytes(mainEditor())};
+    if (copy)
+        pendingCopy() = {copy, office::officeGetDocumentBytes(mainEditor())};
 }
 
-void startBlankDocument() {
+void startBlankDocument()
+{
     office::officeNewDocument(mainEditor());
     refreshLastSavedCopy();
     setCurrentDocument(QString(), {});
@@ -168,61 +203,77 @@ void startBlankDocument() {
 
 // ---- commands
 
-void newDocument() { newOrClose(); }
-void closeDocument() { newOrClose(); }
+void newDocument()
+{
+    newOrClose();
+}
+void closeDocument()
+{
+    newOrClose();
+}
 
-bool mayReplaceChangedDocument() { return checkSaveChanges(Leaving::Replace) != Gate::Stay; }
+bool mayReplaceChangedDocument()
+{
+    return checkSaveChanges(Leaving::Replace) != Gate::Stay;
+}
 
-void openDocument() {
+void openDocument()
+{
     const Gate gate = checkSaveChanges(Leaving::Replace);
-    if (gate == Gate::Stay) return;
-    if (gate != Gate::Unchanged) startBlankDocument();
+    if (gate == Gate::Stay)
+        return;
+    if (gate != Gate::Unchanged)
+        startBlankDocument();
     loadOpenWindow();
 }
 
-void saveDocument() {
+void saveDocument()
+{
     if (documentChanged()) {
         loadSaveWindow();
         return;
     }
     gui::messageBox(gOleSaveFlag == 1 ? QStringLiteral("您没作任何改动，可以不保存")
                                       : QStringLiteral("您没作任何改动，保存什么呢？"),
-                    gui::Buttons::Ok, gui::Icon::None, QStringLiteral("保存"));
+        gui::Buttons::Ok, gui::Icon::None, QStringLiteral("保存"));
 }
 
-void saveDocumentAs() {
+void saveDocumentAs()
+{
     setCurrentDocument(QString(), {});
     loadSaveWindow();
 }
 
-void insertOleObject() {
+void insertOleObject()
+{
     gOleSaveFlag = 1;
     saveDocument();
-    if (gui::exiting()) return;
+    if (gui::exiting())
+        return;
     office::officeShowDialog(gSelectionObject, office::DialogRole::InsertObject);
 }
 
-void exitWithSaveQuestion() {
+void exitWithSaveQuestion()
+{
     switch (checkSaveChanges(Leaving::Exit)) {
-    case Gate::Stay:
-        return;
-    case Gate::Unchanged:
-        break;
-    case Gate::Saved:
-        closeBothDocuments(false);
-        break;
+    case Gate::Stay: return;
+    case Gate::Unchanged: break;
+    case Gate::Saved: closeBothDocuments(false); break;
     case Gate::Dropped:
         closeBothDocuments(true);
-        if (gui::Window* main = mainWindow()) gui::removeTrayIcon(*main);
+        if (gui::Window* main = mainWindow())
+            gui::removeTrayIcon(*main);
         break;
     }
     gui::exitProgram(0);
 }
 
-void registerDocumentWindows() {
+void registerDocumentWindows()
+{
     // What is provided already (tests stand in for some of it) is left as it is.
     const auto window = [](const char* name, void (*reg)()) {
-        if (!gui::isWindowTypeRegistered(QString::fromUtf8(name))) reg();
+        if (!gui::isWindowTypeRegistered(QString::fromUtf8(name)))
+            reg();
     };
     window(kSaveWindow, registerSaveWindow);
     window(kOpenWindow, registerOpenWindow);
@@ -230,14 +281,19 @@ void registerDocumentWindows() {
     window(kRecycleBinWindow, registerRecycleBinWindow);
     addGlobalsStep({QStringLiteral("documents"), resetDocumentValues, resetDocumentValues});
     const std::pair<const char*, Command> commands[] = {
-        {cmd::kNewDocument, newDocument},         {cmd::kCloseDocument, closeDocument},
-        {cmd::kOpenDocument, openDocument},       {cmd::kSaveDocument, saveDocument},
-        {cmd::kSaveDocumentAs, saveDocumentAs},   {cmd::kInsertOleObject, insertOleObject},
+        {cmd::kNewDocument, newDocument},
+        {cmd::kCloseDocument, closeDocument},
+        {cmd::kOpenDocument, openDocument},
+        {cmd::kSaveDocument, saveDocument},
+        {cmd::kSaveDocumentAs, saveDocumentAs},
+        {cmd::kInsertOleObject, insertOleObject},
         {cmd::kExitWithSaveQuestion, exitWithSaveQuestion},
     };
     for (const auto& [name, fn] : commands)
-        if (!hasCommand(QString::fromUtf8(name))) registerCommand(QString::fromUtf8(name), fn);
-    if (!hasQuery(cmd::kDocumentChanged)) registerQuery(cmd::kDocumentChanged, documentChanged);
+        if (!hasCommand(QString::fromUtf8(name)))
+            registerCommand(QString::fromUtf8(name), fn);
+    if (!hasQuery(cmd::kDocumentChanged))
+        registerQuery(cmd::kDocumentChanged, documentChanged);
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

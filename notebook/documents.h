@@ -59,4 +59,4 @@ void registerOpenWindow();
 // windows, the commands and the change test for MainWindow, the reset of the values above.
 void registerDocumentWindows();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -22,32 +22,41 @@ namespace yz::notebook {
 
 namespace {
 
-gui::Window* mainWindow() { return gui::Runtime::active() ? gui::window(QString::fromUtf8(kMainWindow)) : nullptr; }
+gui::Window* mainWindow()
+{
+    return gui::Runtime::active() ? gui::window(QString::fromUtf8(kMainWindow)) : nullptr;
+}
 
-void undoEdit() {
+void undoEdit()
+{
     office::officeUndo(mainEditor());
     gui::Window* w = mainWindow();
     auto* balloon = w ? w->unitAs<gui::BalloonUnit>(QString::fromUtf8(kBalloonTip)) : nullptr;
-    if (!balloon) return;
+    if (!balloon)
+        return;
     // The hint shows even when there was nothing to undo: it teaches the key, not the result.
     const QPoint at = QCursor::pos();
     balloon->show(at.x(), at.y(), QStringLiteral("快捷键ctrl+z"), -1, false);
 }
 
-void insertBackgroundPicture() {
+void insertBackgroundPicture()
+{
     gui::Window* w = mainWindow();
     auto* dialog = w ? w->unitAs<gui::CommonDialogUnit>(QString::fromUtf8(kSharedDialog)) : nullptr;
-    if (!dialog) return;
+    if (!dialog)
+        return;
     // The file name is left as the dialog's last use left it.
     dialog->props.kind = gui::DialogKind::Open;
     dialog->props.filter = QStringLiteral("位图文件(*.BMP)|*.BMP");
     dialog->props.title = QStringLiteral("打开");
     dialog->props.folder = runPath(QStringLiteral("\\yzlib\\bgimg"));
-    if (!dialog->show()) return;
+    if (!dialog->show())
+        return;
     office::officeSetBackgroundPicture(gDocumentObject, dialog->fileName(), 1);
 }
 
-void removeBackgroundPicture() {
+void removeBackgroundPicture()
+{
     // The component takes the shipped blank picture, or a file that is gone, as no background.
     office::officeSetBackgroundPicture(gDocumentObject, runPath(QStringLiteral("\\yzlib\\do-not-del.bmp")), 1);
 }
@@ -78,12 +87,14 @@ const std::pair<const char*, Command> kEditingCommands[] = {
     {cmd::kDeleteTableColumn, [] { office::officeTableDeleteColumn(gTableObject); }},
 };
 
-}  // namespace
+} // namespace
 
-void registerEditingCommands() {
-    for (const auto& [name, fn] : kEditingCommands) registerCommand(QString::fromUtf8(name), fn);
+void registerEditingCommands()
+{
+    for (const auto& [name, fn] : kEditingCommands)
+        registerCommand(QString::fromUtf8(name), fn);
     registerInsertPictureWindow();
     registerExportCommands();
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -46,4 +46,4 @@ private:
 // 打印文件, 输出文件, 存为图片 and 输出窗口.
 void registerExportCommands();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

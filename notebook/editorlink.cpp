@@ -16,26 +16,29 @@ office::OfficeSelection gSelectionObject;
 office::OfficeTable gTableObject;
 
 namespace {
-void registerEditorObjects() {
+void registerEditorObjects()
+{
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     // The references start empty with every run and are let go by its clean-up.
     addGlobalsStep({QStringLiteral("editor objects"),
-                    [] {
-                        gSelectionObject = {};
-                        gTableObject = {};
-                        gDocumentObject = {};
-                    },
-                    [] {
-                        gSelectionObject = {};
-                        gTableObject = {};
-                        gDocumentObject = {};
-                    }});
+        [] {
+            gSelectionObject = {};
+            gTableObject = {};
+            gDocumentObject = {};
+        },
+        [] {
+            gSelectionObject = {};
+            gTableObject = {};
+            gDocumentObject = {};
+        }});
 }
-}  // namespace
+} // namespace
 
-gui::UnitSpec editorUnitSpec(const QString& name) {
+gui::UnitSpec editorUnitSpec(const QString& name)
+{
     registerEditorObjects();
     gui::UnitSpec u;
     u.name = name;
@@ -43,16 +46,19 @@ gui::UnitSpec editorUnitSpec(const QString& name) {
     return u;
 }
 
-gui::UnitSpec previewUnitSpec(const QString& name) {
+gui::UnitSpec previewUnitSpec(const QString& name)
+{
     gui::UnitSpec u = editorUnitSpec(name);
     u.props.insert(QStringLiteral("readOnly"), true);
     return u;
 }
 
-void attachEditorAtStart(gui::Window& main) {
+void attachEditorAtStart(gui::Window& main)
+{
     office::OfficeUnit* editor = officeUnitIn(&main, QString::fromUtf8(kEditorUnit));
     office::OfficeUnit* copy = officeUnitIn(&main, QString::fromUtf8(kLastSavedCopyUnit));
-    if (!editor) return;
+    if (!editor)
+        return;
     gDocumentObject = office::officeGetDocumentObject(editor);
     gSelectionObject = office::officeGetSelectionObject(editor);
     gTableObject = office::officeGetTableObject(editor);
@@ -61,4 +67,4 @@ void attachEditorAtStart(gui::Window& main) {
     office::officeLoadDocumentBytes(copy, office::officeGetDocumentBytes(editor));
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

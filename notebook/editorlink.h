@@ -25,4 +25,4 @@ gui::UnitSpec previewUnitSpec(const QString& name);
 // picture and take the first last-saved copy.
 void attachEditorAtStart(gui::Window& main);
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

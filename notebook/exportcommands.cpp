@@ -24,13 +24,15 @@ namespace {
 
 const QString kBmpFilter = QStringLiteral("bmp文件|*.bmp");
 
-gui::CommonDialogUnit* sharedDialog() {
+gui::CommonDialogUnit* sharedDialog()
+{
     gui::Window* w = gui::Runtime::active() ? gui::window(QString::fromUtf8(kMainWindow)) : nullptr;
     return w ? w->unitAs<gui::CommonDialogUnit>(QString::fromUtf8(kSharedDialog)) : nullptr;
 }
 
 // A store name may hold "/", which no file name can: the proposal only replaces it.
-QString proposedName(const QString& tail = QString()) {
+QString proposedName(const QString& tail = QString())
+{
     QString name = gCurrentDocumentName + tail;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     return name;
@@ -38,66 +40,84 @@ QString proposedName(const QString& tail = QString()) {
 
 // The shared dialog as a save dialog in the picture folder. Properties not set here (the title,
 // and the filter when none is given) keep what the dialog's last user left.
-std::optional<QString> askExportPath(const QString& fileName, const std::optional<QString>& filter) {
+std::optional<QString> askExportPath(const QString& fileName, const std::optional<QString>& filter)
+{
     gui::CommonDialogUnit* dialog = sharedDialog();
-    if (!dialog) return std::nullopt;
+    if (!dialog)
+        return std::nullopt;
     dialog->props.kind = gui::DialogKind::Save;
     dialog->props.folder = runPath(QStringLiteral("\\图片输出"));
     dialog->props.fileName = fileName;
-    if (filter) dialog->props.filter = *filter;
-    if (!dialog->show()) return std::nullopt;
+    if (filter)
+        dialog->props.filter = *filter;
+    if (!dialog->show())
+        return std::nullopt;
     return dialog->fileName();
 }
 
-void printDocument() {
+void printDocument()
+{
     // The printout carries a paragraph break at the cursor; the editor's document never does,
     // so the change test and the last-saved copy are left as they were.
     office::officePrintWithTextAtCursor(mainEditor(), QStringLiteral("\r\n"), true);
 }
 
-void exportPages(const std::optional<QString>& filter) {
+void exportPages(const std::optional<QString>& filter)
+{
     const std::optional<QString> path = askExportPath(proposedName(), filter);
-    if (!path) return;
+    if (!path)
+        return;
     const int pages = office::officeGetPageCount(gDocumentObject);
     const bool ok = office::officeSavePagesAsPicture(gDocumentObject, *path, pages, 100, false);
     gui::messageBox(ok ? QStringLiteral("输出成功") : QStringLiteral("输出失败"), gui::Buttons::Ok,
-                    gui::Icon::Information, QStringLiteral("图片输出"));
+        gui::Icon::Information, QStringLiteral("图片输出"));
 }
 
 // The editor as it shows now, as BMP bytes; empty when there is nothing to show.
-QByteArray editorSnapshot() {
+QByteArray editorSnapshot()
+{
     gui::Window* w = gui::window(QString::fromUtf8(kMainWindow));
     gui::Unit* editor = w ? w->findUnit(QString::fromUtf8(kEditorUnit)) : nullptr;
-    if (!editor || !editor->widget()) return {};
+    if (!editor || !editor->widget())
+        return {};
     const QImage shot = editor->widget()->grab().toImage();
-    if (shot.isNull()) return {};
+    if (shot.isNull())
+        return {};
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
-    if (!shot.save(&buffer, "BMP")) return {};
+    if (!shot.save(&buffer, "BMP"))
+        return {};
     return bmp;
 }
 
 // An existing file is replaced only by the whole new picture, and closed before anyone is told.
-bool writeWhole(const QString& path, const QByteArray& bytes) {
-    if (path.isEmpty() || bytes.isEmpty()) return false;
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty() || bytes.isEmpty())
+        return false;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes) != bytes.size()) return false;
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size())
+        return false;
     return out.commit();
 }
 
-void exportEditorSnapshot() {
+void exportEditorSnapshot()
+{
     const std::optional<QString> path = askExportPath(proposedName(QStringLiteral("-窗口")), kBmpFilter);
-    if (!path) return;
+    if (!path)
+        return;
     const bool ok = writeWhole(*path, editorSnapshot());
     gui::messageBox(ok ? QStringLiteral("已成功写出") : QStringLiteral("写出失败"), gui::Buttons::Ok, gui::Icon::None,
-                    QStringLiteral("输出图片文件"));
+        QStringLiteral("输出图片文件"));
 }
 
-}  // namespace
+} // namespace
 
-void registerExportCommands() {
+void registerExportCommands()
+{
     registerCommand(cmd::kPrintDocument, printDocument);
     registerCommand(cmd::kExportPageAsBitmap, [] { exportPages(kBmpFilter); });
     // 存为图片 offers whatever filter the shared dialog was last given.
@@ -105,4 +125,4 @@ void registerExportCommands() {
     registerCommand(cmd::kExportEditorSnapshot, exportEditorSnapshot);
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

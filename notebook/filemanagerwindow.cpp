@@ -1,8 +1,8 @@
 // FileManagerWindow: the live documents with a preview; 编辑 opens one in the editor, 删除 moves
 // it to the recycle bin, 改名 renames it, 回收站 opens the bin over this window.
 #include "documents.h"
-#include "globals.h"
 #include "editorlink.h"
+#include "globals.h"
 #include "officehost.h"
 #include "recyclebin.h"
 #include "storelists.h"
@@ -27,7 +27,8 @@ const QString kEditButton = QStringLiteral("按钮1");
 const QString kRenameButton = QStringLiteral("按钮5");
 const QString kCloseButton = QStringLiteral("按钮2");
 
-gui::WindowSpec fileManagerWindowSpec() {
+gui::WindowSpec fileManagerWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kFileManagerWindow);
@@ -45,8 +46,8 @@ gui::WindowSpec fileManagerWindowSpec() {
         preview,
         label(QStringLiteral("标签1"), QStringLiteral("文件名："), 15, 314, 56, 24),
         editBox(kNameBox, 71, 313, 312, 24),
-        clearLabel(QStringLiteral("透明标签1"), QStringLiteral("这儿的删除是删除到回收站中，想彻底删除请进回收站"), 40, 344,
-                   480, 16),
+        clearLabel(QStringLiteral("透明标签1"), QStringLiteral("这儿的删除是删除到回收站中，想彻底删除请进回收站"), 40,
+            344, 480, 16),
         label(QStringLiteral("标签4"), QStringLiteral("文件总数："), 400, 17, 64, 24),
         label(QString::fromUtf8(kTotalCountLabel), QString(), 464, 17, 71, 24),
         label(QStringLiteral("标签6"), QStringLiteral("删除总数："), 400, 59, 64, 24),
@@ -63,19 +64,28 @@ gui::WindowSpec fileManagerWindowSpec() {
     return s;
 }
 
-PrivateStore::Condition nameIs(const QString& name) {
+PrivateStore::Condition nameIs(const QString& name)
+{
     return [name](PrivateStore& st) { return !name.isEmpty() && st.storeReadText(Field::fn) == name; };
 }
 
-void stop(const QString& text, const QString& title) { gui::messageBox(text, gui::Buttons::Ok, gui::Icon::Stop, title); }
+void stop(const QString& text, const QString& title)
+{
+    gui::messageBox(text, gui::Buttons::Ok, gui::Icon::Stop, title);
+}
 
-bool confirm(const QString& text, const QString& title) {
+bool confirm(const QString& text, const QString& title)
+{
     return gui::messageBox(text, gui::Buttons::YesNo, gui::Icon::Warning, title) == gui::Answer::Yes;
 }
 
-void initFileManagerWindow(gui::Window& w) { fillLiveDocumentList(w.unit(kList), &w); }
+void initFileManagerWindow(gui::Window& w)
+{
+    fillLiveDocumentList(w.unit(kList), &w);
+}
 
-void previewManagedDocument(gui::Window& w, int row) {
+void previewManagedDocument(gui::Window& w, int row)
+{
     gui::Unit& nameBox = w.unit(kNameBox);
     nameBox.setText(nameFromListLine(w.unit(kList).itemText(row)));
     PrivateStore* s = store();
@@ -84,14 +94,16 @@ void previewManagedDocument(gui::Window& w, int row) {
     // The found record stays current: 编辑 and 删除 search from it (a damaged one can still be
     // moved to the bin).
     std::optional<QByteArray> image;
-    if (s->storeFind(nameIs(nameBox.text()))) image = readDocumentToLoad(*s);
+    if (s->storeFind(nameIs(nameBox.text())))
+        image = readDocumentToLoad(*s);
     if (image)
         office::officeLoadDocumentBytes(preview, *image);
     else
         office::officeCloseDocument(preview);
 }
 
-void editManagedDocument(gui::Window& w) {
+void editManagedDocument(gui::Window& w)
+{
     const QString name = w.unit(kNameBox).text();
     if (name.isEmpty()) {
         stop(QStringLiteral("您还没选择任何文件"), QStringLiteral("打开"));
@@ -106,7 +118,8 @@ void editManagedDocument(gui::Window& w) {
     // A changed document in the editor is not replaced unasked; a save on the way moves the
     // current record, so the chosen one is found again by its identity.
     if (documentChanged()) {
-        if (!mayReplaceChangedDocument()) return;
+        if (!mayReplaceChangedDocument())
+            return;
         s->storeFirst();
         if (!s->storeFind([&id](PrivateStore& st) { return st.currentRecordId() == id; })) {
             stop(QStringLiteral("没找到此文件！"), QStringLiteral("编辑"));
@@ -116,7 +129,8 @@ void editManagedDocument(gui::Window& w) {
     const QString fn = s->storeReadText(Field::fn);
     // A text that does not open leaves the editor, its name and its last-saved copy as they are.
     const std::optional<QByteArray> image = readDocumentToLoad(*s);
-    if (!image) return;
+    if (!image)
+        return;
     office::officeLoadDocumentBytes(mainEditor(), *image);
     refreshLastSavedCopy();
     setCurrentDocument(fn, id);
@@ -124,13 +138,15 @@ void editManagedDocument(gui::Window& w) {
     gui::destroyWindow(w);
 }
 
-void recycleManagedDocument(gui::Window& w) {
+void recycleManagedDocument(gui::Window& w)
+{
     gui::Unit& list = w.unit(kList);
     if (list.selection() < 0) {
         stop(QStringLiteral("没有选择任何文件"), QStringLiteral("管理"));
         return;
     }
-    if (!confirm(QStringLiteral("确认删除？"), QStringLiteral("是否真的删除？"))) return;
+    if (!confirm(QStringLiteral("确认删除？"), QStringLiteral("是否真的删除？")))
+        return;
     PrivateStore* s = store();
     // Only the record that carries the name is marked; when none does from here on, nothing is.
     if (!s->storeFind(nameIs(w.unit(kNameBox).text()))) {
@@ -152,14 +168,16 @@ void recycleManagedDocument(gui::Window& w) {
     office::officeCloseDocument(officeUnitIn(&w, kPreview));
 }
 
-void renameManagedDocument(gui::Window& w) {
+void renameManagedDocument(gui::Window& w)
+{
     gui::Unit& list = w.unit(kList);
     const QString title = QStringLiteral("改名");
     if (list.selection() < 0) {
         stop(QStringLiteral("没有选择任何文件"), title);
         return;
     }
-    if (!confirm(QStringLiteral("确认改名？"), QStringLiteral("是否真的改名？"))) return;
+    if (!confirm(QStringLiteral("确认改名？"), QStringLiteral("是否真的改名？")))
+        return;
     const QString oldName = nameFromListLine(list.itemText(list.selection()));
     // The rules of a save hold for a new name too, or the lists could no longer show or find it.
     const QString newName = w.unit(kNameBox).text().remove(QLatin1Char(' '));
@@ -189,20 +207,24 @@ void renameManagedDocument(gui::Window& w) {
     fillLiveDocumentList(list);
 }
 
-void bindFileManagerWindow(gui::Window& w) {
+void bindFileManagerWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initFileManagerWindow(w); }));
     w.on(kList, gui::Event::SelectionChanged,
-         gui::Handler([&w](gui::EventArgs& a) { previewManagedDocument(w, a.index); }));
+        gui::Handler([&w](gui::EventArgs& a) { previewManagedDocument(w, a.index); }));
     w.on(kRecycleButton, gui::Event::Clicked, gui::SimpleHandler([&w] { recycleManagedDocument(w); }));
     w.on(kRecycleBinButton, gui::Event::Clicked,
-         gui::SimpleHandler([] { launchWindow(QString::fromUtf8(kRecycleBinWindow), true); }));
+        gui::SimpleHandler([] { launchWindow(QString::fromUtf8(kRecycleBinWindow), true); }));
     w.on(kEditButton, gui::Event::Clicked, gui::SimpleHandler([&w] { editManagedDocument(w); }));
     w.on(kRenameButton, gui::Event::Clicked, gui::SimpleHandler([&w] { renameManagedDocument(w); }));
     w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerFileManagerWindow() { gui::registerWindowType(fileManagerWindowSpec(), bindFileManagerWindow); }
+void registerFileManagerWindow()
+{
+    gui::registerWindowType(fileManagerWindowSpec(), bindFileManagerWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

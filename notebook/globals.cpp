@@ -34,19 +34,23 @@ bool gAlive = false;
 struct StoreWork {
     std::thread thread;
     std::atomic<bool> done{false};
-    QEventLoop* waiting = nullptr;   // main thread only
-    ~StoreWork() {
-        if (thread.joinable()) thread.join();
+    QEventLoop* waiting = nullptr; // main thread only
+    ~StoreWork()
+    {
+        if (thread.joinable())
+            thread.join();
     }
 };
 std::shared_ptr<StoreWork> gStoreWork;
 
-std::vector<GlobalsStep>& steps() {
+std::vector<GlobalsStep>& steps()
+{
     static std::vector<GlobalsStep> s;
     return s;
 }
 
-void resetValues() {
+void resetValues()
+{
     gLoggedIn = 0;
     gFailedLogins = 0;
     gOpenModeFlag.clear();
@@ -56,19 +60,22 @@ void resetValues() {
     gChosenMediaFiles.clear();
     gAutoAddFoundFiles.clear();
 }
-}  // namespace
+} // namespace
 
-PrivateStore* store() {
+PrivateStore* store()
+{
     waitForStoreWork(false);
     return gStore.get();
 }
 
-StoreLock* storeLock() {
+StoreLock* storeLock()
+{
     waitForStoreWork(false);
     return gStoreLock.get();
 }
 
-void startStoreWork(std::function<void()> work) {
+void startStoreWork(std::function<void()> work)
+{
     waitForStoreWork(false);
     auto w = std::make_shared<StoreWork>();
     StoreWork* raw = w.get();
@@ -78,37 +85,50 @@ void startStoreWork(std::function<void()> work) {
         raw->done.store(true, std::memory_order_release);
         // A main thread that waits with its windows painted is woken on its own thread.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [weak] {
-                if (std::shared_ptr<StoreWork> sw = weak.lock(); sw && sw->waiting) sw->waiting->quit();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app,
+                [weak] {
+                    if (std::shared_ptr<StoreWork> sw = weak.lock(); sw && sw->waiting)
+                        sw->waiting->quit();
+                },
+                Qt::QueuedConnection);
     });
 }
 
-bool storeWorkPending() { return gStoreWork != nullptr; }
+bool storeWorkPending()
+{
+    return gStoreWork != nullptr;
+}
 
-void waitForStoreWork(bool paint) {
-    if (!gStoreWork) return;
+void waitForStoreWork(bool paint)
+{
+    if (!gStoreWork)
+        return;
     const std::shared_ptr<StoreWork> w = gStoreWork;
     if (paint && QCoreApplication::instance()) {
         while (!w->done.load(std::memory_order_acquire) && gStoreWork == w) {
             QEventLoop loop;
             w->waiting = &loop;
-            if (!w->done.load(std::memory_order_acquire)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (!w->done.load(std::memory_order_acquire))
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
             w->waiting = nullptr;
         }
     }
     // Something run by the loop above may have waited for it already.
-    if (gStoreWork != w) return;
+    if (gStoreWork != w)
+        return;
     w->thread.join();
     gStoreWork.reset();
 }
 
-const ImplSettings& settings() {
+const ImplSettings& settings()
+{
     static const ImplSettings fallback = ImplSettings::defaults();
     return gSettings ? *gSettings : fallback;
 }
 
-void addGlobalsStep(GlobalsStep step) {
+void addGlobalsStep(GlobalsStep step)
+{
     for (auto& s : steps()) {
         if (s.name == step.name) {
             s = std::move(step);
@@ -118,7 +138,8 @@ void addGlobalsStep(GlobalsStep step) {
     steps().push_back(std::move(step));
 }
 
-void initNotebookGlobals() {
+void initNotebookGlobals()
+{
     waitForStoreWork(false);
     resetValues();
     gReleaseCount = 0;
@@ -126,29 +147,38 @@ void initNotebookGlobals() {
     gStore = std::make_unique<PrivateStore>();
     gStoreLock = std::make_unique<StoreLock>(StorePaths::lockFileForRunFolder(runFolder()));
     for (auto& s : steps())
-        if (s.create) s.create();
+        if (s.create)
+            s.create();
     gAlive = true;
 }
 
-void releaseNotebookGlobals() {
+void releaseNotebookGlobals()
+{
     ++gReleaseCount;
     // However the run ends (also with the login window closed while the key was derived), no
     // worker outlives it.
     waitForStoreWork(false);
-    if (!gAlive) return;
+    if (!gAlive)
+        return;
     gAlive = false;
     auto& all = steps();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (it->release) it->release();
+        if (it->release)
+            it->release();
     // Closing rolls back anything unfinished; the store files stay consistent.
-    if (gStore) gStore->storeClose(QStringLiteral("data"));
+    if (gStore)
+        gStore->storeClose(QStringLiteral("data"));
     gStore.reset();
-    if (gStoreLock) gStoreLock->release();
+    if (gStoreLock)
+        gStoreLock->release();
     gStoreLock.reset();
     gSettings.reset();
     resetValues();
 }
 
-int releaseCount() { return gReleaseCount; }
+int releaseCount()
+{
+    return gReleaseCount;
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

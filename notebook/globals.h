@@ -11,7 +11,7 @@ namespace yz {
 class PrivateStore;
 class ImplSettings;
 class StoreLock;
-}
+} // namespace yz
 
 namespace yz::notebook {
 
@@ -65,4 +65,4 @@ void releaseNotebookGlobals();
 // How many times the clean-up has run since the last initNotebookGlobals() (tests: exactly once).
 int releaseCount();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -45,15 +45,18 @@ const QString kStatusBar = QStringLiteral("状态条1");
 // Larger files are not pictures anyone inserts into a page; they show nothing.
 constexpr qint64 kMaxPictureFile = 64ll * 1024 * 1024;
 
-QByteArray readWholeFile(const QString& path) {
+QByteArray readWholeFile(const QString& path)
+{
     const QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() > kMaxPictureFile) return {};
+    if (!fi.isFile() || fi.size() > kMaxPictureFile)
+        return {};
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return f.read(kMaxPictureFile);
 }
 
-}  // namespace
+} // namespace
 
 // ---- the picture at actual size, which the user may drag onto the editor
 
@@ -62,13 +65,18 @@ public:
     std::function<QMimeData*()> payload;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) pressedAt_ = e->position().toPoint();
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            pressedAt_ = e->position().toPoint();
         QLabel::mousePressEvent(e);
     }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!(e->buttons() & Qt::LeftButton) || pixmap().isNull() || !payload) return;
-        if ((e->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!(e->buttons() & Qt::LeftButton) || pixmap().isNull() || !payload)
+            return;
+        if ((e->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+            return;
         auto* drag = new QDrag(this);
         drag->setMimeData(payload());
         drag->setPixmap(pixmap().scaled(QSize(96, 96).boundedTo(pixmap().size()), Qt::KeepAspectRatio));
@@ -80,7 +88,8 @@ private:
 };
 
 PictureDragUnit::PictureDragUnit(gui::Window& w, const gui::UnitSpec& s)
-    : Unit(w, s), area_(new QScrollArea), label_(new DragLabel) {
+    : Unit(w, s), area_(new QScrollArea), label_(new DragLabel)
+{
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->payload = [this] { return dragData(); };
     area_->setWidget(label_);
@@ -89,18 +98,22 @@ PictureDragUnit::PictureDragUnit(gui::Window& w, const gui::UnitSpec& s)
     setWidget(area_);
 }
 
-void PictureDragUnit::navigate(const QString& path) {
+void PictureDragUnit::navigate(const QString& path)
+{
     path_ = path;
     QPixmap p;
     const QByteArray bytes = readWholeFile(path);
-    if (bytes.isEmpty() || !p.loadFromData(bytes)) p = QPixmap();
+    if (bytes.isEmpty() || !p.loadFromData(bytes))
+        p = QPixmap();
     pixmap_ = p;
     label_->setPixmap(p);
     label_->resize(p.isNull() ? QSize(0, 0) : p.size());
 }
 
-QMimeData* PictureDragUnit::dragData() const {
-    if (pixmap_.isNull()) return nullptr;
+QMimeData* PictureDragUnit::dragData() const
+{
+    if (pixmap_.isNull())
+        return nullptr;
     auto* m = new QMimeData;
     m->setUrls({QUrl::fromLocalFile(path_)});
     m->setImageData(pixmap_.toImage());
@@ -109,7 +122,8 @@ QMimeData* PictureDragUnit::dragData() const {
 
 namespace {
 
-gui::WindowSpec insertPictureWindowSpec() {
+gui::WindowSpec insertPictureWindowSpec()
+{
     using namespace layout;
     namespace ut = gui::unit_types;
     gui::WindowSpec s;
@@ -128,65 +142,84 @@ gui::WindowSpec insertPictureWindowSpec() {
         unit(kDragViewType, kActualSize, QString(), 362, 103, 336, 248),
         unit(ut::StatusBar, kStatusBar, QString(), 0, 353, 625, 20),
     };
-    s.units[3].props.insert(QStringLiteral("pattern"), QStringLiteral("*.jpg;*.gif;*.bmp;*.ico;*.cur;*.png;*.wmf;*.jpeg;"));
+    s.units[3].props.insert(
+        QStringLiteral("pattern"), QStringLiteral("*.jpg;*.gif;*.bmp;*.ico;*.cur;*.png;*.wmf;*.jpeg;"));
     s.units[9].props.insert(QStringLiteral("panels"), QStringList{QStringLiteral("文件路径："), QString()});
     return s;
 }
 
-void showChosenPath(gui::Window& w, const QString& path) {
-    if (auto* bar = w.unitAs<gui::StatusBarUnit>(kStatusBar)) bar->setPanelText(1, path);
+void showChosenPath(gui::Window& w, const QString& path)
+{
+    if (auto* bar = w.unitAs<gui::StatusBarUnit>(kStatusBar))
+        bar->setPanelText(1, path);
 }
 
 // The small preview shows the whole picture, scaled down to its box.
-void fitPreview(gui::Window& w) {
+void fitPreview(gui::Window& w)
+{
     auto* box = w.unitAs<gui::PictureUnit>(kPreview);
     auto* shown = box ? qobject_cast<QLabel*>(box->widget()) : nullptr;
-    if (!shown) return;
+    if (!shown)
+        return;
     const QPixmap p = box->picture();
     const QSize room(box->width(), box->height());
     if (p.isNull() || room.isEmpty())
         shown->setPixmap(QPixmap());
     else
         shown->setPixmap(p.width() > room.width() || p.height() > room.height()
-                             ? p.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                             : p);
+                ? p.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                : p);
 }
 
-void followDriveBox(gui::Window& w) { w.unit(kDirectoryBox).setText(w.unit(kDriveBox).text()); }
+void followDriveBox(gui::Window& w)
+{
+    w.unit(kDirectoryBox).setText(w.unit(kDriveBox).text());
+}
 
-void followDirectoryBox(gui::Window& w) {
+void followDirectoryBox(gui::Window& w)
+{
     auto* files = w.unitAs<gui::FileBoxUnit>(kFileBox);
-    if (!files) return;
+    if (!files)
+        return;
     files->setFolder(w.unit(kDirectoryBox).text());
     // The panel shows the last chosen picture, not one of the new folder.
-    if (!files->text().isEmpty()) showChosenPath(w, gInsertPicturePath);
+    if (!files->text().isEmpty())
+        showChosenPath(w, gInsertPicturePath);
 }
 
-void previewChosenPicture(gui::Window& w) {
+void previewChosenPicture(gui::Window& w)
+{
     auto* files = w.unitAs<gui::FileBoxUnit>(kFileBox);
-    if (!files) return;
+    if (!files)
+        return;
     QString path = files->folder();
-    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
     const QString name = files->text();
     path += name;
     gInsertPicturePath = path;
     w.unit(kPreview).setPictureBytes(readWholeFile(path));
     fitPreview(w);
-    if (auto* view = w.unitAs<PictureDragUnit>(kActualSize)) view->navigate(path);
-    if (!name.isEmpty()) showChosenPath(w, path);
+    if (auto* view = w.unitAs<PictureDragUnit>(kActualSize))
+        view->navigate(path);
+    if (!name.isEmpty())
+        showChosenPath(w, path);
 }
 
-void insertChosenPicture() {
+void insertChosenPicture()
+{
     gui::Window* main = gui::window(QString::fromUtf8(kMainWindow));
     gui::Unit* editor = main ? main->findUnit(QString::fromUtf8(kEditorUnit)) : nullptr;
-    if (!editor) return;
+    if (!editor)
+        return;
     // The editor's own rectangle bounds the picture's size; nothing chosen inserts nothing.
     const int l = editor->left(), t = editor->top();
-    office::officeInsertPictureFile(gSelectionObject, l, t, l + editor->width(), t + editor->height(),
-                                    gInsertPicturePath);
+    office::officeInsertPictureFile(
+        gSelectionObject, l, t, l + editor->width(), t + editor->height(), gInsertPicturePath);
 }
 
-void layoutInsertPictureWindow(gui::Window& w) {
+void layoutInsertPictureWindow(gui::Window& w)
+{
     gui::Unit& drives = w.unit(kDriveBox);
     gui::Unit& folders = w.unit(kDirectoryBox);
     gui::Unit& heading = w.unit(kListHeading);
@@ -201,11 +234,12 @@ void layoutInsertPictureWindow(gui::Window& w) {
     files.move(std::nullopt, std::nullopt, std::nullopt, size(w.clientHeight() - heading.height()));
     preview.move(std::nullopt, std::nullopt, size(w.width() - folders.width() - files.width() - 10));
     actual.move(std::nullopt, std::nullopt, size(w.width() - folders.width() - files.width()),
-                size(w.height() - hint.height() - preview.height() - status.height() - 30));
+        size(w.height() - hint.height() - preview.height() - status.height() - 30));
     fitPreview(w);
 }
 
-void bindInsertPictureWindow(gui::Window& w) {
+void bindInsertPictureWindow(gui::Window& w)
+{
     w.on(kDriveBox, gui::Event::SelectionChanged, gui::SimpleHandler([&w] { followDriveBox(w); }));
     w.on(kDirectoryBox, gui::Event::SelectionChanged, gui::SimpleHandler([&w] { followDirectoryBox(w); }));
     w.on(kFileBox, gui::Event::SelectionChanged, gui::SimpleHandler([&w] { previewChosenPicture(w); }));
@@ -214,20 +248,21 @@ void bindInsertPictureWindow(gui::Window& w) {
     w.on(gui::Event::SizeChanged, gui::SimpleHandler([&w] { layoutInsertPictureWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerInsertPictureWindow() {
+void registerInsertPictureWindow()
+{
     if (!gui::isUnitTypeRegistered(QString::fromUtf8(kDragViewType)))
-        gui::registerUnitType(QString::fromUtf8(kDragViewType), [](gui::Window& w, const gui::UnitSpec& s) {
-            return std::make_unique<PictureDragUnit>(w, s);
-        });
+        gui::registerUnitType(QString::fromUtf8(kDragViewType),
+            [](gui::Window& w, const gui::UnitSpec& s) { return std::make_unique<PictureDragUnit>(w, s); });
     gui::registerWindowType(insertPictureWindowSpec(), bindInsertPictureWindow);
     // The chosen path belongs to the run: "" at its start, let go by its clean-up.
     static bool stepAdded = false;
-    if (stepAdded) return;
+    if (stepAdded)
+        return;
     stepAdded = true;
     addGlobalsStep({QStringLiteral("insert picture path"), [] { gInsertPicturePath.clear(); },
-                    [] { gInsertPicturePath.clear(); }});
+        [] { gInsertPicturePath.clear(); }});
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

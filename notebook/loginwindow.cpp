@@ -24,12 +24,13 @@ const QString kLogin = QStringLiteral("LoginWindow");
 // Secrets live as short as possible and are wiped once compared.
 struct WipedBytes {
     WipedBytes() = default;
-    explicit WipedBytes(const QString& s) : bytes(s.toUtf8()) {}
+    explicit WipedBytes(const QString& s) : bytes(s.toUtf8()) { }
     ~WipedBytes() { sodium_memzero(bytes.data(), std::size_t(bytes.size())); }
     QByteArray bytes;
 };
 
-gui::WindowSpec loginWindowSpec() {
+gui::WindowSpec loginWindowSpec()
+{
     gui::WindowSpec s;
     s.name = kLogin;
     s.caption = QStringLiteral("用户登录");
@@ -49,7 +50,8 @@ gui::WindowSpec loginWindowSpec() {
     return s;
 }
 
-void openStoreAtLogin(gui::Window& login) {
+void openStoreAtLogin(gui::Window& login)
+{
     centreOnScreen(login);
     if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow))) {
         main->setVisible(false);
@@ -58,12 +60,14 @@ void openStoreAtLogin(gui::Window& login) {
     login.unit(QStringLiteral("编辑框1")).setFocus();
     // A store that another copy holds or that lacks a file is told at once, before any window
     // shows; the key is derived behind the login window.
-    if (!beginOpeningPrivateStore()) repairStoreAtStart(login);
+    if (!beginOpeningPrivateStore())
+        repairStoreAtStart(login);
 }
 
 // Whoever needs the open store first (the splash its version label, 确定 the account record)
 // waits for it here; a store that did not open ends in the repair.
-bool storeOpened(gui::Window& login) {
+bool storeOpened(gui::Window& login)
+{
     if (!finishOpeningPrivateStore()) {
         repairStoreAtStart(login);
         return false;
@@ -73,17 +77,21 @@ bool storeOpened(gui::Window& login) {
     return true;
 }
 
-void showSplashAtLogin(gui::Window& login) {
-    if (storeOpened(login)) launchWindow(QStringLiteral("SplashWindow"), true);
+void showSplashAtLogin(gui::Window& login)
+{
+    if (storeOpened(login))
+        launchWindow(QStringLiteral("SplashWindow"), true);
 }
 
-void checkLogin(gui::Window& login) {
-    if (!storeOpened(login)) return;
+void checkLogin(gui::Window& login)
+{
+    if (!storeOpened(login))
+        return;
     PrivateStore* s = store();
     s->storeFirst();
     if (gFailedLogins >= 2) {
-        gui::messageBox(QStringLiteral("非法用户！！·￥·#%￥·#"), gui::Buttons::Ok, gui::Icon::Warning,
-                        QStringLiteral("非法用户"));
+        gui::messageBox(
+            QStringLiteral("非法用户！！·￥·#%￥·#"), gui::Buttons::Ok, gui::Icon::Warning, QStringLiteral("非法用户"));
         s->storeClose(QStringLiteral("data"));
         gui::exitProgram(0);
         return;
@@ -109,21 +117,25 @@ void checkLogin(gui::Window& login) {
         ok = loginPasswordMatches(storedPassword.bytes, typed.bytes);
     }
     if (!ok) {
-        gui::messageBox(QStringLiteral("用户名、密码错误！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("出错啦"));
+        gui::messageBox(
+            QStringLiteral("用户名、密码错误！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("出错啦"));
         ++gFailedLogins;
         return;
     }
     gui::messageBox(QStringLiteral("登录成功，欢迎使用！"), gui::Buttons::Ok, gui::Icon::Information);
-    if (gui::exiting()) return;
+    if (gui::exiting())
+        return;
     const QString defaultAccount = settings().defaultAccount();
     if (storedUser == defaultAccount) {
         WipedBytes def(defaultAccount);
-        if (loginPasswordMatches(storedPassword.bytes, def.bytes) &&
-            gui::messageBox(QStringLiteral("是否现在就更改认帐号？"), gui::Buttons::YesNo, gui::Icon::Information,
-                            QStringLiteral("安全提示")) == gui::Answer::Yes)
+        if (loginPasswordMatches(storedPassword.bytes, def.bytes)
+            && gui::messageBox(QStringLiteral("是否现在就更改认帐号？"), gui::Buttons::YesNo, gui::Icon::Information,
+                   QStringLiteral("安全提示"))
+                == gui::Answer::Yes)
             launchWindow(QStringLiteral("AccountWindow"), true);
     }
-    if (gui::exiting()) return;
+    if (gui::exiting())
+        return;
     if (gui::Window* main = gui::window(QString::fromUtf8(kMainWindow))) {
         main->setVisible(true);
         main->setEnabled(true);
@@ -133,29 +145,36 @@ void checkLogin(gui::Window& login) {
     gui::destroyWindow(login);
 }
 
-void bindLoginWindow(gui::Window& w) {
+void bindLoginWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { openStoreAtLogin(w); }));
     w.on(gui::Event::Shown, gui::SimpleHandler([&w] { showSplashAtLogin(w); }));
     w.on(gui::Event::KeyDown, gui::Handler([&w](gui::EventArgs& a) {
-             if (a.code != 13) return;
-             a.veto = true;
-             // Enter counts once per press: a held key's repeated presses are not new attempts.
-             if (a.repeat) return;
-             checkLogin(w);
-         }));
+        if (a.code != 13)
+            return;
+        a.veto = true;
+        // Enter counts once per press: a held key's repeated presses are not new attempts.
+        if (a.repeat)
+            return;
+        checkLogin(w);
+    }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler([] {
-             if (gLoggedIn != 1) gui::exitProgram(0);
-         }));
+        if (gLoggedIn != 1)
+            gui::exitProgram(0);
+    }));
     w.on(QStringLiteral("按钮1"), gui::Event::Clicked, gui::SimpleHandler([&w] { checkLogin(w); }));
     w.on(QStringLiteral("按钮2"), gui::Event::Clicked, gui::SimpleHandler([&w] {
-             w.unit(QStringLiteral("编辑框1")).setText(QString());
-             w.unit(QStringLiteral("编辑框2")).setText(QString());
-         }));
+        w.unit(QStringLiteral("编辑框1")).setText(QString());
+        w.unit(QStringLiteral("编辑框2")).setText(QString());
+    }));
     w.on(QStringLiteral("按钮3"), gui::Event::Clicked, gui::SimpleHandler([] { gui::exitProgram(0); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerLoginWindow() { gui::registerWindowType(loginWindowSpec(), bindLoginWindow); }
+void registerLoginWindow()
+{
+    gui::registerWindowType(loginWindowSpec(), bindLoginWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -21,94 +21,129 @@ namespace yz::notebook {
 
 namespace {
 
-QString icon(int index) { return QStringLiteral(":/notebook/toolbar/%1.png").arg(index, 2, 10, QLatin1Char('0')); }
+QString icon(int index)
+{
+    return QStringLiteral(":/notebook/toolbar/%1.png").arg(index, 2, 10, QLatin1Char('0'));
+}
 
-MenuEntry item(const QString& caption, const QString& routine) {
+MenuEntry item(const QString& caption, const QString& routine)
+{
     MenuEntry e;
     e.caption = caption;
     e.routine = routine;
     return e;
 }
-MenuEntry hiddenItem(const QString& caption, const QString& routine) {
+MenuEntry hiddenItem(const QString& caption, const QString& routine)
+{
     MenuEntry e = item(caption, routine);
     e.hidden = true;
     e.disabled = true;
     return e;
 }
-MenuEntry separator() {
+MenuEntry separator()
+{
     MenuEntry e;
     e.separator = true;
     return e;
 }
-MenuEntry menu(const QString& caption, std::vector<MenuEntry> items) {
+MenuEntry menu(const QString& caption, std::vector<MenuEntry> items)
+{
     MenuEntry e;
     e.caption = caption;
     e.items = std::move(items);
     return e;
 }
 
-gui::Window* mainWindow() { return gui::Runtime::active() ? gui::window(QString::fromUtf8(kMainWindow)) : nullptr; }
+gui::Window* mainWindow()
+{
+    return gui::Runtime::active() ? gui::window(QString::fromUtf8(kMainWindow)) : nullptr;
+}
 
-QString trayTooltip() { return QString::fromUtf8(kProductTitle); }
+QString trayTooltip()
+{
+    return QString::fromUtf8(kProductTitle);
+}
 
-void showTrayIcon(gui::Window& w) {
+void showTrayIcon(gui::Window& w)
+{
     QIcon picture = w.widget() ? w.widget()->windowIcon() : QIcon();
     gui::setTrayIcon(w, picture, trayTooltip());
 }
 
 // ---- routines of this window
 
-void exitFromMenu() {
+void exitFromMenu()
+{
     // The exit routine belongs to the document commands; with none there is nothing to save.
-    if (!runCommand(cmd::kExitWithSaveQuestion)) gui::exitProgram(0);
+    if (!runCommand(cmd::kExitWithSaveQuestion))
+        gui::exitProgram(0);
 }
 
-void exitFromTray() {
+void exitFromTray()
+{
     gui::Window* w = mainWindow();
-    if (w) gui::removeTrayIcon(*w);
+    if (w)
+        gui::removeTrayIcon(*w);
     exitFromMenu();
     // Answers that keep the program going must not leave it hidden with no way back.
     w = mainWindow();
-    if (w && w->alive() && !gui::exiting() && !w->visible()) showTrayIcon(*w);
+    if (w && w->alive() && !gui::exiting() && !w->visible())
+        showTrayIcon(*w);
 }
 
-void restoreFromTray() {
+void restoreFromTray()
+{
     gui::Window* w = mainWindow();
-    if (!w) return;
+    if (!w)
+        return;
     w->setVisible(true);
     w->setPlacement(gui::Placement::Normal);
     gui::removeTrayIcon(*w);
 }
 
-void dismissTrayMenu() {
+void dismissTrayMenu()
+{
     gui::Window* w = mainWindow();
-    if (!w) return;
-    if (gui::MenuItem* m = w->menu(QString::fromUtf8(kTrayMenu))) m->setVisible(false);
+    if (!w)
+        return;
+    if (gui::MenuItem* m = w->menu(QString::fromUtf8(kTrayMenu)))
+        m->setVisible(false);
 }
 
-void showAbout() { launchWindow(QStringLiteral("AboutWindow"), false); }
+void showAbout()
+{
+    launchWindow(QStringLiteral("AboutWindow"), false);
+}
 
-void openSpeechWindow() { launchWindow(QStringLiteral("SpeechWindow"), true); }
+void openSpeechWindow()
+{
+    launchWindow(QStringLiteral("SpeechWindow"), true);
+}
 
-void loadInSecondRole(const QString& window, bool modal) {
+void loadInSecondRole(const QString& window, bool modal)
+{
     gOpenModeFlag = QStringLiteral("1");
     launchWindow(window, modal);
     gOpenModeFlag.clear();
 }
 
-void startCalculator() {
+void startCalculator()
+{
     // The calculator keeps its settings file in its own folder, so that is its working folder.
     gui::startProgram(runPath(QStringLiteral("\\yzlib\\yzcounter")), {}, runPath(QStringLiteral("\\yzlib")));
 }
 
-void openWebBrowser() {
+void openWebBrowser()
+{
     QStringList cmd = settings().browserCommand();
-    if (cmd.isEmpty()) return;
+    if (cmd.isEmpty())
+        return;
     const QString program = cmd.takeFirst();
     gui::startProgram(program, cmd, runFolder());
 }
 
-const std::map<QString, std::function<void()>>& ownRoutines() {
+const std::map<QString, std::function<void()>>& ownRoutines()
+{
     static const std::map<QString, std::function<void()>> table = {
         {cmd::kExitFromMenu, exitFromMenu},
         {cmd::kExitFromTray, exitFromTray},
@@ -118,41 +153,41 @@ const std::map<QString, std::function<void()>>& ownRoutines() {
         {cmd::kShowAbout, showAbout},
         {cmd::kOpenAccountWindow, [] { launchWindow(QStringLiteral("AccountWindow"), true); }},
         {cmd::kOpenFileManager,
-         [] {
-             runCommand(cmd::kNewDocument);
-             launchWindow(QStringLiteral("FileManagerWindow"), true);
-         }},
+            [] {
+                runCommand(cmd::kNewDocument);
+                launchWindow(QStringLiteral("FileManagerWindow"), true);
+            }},
         {cmd::kOpenRecycleBin, [] { loadInSecondRole(QStringLiteral("RecycleBinWindow"), true); }},
         {cmd::kOpenPlayer, [] { launchWindow(QStringLiteral("PlayerWindow"), false); }},
         {cmd::kOpenSpeechWindow, openSpeechWindow},
         {cmd::kOpenSpeechToFile,
-         [] {
-             gOpenModeFlag = QStringLiteral("1");
-             openSpeechWindow();
-             gOpenModeFlag.clear();
-         }},
+            [] {
+                gOpenModeFlag = QStringLiteral("1");
+                openSpeechWindow();
+                gOpenModeFlag.clear();
+            }},
         {cmd::kOpenErrorReport,
-         [] {
-             gReportErrorMode = 1;
-             launchWindow(QStringLiteral("SendMessageWindow"), false);
-             gReportErrorMode = 0;
-         }},
+            [] {
+                gReportErrorMode = 1;
+                launchWindow(QStringLiteral("SendMessageWindow"), false);
+                gReportErrorMode = 0;
+            }},
         {cmd::kOpenContactWindow, [] { launchWindow(QStringLiteral("SendMessageWindow"), true); }},
         {cmd::kOpenTimeService, [] { launchWindow(QStringLiteral("TimeServiceWindow"), false); }},
         {cmd::kOpenWeather, [] { launchWindow(QStringLiteral("WeatherWindow"), false); }},
         {cmd::kOpenInsertPictureWindow, [] { launchWindow(QStringLiteral("InsertPictureWindow"), false); }},
         {cmd::kOpenSpeechInstaller, [] { launchWindow(QStringLiteral("SpeechInstallWindow"), true); }},
         {cmd::kOpenHelp,
-         [] {
-             gui::messageBox(QStringLiteral("大家好！本版本不提供详细的帮助说明！"), gui::Buttons::Ok,
-                             gui::Icon::Information, QStringLiteral("说明"));
-             launchWindow(QStringLiteral("HelpWindow"), true);
-         }},
+            [] {
+                gui::messageBox(QStringLiteral("大家好！本版本不提供详细的帮助说明！"), gui::Buttons::Ok,
+                    gui::Icon::Information, QStringLiteral("说明"));
+                launchWindow(QStringLiteral("HelpWindow"), true);
+            }},
         {cmd::kShowUpgradeNotice,
-         [] {
-             gui::messageBox(QStringLiteral("本版本暂不支持"), gui::Buttons::Ok, gui::Icon::Information,
-                             QStringLiteral("说明"));
-         }},
+            [] {
+                gui::messageBox(
+                    QStringLiteral("本版本暂不支持"), gui::Buttons::Ok, gui::Icon::Information, QStringLiteral("说明"));
+            }},
         {cmd::kStartCalculator, startCalculator},
         {cmd::kOpenWebBrowser, openWebBrowser},
     };
@@ -161,7 +196,8 @@ const std::map<QString, std::function<void()>>& ownRoutines() {
 
 // ---- window events
 
-void initMainWindow(gui::Window& w) {
+void initMainWindow(gui::Window& w)
+{
     launchWindow(QStringLiteral("LoginWindow"), true);
     if (gLoggedIn != 1) {
         w.setVisible(false);
@@ -172,14 +208,17 @@ void initMainWindow(gui::Window& w) {
     w.setVisible(true);
     w.setEnabled(true);
     w.move(0, 0, gui::screenWidth(), gui::screenHeight());
-    if (PrivateStore* s = store(); s && s->isOpen()) s->storeFirst();
+    if (PrivateStore* s = store(); s && s->isOpen())
+        s->storeFirst();
     attachEditorAtStart(w);
 }
 
-void layoutMainWindow(gui::Window& w) {
+void layoutMainWindow(gui::Window& w)
+{
     gui::Unit* editor = w.findUnit(QString::fromUtf8(kEditorUnit));
     gui::Unit* bar = w.findUnit(QString::fromUtf8(kToolbarUnit));
-    if (!editor || !bar) return;
+    if (!editor || !bar)
+        return;
     const double W = w.width();
     const double H = w.height();
     const double T = bar->height();
@@ -193,29 +232,39 @@ void layoutMainWindow(gui::Window& w) {
     bar->move(std::nullopt, std::nullopt, w.clientWidth(), std::nullopt);
 }
 
-void minimizeToTray(gui::Window& w) {
-    if (w.placement() != gui::Placement::Minimized) return;
+void minimizeToTray(gui::Window& w)
+{
+    if (w.placement() != gui::Placement::Minimized)
+        return;
     // Without a tray to come back from, the window stays minimised where the desktop keeps it.
-    if (!gui::services().tray || !gui::services().tray->available()) return;
+    if (!gui::services().tray || !gui::services().tray->available())
+        return;
     w.setVisible(false);
     showTrayIcon(w);
     if (auto* balloon = w.unitAs<gui::BalloonUnit>(QString::fromUtf8(kBalloonTip)))
         balloon->show(gui::screenWidth() - 65, gui::screenHeight() - 20, QStringLiteral("hi,我在这块儿！"), 6, true);
 }
 
-void closeStoreOnDestroy() {
-    if (PrivateStore* s = store()) s->storeClose(QStringLiteral("data"));
+void closeStoreOnDestroy()
+{
+    if (PrivateStore* s = store())
+        s->storeClose(QStringLiteral("data"));
 }
 
-void mayCloseMainWindow(gui::EventArgs& args) {
+void mayCloseMainWindow(gui::EventArgs& args)
+{
     // Unsaved edits are not thrown away by the close box: the exit routine asks first.
-    if (!hasCommand(cmd::kExitWithSaveQuestion)) return;
-    if (!askQuery(cmd::kDocumentChanged, false)) return;
+    if (!hasCommand(cmd::kExitWithSaveQuestion))
+        return;
+    if (!askQuery(cmd::kDocumentChanged, false))
+        return;
     runCommand(cmd::kExitWithSaveQuestion);
-    if (!gui::exiting()) args.veto = true;
+    if (!gui::exiting())
+        args.veto = true;
 }
 
-void toMenuSpec(const MenuEntry& e, gui::MenuSpec& out) {
+void toMenuSpec(const MenuEntry& e, gui::MenuSpec& out)
+{
     out.caption = e.caption;
     out.separator = e.separator;
     out.hidden = e.hidden;
@@ -228,9 +277,11 @@ void toMenuSpec(const MenuEntry& e, gui::MenuSpec& out) {
     }
 }
 
-void bindMenus(gui::Window& w, const std::vector<MenuEntry>& entries, const QString& prefix) {
+void bindMenus(gui::Window& w, const std::vector<MenuEntry>& entries, const QString& prefix)
+{
     for (const auto& e : entries) {
-        if (e.separator) continue;
+        if (e.separator)
+            continue;
         const QString path = prefix.isEmpty() ? e.caption : prefix + QLatin1Char('/') + e.caption;
         if (!e.items.empty()) {
             bindMenus(w, e.items, path);
@@ -241,7 +292,8 @@ void bindMenus(gui::Window& w, const std::vector<MenuEntry>& entries, const QStr
     }
 }
 
-void bindMainWindow(gui::Window& w) {
+void bindMainWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initMainWindow(w); }));
     w.on(gui::Event::Shown, gui::SimpleHandler([&w] { w.setPlacement(gui::Placement::Maximized); }));
     w.on(gui::Event::SizeChanged, gui::SimpleHandler([&w] { layoutMainWindow(w); }));
@@ -250,13 +302,14 @@ void bindMainWindow(gui::Window& w) {
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler(closeStoreOnDestroy));
     w.on(gui::Event::MayClose, gui::Handler(mayCloseMainWindow));
     w.on(QString::fromUtf8(kToolbarUnit), gui::Event::Clicked,
-         gui::Handler([](gui::EventArgs& a) { dispatchToolbarButton(a.index); }));
+        gui::Handler([](gui::EventArgs& a) { dispatchToolbarButton(a.index); }));
     bindMenus(w, mainMenuTable(), QString());
 }
 
-}  // namespace
+} // namespace
 
-const std::vector<ToolbarButton>& mainToolbarTable() {
+const std::vector<ToolbarButton>& mainToolbarTable()
+{
     static const std::vector<ToolbarButton> table = [] {
         auto b = [](const char* caption, const char* tooltip, const char* routine) {
             ToolbarButton e;
@@ -287,89 +340,91 @@ const std::vector<ToolbarButton>& mainToolbarTable() {
             b("在线升级", "在线升级本软件", cmd::kShowUpgradeNotice),
         };
         for (int i = 0; i < int(t.size()); ++i)
-            if (!t[std::size_t(i)].separator) t[std::size_t(i)].icon = icon(i);
+            if (!t[std::size_t(i)].separator)
+                t[std::size_t(i)].icon = icon(i);
         return t;
     }();
     return table;
 }
 
-const std::vector<MenuEntry>& mainMenuTable() {
+const std::vector<MenuEntry>& mainMenuTable()
+{
     static const std::vector<MenuEntry> table = [] {
         MenuEntry undo = item(QStringLiteral("撤消"), cmd::kUndoEdit);
         undo.shortcut = QStringLiteral("Ctrl+Z");
         MenuEntry tray = menu(QString::fromUtf8(kTrayMenu),
-                              {item(QStringLiteral("取消"), cmd::kDismissTrayMenu),
-                               item(QStringLiteral("还原"), cmd::kRestoreFromTray),
-                               item(QStringLiteral("关于"), cmd::kShowAboutFromTray),
-                               item(QStringLiteral("退出"), cmd::kExitFromTray)});
+            {item(QStringLiteral("取消"), cmd::kDismissTrayMenu), item(QStringLiteral("还原"), cmd::kRestoreFromTray),
+                item(QStringLiteral("关于"), cmd::kShowAboutFromTray),
+                item(QStringLiteral("退出"), cmd::kExitFromTray)});
         tray.hidden = true;
         return std::vector<MenuEntry>{
             menu(QStringLiteral("文件"),
-                 {item(QStringLiteral("新建"), cmd::kNewDocument),
-                  hiddenItem(QStringLiteral("新建z&n"), cmd::kExitWithSaveQuestion),
-                  item(QStringLiteral("打开"), cmd::kOpenDocument),
-                  item(QStringLiteral("保存"), cmd::kSaveDocument),
-                  item(QStringLiteral("另存为"), cmd::kSaveDocumentAs),
-                  item(QStringLiteral("页面设置"), cmd::kPageSetup),
-                  item(QStringLiteral("存为图片"), cmd::kSavePageAsPicture),
-                  item(QStringLiteral("关闭"), cmd::kCloseDocument), separator(),
-                  item(QStringLiteral("退出"), cmd::kExitFromMenu)}),
+                {item(QStringLiteral("新建"), cmd::kNewDocument),
+                    hiddenItem(QStringLiteral("新建z&n"), cmd::kExitWithSaveQuestion),
+                    item(QStringLiteral("打开"), cmd::kOpenDocument), item(QStringLiteral("保存"), cmd::kSaveDocument),
+                    item(QStringLiteral("另存为"), cmd::kSaveDocumentAs),
+                    item(QStringLiteral("页面设置"), cmd::kPageSetup),
+                    item(QStringLiteral("存为图片"), cmd::kSavePageAsPicture),
+                    item(QStringLiteral("关闭"), cmd::kCloseDocument), separator(),
+                    item(QStringLiteral("退出"), cmd::kExitFromMenu)}),
             menu(QStringLiteral("编辑"),
-                 {undo,
-                  menu(QStringLiteral("插入图片"),
-                       {item(QStringLiteral("预览方式"), cmd::kOpenInsertPictureWindow),
-                        item(QStringLiteral("直插方式"), cmd::kInsertPictureDirect)}),
-                  menu(QStringLiteral("设置背景"),
-                       {item(QStringLiteral("插入"), cmd::kInsertBackgroundPicture),
-                        item(QStringLiteral("去除"), cmd::kRemoveBackgroundPicture)}),
-                  item(QStringLiteral("插入页码"), cmd::kInsertPageNumber),
-                  item(QStringLiteral("插入时间"), cmd::kInsertTime),
-                  item(QStringLiteral("设置水印"), cmd::kSetWatermark),
-                  item(QStringLiteral("特殊符号"), cmd::kInsertSpecialSymbol),
-                  item(QStringLiteral("OLE对象..."), cmd::kInsertOleObject),
-                  menu(QStringLiteral("页脚页眉"),
-                       {item(QStringLiteral("插入页眉"), cmd::kInsertHeader),
-                        item(QStringLiteral("删除页眉"), cmd::kDeleteHeader),
-                        item(QStringLiteral("插入页脚"), cmd::kInsertFooter),
-                        item(QStringLiteral("删除页脚"), cmd::kDeleteFooter)}),
-                  separator(), item(QStringLiteral("打印文件"), cmd::kPrintDocument),
-                  item(QStringLiteral("打印预览"), cmd::kPreviewPrint)}),
+                {undo,
+                    menu(QStringLiteral("插入图片"),
+                        {item(QStringLiteral("预览方式"), cmd::kOpenInsertPictureWindow),
+                            item(QStringLiteral("直插方式"), cmd::kInsertPictureDirect)}),
+                    menu(QStringLiteral("设置背景"),
+                        {item(QStringLiteral("插入"), cmd::kInsertBackgroundPicture),
+                            item(QStringLiteral("去除"), cmd::kRemoveBackgroundPicture)}),
+                    item(QStringLiteral("插入页码"), cmd::kInsertPageNumber),
+                    item(QStringLiteral("插入时间"), cmd::kInsertTime),
+                    item(QStringLiteral("设置水印"), cmd::kSetWatermark),
+                    item(QStringLiteral("特殊符号"), cmd::kInsertSpecialSymbol),
+                    item(QStringLiteral("OLE对象..."), cmd::kInsertOleObject),
+                    menu(QStringLiteral("页脚页眉"),
+                        {item(QStringLiteral("插入页眉"), cmd::kInsertHeader),
+                            item(QStringLiteral("删除页眉"), cmd::kDeleteHeader),
+                            item(QStringLiteral("插入页脚"), cmd::kInsertFooter),
+                            item(QStringLiteral("删除页脚"), cmd::kDeleteFooter)}),
+                    separator(), item(QStringLiteral("打印文件"), cmd::kPrintDocument),
+                    item(QStringLiteral("打印预览"), cmd::kPreviewPrint)}),
             menu(QStringLiteral("表格"),
-                 {item(QStringLiteral("定义表格"), cmd::kDefineTable),
-                  item(QStringLiteral("合并单元"), cmd::kMergeTableCells),
-                  menu(QStringLiteral("插入"), {item(QStringLiteral("行"), cmd::kInsertTableRow),
-                                                item(QStringLiteral("列"), cmd::kInsertTableColumn)}),
-                  menu(QStringLiteral("删除"), {item(QStringLiteral("删除行"), cmd::kDeleteTableRow),
-                                                item(QStringLiteral("删除列"), cmd::kDeleteTableColumn)})}),
+                {item(QStringLiteral("定义表格"), cmd::kDefineTable),
+                    item(QStringLiteral("合并单元"), cmd::kMergeTableCells),
+                    menu(QStringLiteral("插入"),
+                        {item(QStringLiteral("行"), cmd::kInsertTableRow),
+                            item(QStringLiteral("列"), cmd::kInsertTableColumn)}),
+                    menu(QStringLiteral("删除"),
+                        {item(QStringLiteral("删除行"), cmd::kDeleteTableRow),
+                            item(QStringLiteral("删除列"), cmd::kDeleteTableColumn)})}),
             menu(QStringLiteral("工具"),
-                 {item(QStringLiteral("帐户设置"), cmd::kOpenAccountWindow),
-                  item(QStringLiteral("文件管理"), cmd::kOpenFileManager),
-                  item(QStringLiteral("语音朗读"), cmd::kOpenSpeechWindow),
-                  item(QStringLiteral("输出语音"), cmd::kOpenSpeechToFile),
-                  menu(QStringLiteral("输出图片"),
-                       {item(QStringLiteral("输出文件"), cmd::kExportPageAsBitmap),
-                        item(QStringLiteral("输出窗口"), cmd::kExportEditorSnapshot)}),
-                  item(QStringLiteral("备份数据"), cmd::kBackupStore),
-                  item(QStringLiteral("恢复数据"), cmd::kRestoreStore), separator(),
-                  item(QStringLiteral("天气预报"), cmd::kOpenWeather),
-                  item(QStringLiteral("播放音乐"), cmd::kOpenPlayer),
-                  item(QStringLiteral("计算器"), cmd::kStartCalculator),
-                  item(QStringLiteral("授时中心"), cmd::kOpenTimeService),
-                  item(QStringLiteral("报告错误"), cmd::kOpenErrorReport),
-                  item(QStringLiteral("上网浏览"), cmd::kOpenWebBrowser), separator(),
-                  item(QStringLiteral("安装语音支持库"), cmd::kOpenSpeechInstaller)}),
+                {item(QStringLiteral("帐户设置"), cmd::kOpenAccountWindow),
+                    item(QStringLiteral("文件管理"), cmd::kOpenFileManager),
+                    item(QStringLiteral("语音朗读"), cmd::kOpenSpeechWindow),
+                    item(QStringLiteral("输出语音"), cmd::kOpenSpeechToFile),
+                    menu(QStringLiteral("输出图片"),
+                        {item(QStringLiteral("输出文件"), cmd::kExportPageAsBitmap),
+                            item(QStringLiteral("输出窗口"), cmd::kExportEditorSnapshot)}),
+                    item(QStringLiteral("备份数据"), cmd::kBackupStore),
+                    item(QStringLiteral("恢复数据"), cmd::kRestoreStore), separator(),
+                    item(QStringLiteral("天气预报"), cmd::kOpenWeather),
+                    item(QStringLiteral("播放音乐"), cmd::kOpenPlayer),
+                    item(QStringLiteral("计算器"), cmd::kStartCalculator),
+                    item(QStringLiteral("授时中心"), cmd::kOpenTimeService),
+                    item(QStringLiteral("报告错误"), cmd::kOpenErrorReport),
+                    item(QStringLiteral("上网浏览"), cmd::kOpenWebBrowser), separator(),
+                    item(QStringLiteral("安装语音支持库"), cmd::kOpenSpeechInstaller)}),
             menu(QStringLiteral("帮助"),
-                 {item(QStringLiteral("说明"), cmd::kOpenHelp),
-                  item(QStringLiteral("关于"), cmd::kShowAbout),
-                  item(QStringLiteral("联系作者"), cmd::kOpenContactWindow),
-                  hiddenItem(QStringLiteral("在线升级"), cmd::kShowUpgradeNotice)}),
+                {item(QStringLiteral("说明"), cmd::kOpenHelp), item(QStringLiteral("关于"), cmd::kShowAbout),
+                    item(QStringLiteral("联系作者"), cmd::kOpenContactWindow),
+                    hiddenItem(QStringLiteral("在线升级"), cmd::kShowUpgradeNotice)}),
             tray,
         };
     }();
     return table;
 }
 
-gui::WindowSpec mainWindowSpec() {
+gui::WindowSpec mainWindowSpec()
+{
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kMainWindow);
     s.left = 50;
@@ -413,7 +468,7 @@ gui::WindowSpec mainWindowSpec() {
     dialog.name = QString::fromUtf8(kSharedDialog);
     dialog.type = QString::fromUtf8(gui::unit_types::CommonDialog);
     dialog.props.insert(QStringLiteral("filter"),
-                        QStringLiteral("所有图片|*.gif;*.jpg;*.png;*.bmp;.psd;*.jpeg|gif文件|*.gif|JPG文件|*.jpg;*.jpeg|所有文件|*.*"));
+        QStringLiteral("所有图片|*.gif;*.jpg;*.png;*.bmp;.psd;*.jpeg|gif文件|*.gif|JPG文件|*.jpg;*.jpeg|所有文件|*.*"));
     s.units.push_back(dialog);
 
     gui::UnitSpec balloon;
@@ -429,9 +484,13 @@ gui::WindowSpec mainWindowSpec() {
     return s;
 }
 
-void registerMainWindow() { gui::registerWindowType(mainWindowSpec(), bindMainWindow); }
+void registerMainWindow()
+{
+    gui::registerWindowType(mainWindowSpec(), bindMainWindow);
+}
 
-void runRoutine(const QString& name) {
+void runRoutine(const QString& name)
+{
     const auto& own = ownRoutines();
     if (auto it = own.find(name); it != own.end()) {
         it->second();
@@ -440,51 +499,60 @@ void runRoutine(const QString& name) {
     runCommand(name);
 }
 
-bool hasOwnRoutine(const QString& name) { return ownRoutines().count(name) != 0; }
+bool hasOwnRoutine(const QString& name)
+{
+    return ownRoutines().count(name) != 0;
+}
 
-void dispatchToolbarButton(int index) {
+void dispatchToolbarButton(int index)
+{
     const auto& table = mainToolbarTable();
-    if (index < 0 || index >= int(table.size())) return;
+    if (index < 0 || index >= int(table.size()))
+        return;
     const ToolbarButton& b = table[std::size_t(index)];
-    if (b.separator || b.routine.isEmpty()) return;
+    if (b.separator || b.routine.isEmpty())
+        return;
     runRoutine(b.routine);
 }
 
-void handleTrayEvent(int code) {
+void handleTrayEvent(int code)
+{
     gui::Window* w = mainWindow();
-    if (!w) return;
+    if (!w)
+        return;
     switch (code) {
-    case 1:
-        gui::popupMenu(*w, QString::fromUtf8(kTrayMenu), true);
-        break;
+    case 1: gui::popupMenu(*w, QString::fromUtf8(kTrayMenu), true); break;
     case 2:
         w->setPlacement(gui::Placement::Maximized);
         w->setVisible(true);
         break;
-    case 3:
-        gui::popupMenu(*w, QString::fromUtf8(kTrayMenu), false);
-        break;
-    default:
-        break;
+    case 3: gui::popupMenu(*w, QString::fromUtf8(kTrayMenu), false); break;
+    default: break;
     }
 }
 
-int computeStripTop() {
+int computeStripTop()
+{
     gui::Window* main = mainWindow();
     double bar = 0;
     double editor = 0;
     if (main) {
-        if (gui::Unit* u = main->findUnit(QString::fromUtf8(kToolbarUnit))) bar = u->height();
-        if (gui::Unit* u = main->findUnit(QString::fromUtf8(kEditorUnit))) editor = u->height();
+        if (gui::Unit* u = main->findUnit(QString::fromUtf8(kToolbarUnit)))
+            bar = u->height();
+        if (gui::Unit* u = main->findUnit(QString::fromUtf8(kEditorUnit)))
+            editor = u->height();
     }
     return int(std::trunc(double(gui::screenHeight()) - bar - editor + 25.0));
 }
 
-void showSavingStatus() {
+void showSavingStatus()
+{
     gui::Window* main = mainWindow();
-    if (!main) return;
+    if (!main)
+        return;
     gui::Unit* status = main->findUnit(QString::fromUtf8(kSavingStatusUnit));
-    if (!status) return;
+    if (!status)
+        return;
     status->move(120, computeStripTop(), 388, 50);
     status->setCaption(QStringLiteral("正在保存，请稍候......"));
     // The store and editor calls that follow block the loop: paint the text before them.
@@ -494,10 +562,13 @@ void showSavingStatus() {
     }
 }
 
-void clearSavingStatus() {
+void clearSavingStatus()
+{
     gui::Window* main = mainWindow();
-    if (!main) return;
-    if (gui::Unit* status = main->findUnit(QString::fromUtf8(kSavingStatusUnit))) status->setCaption(QString());
+    if (!main)
+        return;
+    if (gui::Unit* status = main->findUnit(QString::fromUtf8(kSavingStatusUnit)))
+        status->setCaption(QString());
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -26,15 +26,15 @@ inline constexpr const char* kBalloonTip = "气球提示框1";
 
 struct ToolbarButton {
     QString caption;
-    QString tooltip;   // "" = no tooltip
-    QString routine;   // "" for the separator
+    QString tooltip; // "" = no tooltip
+    QString routine; // "" for the separator
     bool separator = false;
-    QString icon;      // Qt resource of our own picture
+    QString icon; // Qt resource of our own picture
 };
 
 struct MenuEntry {
-    QString caption;   // verbatim; "&" is no mnemonic
-    QString routine;   // "" for menus and separators
+    QString caption; // verbatim; "&" is no mnemonic
+    QString routine; // "" for menus and separators
     bool hidden = false;
     bool disabled = false;
     bool separator = false;
@@ -60,4 +60,4 @@ int computeStripTop();
 void showSavingStatus();
 void clearSavingStatus();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -14,10 +14,11 @@ namespace {
 
 class ClockFace : public QWidget {
 public:
-    ClockFace(const ClockUnit& unit, bool analog) : unit_(unit), analog_(analog) {}
+    ClockFace(const ClockUnit& unit, bool analog) : unit_(unit), analog_(analog) { }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const std::optional<QDateTime> t = unit_.shownTime();
@@ -28,23 +29,26 @@ protected:
     }
 
 private:
-    void paintDigital(QPainter& p, const std::optional<QDateTime>& t) {
+    void paintDigital(QPainter& p, const std::optional<QDateTime>& t)
+    {
         p.fillRect(rect(), QColor(0x10, 0x18, 0x20));
-        if (!t) return;
+        if (!t)
+            return;
         const QString text = t->toString(QStringLiteral("HH:mm:ss"));
         QFont f = font();
         f.setFamily(QStringLiteral("monospace"));
         f.setBold(true);
         // The largest size whose digits fit the face, whatever the font.
         int size = std::max(8, height() * 5 / 9);
-        for (f.setPixelSize(size); size > 6 && QFontMetrics(f).horizontalAdvance(text) > width() - 6; f.setPixelSize(--size)) {
-        }
+        for (f.setPixelSize(size); size > 6 && QFontMetrics(f).horizontalAdvance(text) > width() - 6;
+             f.setPixelSize(--size)) { }
         p.setFont(f);
         p.setPen(QColor(0x40, 0xff, 0x70));
         p.drawText(rect(), Qt::AlignCenter, text);
     }
 
-    void paintAnalog(QPainter& p, const std::optional<QDateTime>& t) {
+    void paintAnalog(QPainter& p, const std::optional<QDateTime>& t)
+    {
         const qreal r = std::min(width(), height()) / 2.0 - 3;
         p.translate(width() / 2.0, height() / 2.0);
         p.setPen(QPen(QColor(0x30, 0x30, 0x40), 2));
@@ -54,9 +58,11 @@ private:
             const qreal a = qDegreesToRadians(i * 6.0);
             const qreal inner = i % 5 == 0 ? r * 0.84 : r * 0.92;
             p.setPen(QPen(QColor(0x30, 0x30, 0x40), i % 5 == 0 ? 2.5 : 1));
-            p.drawLine(QPointF(inner * std::sin(a), -inner * std::cos(a)), QPointF(r * 0.97 * std::sin(a), -r * 0.97 * std::cos(a)));
+            p.drawLine(QPointF(inner * std::sin(a), -inner * std::cos(a)),
+                QPointF(r * 0.97 * std::sin(a), -r * 0.97 * std::cos(a)));
         }
-        if (!t) return;
+        if (!t)
+            return;
         const QTime time = t->time();
         const qreal seconds = time.second();
         const qreal minutes = time.minute() + seconds / 60.0;
@@ -69,7 +75,8 @@ private:
         p.drawEllipse(QPointF(0, 0), 3.5, 3.5);
     }
 
-    static void hand(QPainter& p, qreal degrees, qreal length, qreal width, const QColor& c) {
+    static void hand(QPainter& p, qreal degrees, qreal length, qreal width, const QColor& c)
+    {
         const qreal a = qDegreesToRadians(degrees);
         p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(0, 0), QPointF(length * std::sin(a), -length * std::cos(a)));
@@ -79,49 +86,58 @@ private:
     bool analog_;
 };
 
-}  // namespace
+} // namespace
 
-ClockUnit::ClockUnit(gui::Window& w, const gui::UnitSpec& s, bool analog) : gui::Unit(w, s), analog_(analog) {
+ClockUnit::ClockUnit(gui::Window& w, const gui::UnitSpec& s, bool analog) : gui::Unit(w, s), analog_(analog)
+{
     setWidget(new ClockFace(*this, analog));
 }
 
 ClockUnit::~ClockUnit() = default;
 
-std::optional<QDateTime> ClockUnit::shownTime() const {
-    if (!offsetMs_) return std::nullopt;
+std::optional<QDateTime> ClockUnit::shownTime() const
+{
+    if (!offsetMs_)
+        return std::nullopt;
     return gui::now().addMSecs(*offsetMs_);
 }
 
-QString ClockUnit::text() const {
+QString ClockUnit::text() const
+{
     const std::optional<QDateTime> t = shownTime();
     return t ? t->toString(QStringLiteral("HH:mm:ss")) : QString();
 }
 
-void ClockUnit::beginUpdate() {
-    if (begins_) begins_();
+void ClockUnit::beginUpdate()
+{
+    if (begins_)
+        begins_();
 }
 
-void ClockUnit::finishUpdate(std::optional<qint64> offsetMs) {
+void ClockUnit::finishUpdate(std::optional<qint64> offsetMs)
+{
     if (offsetMs) {
         offsetMs_ = offsetMs;
         if (!tick_) {
             tick_ = gui::services().clock->createTimer([this] {
-                if (widget()) widget()->update();
+                if (widget())
+                    widget()->update();
             });
             tick_->start(1000);
         }
-        if (widget()) widget()->update();
+        if (widget())
+            widget()->update();
     }
-    if (progress_) progress_(100);
+    if (progress_)
+        progress_(100);
 }
 
-void registerClockUnitTypes() {
-    gui::registerUnitType(QString::fromLatin1(kDigitalClockType), [](gui::Window& w, const gui::UnitSpec& s) {
-        return std::unique_ptr<gui::Unit>(new ClockUnit(w, s, false));
-    });
-    gui::registerUnitType(QString::fromLatin1(kAnalogClockType), [](gui::Window& w, const gui::UnitSpec& s) {
-        return std::unique_ptr<gui::Unit>(new ClockUnit(w, s, true));
-    });
+void registerClockUnitTypes()
+{
+    gui::registerUnitType(QString::fromLatin1(kDigitalClockType),
+        [](gui::Window& w, const gui::UnitSpec& s) { return std::unique_ptr<gui::Unit>(new ClockUnit(w, s, false)); });
+    gui::registerUnitType(QString::fromLatin1(kAnalogClockType),
+        [](gui::Window& w, const gui::UnitSpec& s) { return std::unique_ptr<gui::Unit>(new ClockUnit(w, s, true)); });
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -47,4 +47,4 @@ private:
 // Registers both clock unit types with the run time.
 void registerClockUnitTypes();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -12,23 +12,32 @@ namespace yz::notebook {
 QByteArray gWeatherSourcePage;
 QByteArray gWeatherPageHtml;
 
-NetTimeouts& netTimeouts() {
+NetTimeouts& netTimeouts()
+{
     static NetTimeouts timeouts;
     return timeouts;
 }
 
 namespace {
-QString setting(const char* key) { return settings().value(QString::fromLatin1(key)).trimmed(); }
-}  // namespace
+QString setting(const char* key)
+{
+    return settings().value(QString::fromLatin1(key)).trimmed();
+}
+} // namespace
 
-std::optional<net::MailSecurity> mailSecuritySetting() { return net::mailSecurityFromText(setting("mail/security")); }
+std::optional<net::MailSecurity> mailSecuritySetting()
+{
+    return net::mailSecurityFromText(setting("mail/security"));
+}
 
-net::SmtpAccount mailAccountSetting() {
+net::SmtpAccount mailAccountSetting()
+{
     net::SmtpAccount a;
     a.host = setting("mail/server");
     bool ok = false;
     a.port = setting("mail/port").toInt(&ok);
-    if (!ok) a.port = 0;
+    if (!ok)
+        a.port = 0;
     a.security = mailSecuritySetting().value_or(net::MailSecurity::StartTls);
     a.login = setting("mail/account");
     // The password is taken as written: blanks may belong to it.
@@ -37,13 +46,17 @@ net::SmtpAccount mailAccountSetting() {
     return a;
 }
 
-QString weatherSiteSetting() {
-    static const QRegularExpression form(QStringLiteral("^https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?$"),
-                                         QRegularExpression::CaseInsensitiveOption);
+QString weatherSiteSetting()
+{
+    static const QRegularExpression form(
+        QStringLiteral("^https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?$"), QRegularExpression::CaseInsensitiveOption);
     const QString site = setting("web/weatherSite");
     return form.match(site).hasMatch() ? site : QString();
 }
 
-QString timeServerSetting() { return setting("web/timeServer"); }
+QString timeServerSetting()
+{
+    return setting("web/timeServer");
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

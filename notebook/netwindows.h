@@ -44,4 +44,4 @@ void registerSendMessageWindow();
 void registerWeatherWindow();
 void registerTimeServiceWindow();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

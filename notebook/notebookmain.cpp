@@ -13,11 +13,15 @@
 
 #include <QtGlobal>
 
-static void initNotebookResources() { Q_INIT_RESOURCE(notebook); }
+static void initNotebookResources()
+{
+    Q_INIT_RESOURCE(notebook);
+}
 
 namespace yz::notebook {
 
-void registerNotebookWindows() {
+void registerNotebookWindows()
+{
     office::registerOfficeComponent();
     registerDocumentWindows();
     registerMainWindow();
@@ -32,30 +36,36 @@ void registerNotebookWindows() {
     registerInternetWindows();
 }
 
-void prepareNotebookRun(gui::RunOptions& options) {
+void prepareNotebookRun(gui::RunOptions& options)
+{
     initNotebookResources();
     ensureSodium();
     registerNotebookWindows();
-    if (options.defaultTitle.isEmpty()) options.defaultTitle = QString::fromUtf8(kProductTitle);
+    if (options.defaultTitle.isEmpty())
+        options.defaultTitle = QString::fromUtf8(kProductTitle);
     std::function<void()> testInit = std::move(options.init);
     options.init = [testInit] {
         initNotebookGlobals();
-        if (testInit) testInit();
+        if (testInit)
+            testInit();
     };
     std::function<void()> testExit = std::move(options.exitRoutine);
     options.exitRoutine = [testExit] {
         releaseNotebookGlobals();
-        if (testExit) testExit();
+        if (testExit)
+            testExit();
     };
 }
 
-void centreOnScreen(gui::Window& w) {
+void centreOnScreen(gui::Window& w)
+{
     w.move((gui::screenWidth() - w.width()) / 2, (gui::screenHeight() - w.height()) / 2);
 }
 
-int notebookMain(gui::RunOptions options) {
+int notebookMain(gui::RunOptions options)
+{
     prepareNotebookRun(options);
     return gui::runProgram(QString::fromUtf8(kMainWindow), std::move(options));
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

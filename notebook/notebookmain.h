@@ -13,4 +13,4 @@ int notebookMain(gui::RunOptions options = {});
 // the default message-box title. Tests use it with the driver's options.
 void prepareNotebookRun(gui::RunOptions& options);
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

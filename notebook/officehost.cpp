@@ -5,9 +5,11 @@
 
 namespace yz::notebook {
 
-office::OfficeUnit* officeUnitIn(gui::Window* window, const QString& unitName) {
-    if (!window || !window->alive()) return nullptr;
+office::OfficeUnit* officeUnitIn(gui::Window* window, const QString& unitName)
+{
+    if (!window || !window->alive())
+        return nullptr;
     return office::officeUnit(*window, unitName);
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

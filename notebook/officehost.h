@@ -14,4 +14,4 @@ namespace yz::notebook {
 // Null when the window is gone or has no editor unit of that name.
 office::OfficeUnit* officeUnitIn(gui::Window* window, const QString& unitName);
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

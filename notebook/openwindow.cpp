@@ -1,8 +1,8 @@
 // OpenWindow: the list of live documents with a preview and the counters; opens the chosen or
 // typed document into MainWindow's editor.
 #include "documents.h"
-#include "globals.h"
 #include "editorlink.h"
+#include "globals.h"
 #include "officehost.h"
 #include "storelists.h"
 #include "windows.h"
@@ -25,7 +25,8 @@ const QString kStatus = QStringLiteral("透明标签1");
 const QString kOpenButton = QStringLiteral("按钮1");
 const QString kCancelButton = QStringLiteral("按钮2");
 
-gui::WindowSpec openWindowSpec() {
+gui::WindowSpec openWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kOpenWindow);
@@ -57,16 +58,22 @@ gui::WindowSpec openWindowSpec() {
     return s;
 }
 
-void setStatus(gui::Window& w, const QString& text) {
+void setStatus(gui::Window& w, const QString& text)
+{
     gui::Unit& status = w.unit(kStatus);
     status.setCaption(text);
     // Loading a large document blocks the loop: show the text before it starts.
-    if (!text.isEmpty() && status.widget()) status.widget()->repaint();
+    if (!text.isEmpty() && status.widget())
+        status.widget()->repaint();
 }
 
-void initOpenWindow(gui::Window& w) { fillLiveDocumentList(w.unit(kList), &w); }
+void initOpenWindow(gui::Window& w)
+{
+    fillLiveDocumentList(w.unit(kList), &w);
+}
 
-void previewForOpening(gui::Window& w, int row) {
+void previewForOpening(gui::Window& w, int row)
+{
     gui::Unit& nameBox = w.unit(kNameBox);
     nameBox.setText(w.unit(kList).itemText(row));
     setStatus(w, QStringLiteral("正在生成预览，请稍候......"));
@@ -87,7 +94,8 @@ void previewForOpening(gui::Window& w, int row) {
     setStatus(w, QString());
 }
 
-void openChosenDocument(gui::Window& w) {
+void openChosenDocument(gui::Window& w)
+{
     const QString name = w.unit(kNameBox).text();
     if (name.isEmpty()) {
         gui::messageBox(QStringLiteral("您还没选择任何文件"), gui::Buttons::Ok, gui::Icon::Stop, kTitle);
@@ -114,17 +122,20 @@ void openChosenDocument(gui::Window& w) {
     gui::destroyWindow(w);
 }
 
-void bindOpenWindow(gui::Window& w) {
+void bindOpenWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initOpenWindow(w); }));
-    w.on(kList, gui::Event::SelectionChanged,
-         gui::Handler([&w](gui::EventArgs& a) { previewForOpening(w, a.index); }));
+    w.on(kList, gui::Event::SelectionChanged, gui::Handler([&w](gui::EventArgs& a) { previewForOpening(w, a.index); }));
     w.on(kList, gui::Event::DoubleClicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
     w.on(kOpenButton, gui::Event::Clicked, gui::SimpleHandler([&w] { openChosenDocument(w); }));
     w.on(kCancelButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerOpenWindow() { gui::registerWindowType(openWindowSpec(), bindOpenWindow); }
+void registerOpenWindow()
+{
+    gui::registerWindowType(openWindowSpec(), bindOpenWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -15,4 +15,4 @@ void registerSpeechWindows();
 // The mail problem report, the weather page and the time-service clocks.
 void registerInternetWindows();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -19,7 +19,7 @@
 namespace yz::gui {
 class Window;
 struct WindowSpec;
-}
+} // namespace yz::gui
 namespace yz::media {
 class MediaUnit;
 }
@@ -135,4 +135,4 @@ void openAndPlayEntry(int index);
 // The play button's caption back to "播    放" (adding files, clearing the list).
 void showPlayCaption();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -27,7 +27,10 @@
 #include <climits>
 #include <utility>
 
-static void initPlayerResources() { Q_INIT_RESOURCE(player); }
+static void initPlayerResources()
+{
+    Q_INIT_RESOURCE(player);
+}
 
 namespace yz::notebook {
 
@@ -46,7 +49,10 @@ QString gCurrentMediaPath;
 QString gCurrentMediaFileName;
 int gVideoNudgePixels = 0;
 
-QString invalidEntryMarker() { return QStringLiteral("---未找到文件或非标准的文件类型") + QString(65, QLatin1Char(' ')); }
+QString invalidEntryMarker()
+{
+    return QStringLiteral("---未找到文件或非标准的文件类型") + QString(65, QLatin1Char(' '));
+}
 
 namespace {
 
@@ -64,12 +70,15 @@ constexpr int kListBesideLeft = 384, kListBesideWidth = 175;
 constexpr int kListOverLeft = 5, kListOverWidth = 554;
 constexpr int kTitleBesideLeft = 384, kTitleOverLeft = 8;
 
-QString name(const char* n) { return QString::fromUtf8(n); }
+QString name(const char* n)
+{
+    return QString::fromUtf8(n);
+}
 
 struct PlayerState {
-    QPointer<QWidget> widget;   // the open window's widget: null once it is gone
+    QPointer<QWidget> widget; // the open window's widget: null once it is gone
     gui::Window* window = nullptr;
-    int selection = -1;         // the list's selection; may lie outside the list
+    int selection = -1; // the list's selection; may lie outside the list
     // Above 0 while an open or an end-of-track check runs: the timer, which still ticks in the
     // loops those run, must not start another one on top of it.
     int busy = 0;
@@ -77,7 +86,8 @@ struct PlayerState {
     bool reshowing = false;
 };
 
-PlayerState& player() {
+PlayerState& player()
+{
     static PlayerState s;
     return s;
 }
@@ -89,7 +99,8 @@ struct Busy {
     Busy& operator=(const Busy&) = delete;
 };
 
-void resetPlaybackValues() {
+void resetPlaybackValues()
+{
     gCurrentEntryIndex = 0;
     gPlayingIndex = 0;
     gPlaySelectedFlag.clear();
@@ -106,48 +117,70 @@ void resetPlaybackValues() {
     gVideoNudgePixels = 0;
 }
 
-gui::Unit* listUnit() {
+gui::Unit* listUnit()
+{
     gui::Window* w = playerWindow();
     return w ? w->findUnit(name(kPlayListBox)) : nullptr;
 }
 
-gui::Unit& unitOf(gui::Window& w, const char* n) { return w.unit(name(n)); }
+gui::Unit& unitOf(gui::Window& w, const char* n)
+{
+    return w.unit(name(n));
+}
 
-bool ticked(gui::Window& w, const char* box) { return unitOf(w, box).checked(); }
+bool ticked(gui::Window& w, const char* box)
+{
+    return unitOf(w, box).checked();
+}
 
-void setTicked(gui::Window& w, const char* box, bool on) { unitOf(w, box).setChecked(on); }
+void setTicked(gui::Window& w, const char* box, bool on)
+{
+    unitOf(w, box).setChecked(on);
+}
 
 // The part after the last separator; the whole text when it has none.
-QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString fileNamePart(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
-void setAlwaysOnTop(gui::Window& w, bool on) {
-    if (w.alwaysOnTop() == on) return;
+void setAlwaysOnTop(gui::Window& w, bool on)
+{
+    if (w.alwaysOnTop() == on)
+        return;
     // Re-flagging hides and shows the window; the activation that follows is not the user's.
     player().reshowing = true;
     w.setAlwaysOnTop(on);
     QTimer::singleShot(300, [] { player().reshowing = false; });
 }
 
-void placeList(gui::Window& w, bool overVideo) {
+void placeList(gui::Window& w, bool overVideo)
+{
     unitOf(w, kPlayListBox)
         .move(overVideo ? kListOverLeft : kListBesideLeft, kListTop, overVideo ? kListOverWidth : kListBesideWidth,
-              kListHeight);
+            kListHeight);
 }
 
-void moveListTitle(gui::Window& w, bool overVideo) {
+void moveListTitle(gui::Window& w, bool overVideo)
+{
     unitOf(w, kListTitleLabel).move(overVideo ? kTitleOverLeft : kTitleBesideLeft);
 }
 
-QWidget* videoArea(gui::Window& w) { return unitOf(w, kVideoArea).widget(); }
+QWidget* videoArea(gui::Window& w)
+{
+    return unitOf(w, kVideoArea).widget();
+}
 
-void showIdlePicture(gui::Window& w) {
+void showIdlePicture(gui::Window& w)
+{
     gui::Unit& idle = unitOf(w, kIdlePicture);
     idle.setVisible(true);
     idle.setPicture(kIdlePictureResource);
 }
 
 // Where the picture of a medium just opened goes.
-void placePicture(gui::Window& w, media::MediaUnit& m) {
+void placePicture(gui::Window& w, media::MediaUnit& m)
+{
     if (m.mediaHasVideo() == 1) {
         unitOf(w, kIdlePicture).setVisible(false);
         setAlwaysOnTop(w, ticked(w, kAlwaysOnTopBox));
@@ -166,17 +199,20 @@ void placePicture(gui::Window& w, media::MediaUnit& m) {
     }
 }
 
-void setTrackEndPeriod(gui::Window& w, qint64 length) {
+void setTrackEndPeriod(gui::Window& w, qint64 length)
+{
     if (auto* timer = w.unitAs<gui::TimerUnit>(name(kTrackEndTimer)))
         timer->setPeriod(length != 0 ? int(std::min<qint64>(length + 500, INT_MAX)) : 1000);
 }
 
 // ---------------------------------------------------------------- routines of the buttons
 
-void playNextTrack() {
+void playNextTrack()
+{
     gui::Window* w = playerWindow();
     media::MediaUnit* m = playerMedia();
-    if (!w || !m) return;
+    if (!w || !m)
+        return;
     const int s = playListSelection();
     m->mediaStop();
     unitOf(*w, kPlayButton).setCaption(kPlayCaption);
@@ -185,10 +221,12 @@ void playNextTrack() {
     openAndPlayEntry(gCurrentEntryIndex);
 }
 
-void playPreviousTrack() {
+void playPreviousTrack()
+{
     gui::Window* w = playerWindow();
     media::MediaUnit* m = playerMedia();
-    if (!w || !m) return;
+    if (!w || !m)
+        return;
     const int s = playListSelection();
     m->mediaStop();
     unitOf(*w, kPlayButton).setCaption(kPlayCaption);
@@ -197,36 +235,46 @@ void playPreviousTrack() {
     openAndPlayEntry(gCurrentEntryIndex);
 }
 
-void playDoubleClickedEntry() {
+void playDoubleClickedEntry()
+{
     gui::Window* w = playerWindow();
-    if (!w) return;
+    if (!w)
+        return;
     unitOf(*w, kPlayButton).setCaption(kPlayCaption);
     gPlaySelectedFlag = QStringLiteral("1");
     gAutoAdvanceSuspended = 0;
     playListEntry();
 }
 
-void checkTrackEnd() {
+void checkTrackEnd()
+{
     gui::Window* w = playerWindow();
     media::MediaUnit* m = playerMedia();
-    if (!w || !m || player().busy > 0) return;
+    if (!w || !m || player().busy > 0)
+        return;
     Busy busy;
     const int count = playListCount();
-    if (count == 0 || gAutoAdvanceSuspended == 1) return;
+    if (count == 0 || gAutoAdvanceSuspended == 1)
+        return;
     const int state = m->mediaGetState();
-    if (state == media::kStatePlaying || state == media::kStatePaused) return;
+    if (state == media::kStatePlaying || state == media::kStatePaused)
+        return;
     const bool advance = unitOf(*w, kPlayButton).caption() != kPlayCaption || gLastOpenFailed == 1;
     gTimerAdvanceFlag = advance ? QStringLiteral("1") : QString();
-    if (!advance) return;
-    if (gCurrentEntryIndex >= count - 1) gWrapToFirst = 1;
+    if (!advance)
+        return;
+    if (gCurrentEntryIndex >= count - 1)
+        gWrapToFirst = 1;
     gAutoAdvanceFlag = QStringLiteral("1");
     playListEntry();
 }
 
-void togglePause() {
+void togglePause()
+{
     gui::Window* w = playerWindow();
     media::MediaUnit* m = playerMedia();
-    if (!w || !m) return;
+    if (!w || !m)
+        return;
     gui::Unit& pause = unitOf(*w, kPauseButton);
     if (pause.caption() == kPauseCaption) {
         m->mediaPause();
@@ -237,51 +285,64 @@ void togglePause() {
     }
 }
 
-void closePlayer(gui::Window& w) {
-    if (media::MediaUnit* m = playerMedia()) m->mediaClose();
+void closePlayer(gui::Window& w)
+{
+    if (media::MediaUnit* m = playerMedia())
+        m->mediaClose();
     gui::destroyWindow(w);
 }
 
 // The start-up fill: with the marker file present, the media folder fills the list and the
 // entry before the demo song is selected, so the play routine, which moves one on, plays it.
-void fillFromMediaFolder(gui::Window& w) {
+void fillFromMediaFolder(gui::Window& w)
+{
     setTicked(w, kVideoInWindowBox, true);
     const QString folder = runPath(QStringLiteral("\\多媒体文件"));
     const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     gui::Unit* list = listUnit();
-    if (!list) return;
+    if (!list)
+        return;
     // One pass into the list widget: a media folder can hold thousands of files.
-    if (auto* lu = dynamic_cast<gui::ListUnit*>(list)) lu->list()->setUpdatesEnabled(false);
-    for (const QString& n : names) list->addItem(folder + QLatin1Char('/') + n);
-    if (auto* lu = dynamic_cast<gui::ListUnit*>(list)) lu->list()->setUpdatesEnabled(true);
+    if (auto* lu = dynamic_cast<gui::ListUnit*>(list))
+        lu->list()->setUpdatesEnabled(false);
+    for (const QString& n : names)
+        list->addItem(folder + QLatin1Char('/') + n);
+    if (auto* lu = dynamic_cast<gui::ListUnit*>(list))
+        lu->list()->setUpdatesEnabled(true);
     const int count = playListCount();
     int p = 1;
     for (; p <= count; ++p)
-        if (playListText(p).contains(kDemoSong, Qt::CaseInsensitive)) break;
+        if (playListText(p).contains(kDemoSong, Qt::CaseInsensitive))
+            break;
     if (count > 0) {
         selectPlayListEntry(p - 1);
         playListEntry();
     }
 }
 
-void initPlayerWindow(gui::Window& w) {
+void initPlayerWindow(gui::Window& w)
+{
     player().window = &w;
     player().widget = w.widget();
     player().selection = -1;
     player().reshowing = false;
     const QFileInfo marker(runPath(QStringLiteral("\\pley\\1.pey")));
-    if (marker.exists()) fillFromMediaFolder(w);
+    if (marker.exists())
+        fillFromMediaFolder(w);
     media::MediaUnit* m = playerMedia();
-    if (!m || m->mediaGetState() == media::kStatePlaying) return;
+    if (!m || m->mediaGetState() == media::kStatePlaying)
+        return;
     if (m->mediaHasVideo() == 1)
         unitOf(w, kIdlePicture).setVisible(false);
     else
         showIdlePicture(w);
 }
 
-void forgetPlayerWindow(gui::Window& w) {
-    if (player().window != &w) return;
+void forgetPlayerWindow(gui::Window& w)
+{
+    if (player().window != &w)
+        return;
     player().window = nullptr;
     player().widget = nullptr;
     player().selection = -1;
@@ -289,9 +350,11 @@ void forgetPlayerWindow(gui::Window& w) {
 
 // ---------------------------------------------------------------- view options
 
-void toggleVideoInWindow(gui::Window& w) {
+void toggleVideoInWindow(gui::Window& w)
+{
     media::MediaUnit* m = playerMedia();
-    if (!m) return;
+    if (!m)
+        return;
     if (ticked(w, kVideoInWindowBox)) {
         placeList(w, false);
         setTicked(w, kCollapseVideoBox, false);
@@ -310,7 +373,8 @@ void toggleVideoInWindow(gui::Window& w) {
     }
 }
 
-void toggleVideoAreaCollapse(gui::Window& w) {
+void toggleVideoAreaCollapse(gui::Window& w)
+{
     const bool over = ticked(w, kCollapseVideoBox);
     unitOf(w, kListExpandButton).setCaption(over ? kCollapseListCaption : kExpandListCaption);
     moveListTitle(w, over);
@@ -318,7 +382,8 @@ void toggleVideoAreaCollapse(gui::Window& w) {
     setTicked(w, kVideoInWindowBox, !over);
 }
 
-void toggleListExpansion(gui::Window& w) {
+void toggleListExpansion(gui::Window& w)
+{
     gui::Unit& button = unitOf(w, kListExpandButton);
     const bool over = button.caption() == kExpandListCaption;
     setTicked(w, kCollapseVideoBox, over);
@@ -327,59 +392,74 @@ void toggleListExpansion(gui::Window& w) {
     button.setCaption(over ? kCollapseListCaption : kExpandListCaption);
 }
 
-void toggleAlwaysOnTop(gui::Window& w) { setAlwaysOnTop(w, ticked(w, kAlwaysOnTopBox)); }
+void toggleAlwaysOnTop(gui::Window& w)
+{
+    setAlwaysOnTop(w, ticked(w, kAlwaysOnTopBox));
+}
 
-void toggleSingleTrackLoop(gui::Window& w) {
-    if (ticked(w, kSingleLoopBox)) selectPlayListEntry(gCurrentEntryIndex);
+void toggleSingleTrackLoop(gui::Window& w)
+{
+    if (ticked(w, kSingleLoopBox))
+        selectPlayListEntry(gCurrentEntryIndex);
 }
 
 // ---------------------------------------------------------------- activation nudge
 
 // With video open, an activation moves the window a pixel right and down (which made the
 // original's overlay repaint); the nudge timer moves it back ten seconds after the last one.
-void nudgeVideoWindow(gui::Window& w) {
-    if (player().reshowing) return;
+void nudgeVideoWindow(gui::Window& w)
+{
+    if (player().reshowing)
+        return;
     media::MediaUnit* m = playerMedia();
     if (m && m->mediaHasVideo() == 1) {
         w.move(w.left() + 1, w.top() + 1);
         ++gVideoNudgePixels;
     }
-    if (auto* timer = w.unitAs<gui::TimerUnit>(name(kNudgeTimer))) timer->setPeriod(kNudgePeriodMs);
+    if (auto* timer = w.unitAs<gui::TimerUnit>(name(kNudgeTimer)))
+        timer->setPeriod(kNudgePeriodMs);
 }
 
-void undoVideoNudge(gui::Window& w) {
+void undoVideoNudge(gui::Window& w)
+{
     w.move(w.left() - gVideoNudgePixels, w.top() - gVideoNudgePixels);
     gVideoNudgePixels = 0;
 }
 
 // ---------------------------------------------------------------- hang mode
 
-void enterHangMode(gui::Window& w) {
+void enterHangMode(gui::Window& w)
+{
     w.move(0, computeStripTop(), kStripWidth, kStripHeight);
     setAlwaysOnTop(w, true);
-    if (gui::MenuItem* menu = w.menu(name(kHangMenu))) menu->setVisible(true);
+    if (gui::MenuItem* menu = w.menu(name(kHangMenu)))
+        menu->setVisible(true);
     // Five pixels below the strip's top: the screen height less MainWindow's toolbar and
     // editor, plus 30.
     if (auto* balloon = w.unitAs<gui::BalloonUnit>(name(kPlayerBalloon)))
         balloon->show(100, computeStripTop() + 5, kHangHint, -1, true);
 }
 
-void leaveHangMode(gui::Window& w) {
+void leaveHangMode(gui::Window& w)
+{
     w.move((gui::screenWidth() - kWidth) / 2, (gui::screenHeight() - kHeight) / 2, kWidth, kHeight);
     setAlwaysOnTop(w, false);
-    if (gui::MenuItem* menu = w.menu(name(kHangMenu))) menu->setVisible(false);
+    if (gui::MenuItem* menu = w.menu(name(kHangMenu)))
+        menu->setVisible(false);
 }
 
 // ---------------------------------------------------------------- the window
 
-gui::MenuSpec menuItem(const QString& caption, const QString& shortcut = QString()) {
+gui::MenuSpec menuItem(const QString& caption, const QString& shortcut = QString())
+{
     gui::MenuSpec m;
     m.caption = caption;
     m.shortcut = shortcut;
     return m;
 }
 
-gui::MenuSpec hiddenMenu(const char* caption, std::vector<gui::MenuSpec> items) {
+gui::MenuSpec hiddenMenu(const char* caption, std::vector<gui::MenuSpec> items)
+{
     gui::MenuSpec m;
     m.caption = name(caption);
     m.hidden = true;
@@ -387,9 +467,11 @@ gui::MenuSpec hiddenMenu(const char* caption, std::vector<gui::MenuSpec> items) 
     return m;
 }
 
-gui::UnitSpec checkBox(const QString& unitName, int l, int t, int w, int h, bool disabled = false) {
+gui::UnitSpec checkBox(const QString& unitName, int l, int t, int w, int h, bool disabled = false)
+{
     gui::UnitSpec u = layout::unit(gui::unit_types::CheckBox, unitName, QString(), l, t, w, h);
-    if (disabled) u.props.insert(QStringLiteral("disabled"), true);
+    if (disabled)
+        u.props.insert(QStringLiteral("disabled"), true);
     return u;
 }
 
@@ -423,7 +505,8 @@ const CommandBinding kListCommands[] = {
     {"文件/重命名", cmd::kOpenRenameWindow},
 };
 
-void bindPlayerWindow(gui::Window& w) {
+void bindPlayerWindow(gui::Window& w)
+{
     using gui::Event;
     using gui::SimpleHandler;
     w.on(Event::Created, SimpleHandler([&w] { initPlayerWindow(w); }));
@@ -435,13 +518,14 @@ void bindPlayerWindow(gui::Window& w) {
     w.on(QStringLiteral("按钮9"), Event::Clicked, SimpleHandler([] { playNextTrack(); }));
     w.on(name(kExitButton), Event::Clicked, SimpleHandler([&w] { closePlayer(w); }));
     w.on(name(kPlayListBox), Event::SelectionChanged, gui::Handler([](gui::EventArgs& a) {
-             // A hand selection only moves the selection; none of the playback values.
-             player().selection = a.index;
-         }));
+        // A hand selection only moves the selection; none of the playback values.
+        player().selection = a.index;
+    }));
     w.on(name(kPlayListBox), Event::DoubleClicked, gui::Handler([](gui::EventArgs& a) {
-             if (a.index >= 0) player().selection = a.index;
-             playDoubleClickedEntry();
-         }));
+        if (a.index >= 0)
+            player().selection = a.index;
+        playDoubleClickedEntry();
+    }));
     w.on(name(kTrackEndTimer), Event::Tick, SimpleHandler([] { checkTrackEnd(); }));
     w.on(name(kNudgeTimer), Event::Tick, SimpleHandler([&w] { undoVideoNudge(w); }));
     w.on(name(kVideoInWindowBox), Event::Clicked, SimpleHandler([&w] { toggleVideoInWindow(w); }));
@@ -458,9 +542,10 @@ void bindPlayerWindow(gui::Window& w) {
     }
 }
 
-}  // namespace
+} // namespace
 
-gui::WindowSpec playerWindowSpec() {
+gui::WindowSpec playerWindowSpec()
+{
     using namespace layout;
     using namespace gui::unit_types;
     gui::WindowSpec s;
@@ -518,57 +603,71 @@ gui::WindowSpec playerWindowSpec() {
         nonVisual(BalloonTip, name(kPlayerBalloon)),
     };
     s.menus = {
-        hiddenMenu(kFileMenu, {menuItem(QStringLiteral("复制")), menuItem(QStringLiteral("移动")),
-                               menuItem(QStringLiteral("删除")), menuItem(QStringLiteral("重命名"))}),
-        hiddenMenu(kListMenu, {menuItem(QStringLiteral("添加")), menuItem(QStringLiteral("目录")),
-                               menuItem(QStringLiteral("打开")), menuItem(QStringLiteral("保存")),
-                               menuItem(QStringLiteral("删除")), menuItem(QStringLiteral("清空")),
-                               menuItem(QStringLiteral("筛选"))}),
-        hiddenMenu(kHangMenu, {menuItem(QStringLiteral("取消挂"), QStringLiteral("F5")),
-                               menuItem(QStringLiteral("挂挂"), QStringLiteral("F4"))}),
+        hiddenMenu(kFileMenu,
+            {menuItem(QStringLiteral("复制")), menuItem(QStringLiteral("移动")), menuItem(QStringLiteral("删除")),
+                menuItem(QStringLiteral("重命名"))}),
+        hiddenMenu(kListMenu,
+            {menuItem(QStringLiteral("添加")), menuItem(QStringLiteral("目录")), menuItem(QStringLiteral("打开")),
+                menuItem(QStringLiteral("保存")), menuItem(QStringLiteral("删除")), menuItem(QStringLiteral("清空")),
+                menuItem(QStringLiteral("筛选"))}),
+        hiddenMenu(kHangMenu,
+            {menuItem(QStringLiteral("取消挂"), QStringLiteral("F5")),
+                menuItem(QStringLiteral("挂挂"), QStringLiteral("F4"))}),
     };
     return s;
 }
 
 // ---------------------------------------------------------------- the open player
 
-gui::Window* playerWindow() {
+gui::Window* playerWindow()
+{
     PlayerState& s = player();
-    if (!s.window || !s.widget || !s.window->alive()) return nullptr;
+    if (!s.window || !s.widget || !s.window->alive())
+        return nullptr;
     return s.window;
 }
 
-media::MediaUnit* playerMedia() {
+media::MediaUnit* playerMedia()
+{
     gui::Window* w = playerWindow();
     return w ? media::mediaUnit(*w, name(kMediaUnitName)) : nullptr;
 }
 
-int playListCount() {
+int playListCount()
+{
     gui::Unit* u = listUnit();
     return u ? u->count() : 0;
 }
 
-QString playListText(int index) {
+QString playListText(int index)
+{
     gui::Unit* u = listUnit();
     return u && index >= 0 && index < u->count() ? u->itemText(index) : QString();
 }
 
-void setPlayListText(int index, const QString& text) {
+void setPlayListText(int index, const QString& text)
+{
     gui::Unit* u = listUnit();
-    if (u && index >= 0 && index < u->count()) u->setItemText(index, text);
+    if (u && index >= 0 && index < u->count())
+        u->setItemText(index, text);
 }
 
-void appendPlayListEntry(const QString& text) {
+void appendPlayListEntry(const QString& text)
+{
     gui::Unit* u = listUnit();
-    if (!u) return;
+    if (!u)
+        return;
     u->addItem(text);
     // A selection that lay just past the end is on the new entry now: show it.
-    if (player().selection == u->count() - 1) u->setSelection(player().selection);
+    if (player().selection == u->count() - 1)
+        u->setSelection(player().selection);
 }
 
-void removePlayListEntry(int index) {
+void removePlayListEntry(int index)
+{
     gui::Unit* u = listUnit();
-    if (!u || index < 0 || index >= u->count()) return;
+    if (!u || index < 0 || index >= u->count())
+        return;
     u->removeItem(index);
     int& sel = player().selection;
     if (sel == index)
@@ -578,33 +677,45 @@ void removePlayListEntry(int index) {
     selectPlayListEntry(sel);
 }
 
-void clearPlayListEntries() {
-    if (gui::Unit* u = listUnit()) u->clearItems();
+void clearPlayListEntries()
+{
+    if (gui::Unit* u = listUnit())
+        u->clearItems();
     player().selection = -1;
 }
 
-int playListSelection() { return playerWindow() ? player().selection : -1; }
+int playListSelection()
+{
+    return playerWindow() ? player().selection : -1;
+}
 
-bool playListHasEntrySelected() {
+bool playListHasEntrySelected()
+{
     const int s = playListSelection();
     return s >= 0 && s < playListCount();
 }
 
-void selectPlayListEntry(int index) {
+void selectPlayListEntry(int index)
+{
     gui::Unit* u = listUnit();
-    if (!u) return;
+    if (!u)
+        return;
     player().selection = std::max(index, -1);
     // Outside the list the widget shows no highlight; the selection itself stays.
     u->setSelection(index >= 0 && index < u->count() ? index : -1);
 }
 
-void showPlayCaption() {
-    if (gui::Window* w = playerWindow()) unitOf(*w, kPlayButton).setCaption(kPlayCaption);
+void showPlayCaption()
+{
+    if (gui::Window* w = playerWindow())
+        unitOf(*w, kPlayButton).setCaption(kPlayCaption);
 }
 
-void playListEntry() {
+void playListEntry()
+{
     gui::Window* w = playerWindow();
-    if (!w) return;
+    if (!w)
+        return;
     gAutoAdvanceSuspended = 0;
     if (playListCount() == 0) {
         gui::messageBox(QStringLiteral("请先添加文件"));
@@ -646,10 +757,12 @@ void playListEntry() {
     openAndPlayEntry(gCurrentEntryIndex);
 }
 
-void openAndPlayEntry(int index) {
+void openAndPlayEntry(int index)
+{
     gui::Window* w = playerWindow();
     media::MediaUnit* m = playerMedia();
-    if (!w || !m) return;
+    if (!w || !m)
+        return;
     gCurrentMediaPath = playListText(index);
     gCurrentMediaFileName = fileNamePart(gCurrentMediaPath);
     bool opened = false;
@@ -657,7 +770,8 @@ void openAndPlayEntry(int index) {
         Busy busy;
         opened = m->mediaOpen(gCurrentMediaPath);
     }
-    if (!playerWindow()) return;
+    if (!playerWindow())
+        return;
     if (!opened) {
         setPlayListText(index, gCurrentMediaPath + invalidEntryMarker());
         gLastOpenFailed = 1;
@@ -671,7 +785,8 @@ void openAndPlayEntry(int index) {
     // A press of "停止播放" opens the next entry only to stop it at once: it is not started, so
     // it does not sound for a moment. The end state is the same.
     const bool stopsAtOnce = gAutoAdvanceFlag != QStringLiteral("1") && play.caption() == kStopCaption;
-    if (!stopsAtOnce) m->mediaPlay(-1);
+    if (!stopsAtOnce)
+        m->mediaPlay(-1);
     nowPlaying.setCaption(kNowPlayingPrefix + gCurrentMediaPath);
     w->setCaption(kCaptionPrefix + gCurrentMediaFileName);
     gPlayingIndex = playListSelection();
@@ -693,11 +808,12 @@ void openAndPlayEntry(int index) {
     setTrackEndPeriod(*w, m->mediaGetLength());
 }
 
-void registerPlayerWindows() {
+void registerPlayerWindows()
+{
     initPlayerResources();
     media::registerMediaUnitType();
     addGlobalsStep({QStringLiteral("player"), resetPlaybackValues, resetPlaybackValues});
     gui::registerWindowType(playerWindowSpec(), bindPlayerWindow);
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

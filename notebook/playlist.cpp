@@ -31,7 +31,10 @@ QString gAutoAddFolder;
 
 namespace {
 
-QString name(const char* n) { return QString::fromUtf8(n); }
+QString name(const char* n)
+{
+    return QString::fromUtf8(n);
+}
 
 const QString kAddTitle = QStringLiteral("请你选择你要播放的文件！");
 // Upper-case forms too: names made on Windows often are, and the dialog's match here is exact.
@@ -40,7 +43,8 @@ const QString kAddFilter = QStringLiteral(
 const QString kFilterQuestion = QStringLiteral(
     "敬告！不推荐。在处理时将会占满CPU资源，如果您是多核高性能CPU，可以试试，是否继续？（软件会自动跳过错误的文件）");
 
-void resetPlayListValues() {
+void resetPlayListValues()
+{
     gFilterCancelled = 0;
     gRemovedInvalidCount = 0;
     gRenamePath.clear();
@@ -52,7 +56,8 @@ void resetPlayListValues() {
 
 // ---------------------------------------------------------------- adding, removing, moving
 
-void addMediaFiles() {
+void addMediaFiles()
+{
     gAutoAdvanceSuspended = 1;
     gChosenMediaFiles = gui::multiFileOpenDialog(kAddTitle, kAddFilter, runPath(QStringLiteral("\\多媒体文件")));
     appendPlayListEntries(gChosenMediaFiles);
@@ -60,14 +65,18 @@ void addMediaFiles() {
     gTimerAdvanceFlag.clear();
 }
 
-void openAutoAddWindow() {
-    if (!playerWindow()) return;
+void openAutoAddWindow()
+{
+    if (!playerWindow())
+        return;
     gAutoAdvanceSuspended = 1;
     gui::loadWindow(name(kAutoAddWindow), true);
 }
 
-void removeSelectedEntry() {
-    if (!playListHasEntrySelected()) return;
+void removeSelectedEntry()
+{
+    if (!playListHasEntrySelected())
+        return;
     const int s = playListSelection();
     removePlayListEntry(s);
     selectPlayListEntry(s);
@@ -75,19 +84,23 @@ void removeSelectedEntry() {
 
 // Moving an entry while media plays or is paused tells the play routine to go on after the
 // entry that plays, wherever it went.
-void noteMoveWhilePlaying() {
+void noteMoveWhilePlaying()
+{
     media::MediaUnit* m = playerMedia();
     const int state = m ? m->mediaGetState() : media::kStateStopped;
-    if (state == media::kStatePlaying || state == media::kStatePaused) gListChangedWhilePlaying = 1;
+    if (state == media::kStatePlaying || state == media::kStatePaused)
+        gListChangedWhilePlaying = 1;
 }
 
-void swapEntries(int a, int b) {
+void swapEntries(int a, int b)
+{
     const QString t = playListText(a);
     setPlayListText(a, playListText(b));
     setPlayListText(b, t);
 }
 
-void moveEntryUp() {
+void moveEntryUp()
+{
     const int s = playListSelection();
     if (s <= 0 || s >= playListCount()) {
         gui::messageBox(QStringLiteral("已到文件列表首"), 64, QStringLiteral("上移文件"));
@@ -98,22 +111,26 @@ void moveEntryUp() {
     selectPlayListEntry(s - 1);
 }
 
-void moveEntryDown() {
+void moveEntryDown()
+{
     const int s = playListSelection();
     if (s >= playListCount() - 1) {
         gui::messageBox(QStringLiteral("已到文件列表尾"), 64, QStringLiteral("下移文件"));
         return;
     }
-    if (s < 0) return;
+    if (s < 0)
+        return;
     noteMoveWhilePlaying();
     swapEntries(s, s + 1);
     selectPlayListEntry(s + 1);
 }
 
 // The playback flags keep their values: only the media, the captions and the entries go.
-void clearPlayList() {
+void clearPlayList()
+{
     gui::Window* w = playerWindow();
-    if (!w) return;
+    if (!w)
+        return;
     if (media::MediaUnit* m = playerMedia()) {
         m->mediaStop();
         m->mediaClose();
@@ -130,30 +147,35 @@ void clearPlayList() {
 // hidden) and the end-of-track timer does not advance.
 struct FilterRun {
     bool running = false;
-    std::vector<QString> disabled;   // units this run switched off, to be switched on again
+    std::vector<QString> disabled; // units this run switched off, to be switched on again
     int suspendedBefore = 0;
 };
 
-FilterRun& filterRun() {
+FilterRun& filterRun()
+{
     static FilterRun r;
     return r;
 }
 
-bool isControl(const gui::Unit& u) {
+bool isControl(const gui::Unit& u)
+{
     return dynamic_cast<const gui::ButtonUnit*>(&u) || dynamic_cast<const gui::ListUnit*>(&u);
 }
 
-void beginFilterControls(gui::Window& w) {
+void beginFilterControls(gui::Window& w)
+{
     FilterRun& r = filterRun();
     r.running = true;
     r.disabled.clear();
     r.suspendedBefore = gAutoAdvanceSuspended;
     gAutoAdvanceSuspended = 1;
     w.on(gui::Event::MayClose, gui::Handler([](gui::EventArgs& a) {
-             if (filterRun().running) a.veto = true;
-         }));
+        if (filterRun().running)
+            a.veto = true;
+    }));
     for (const auto& u : w.units()) {
-        if (!isControl(*u) || u->name() == name(kFilterCancelButton) || !u->enabled()) continue;
+        if (!isControl(*u) || u->name() == name(kFilterCancelButton) || !u->enabled())
+            continue;
         u->setEnabled(false);
         r.disabled.push_back(u->name());
     }
@@ -161,21 +183,26 @@ void beginFilterControls(gui::Window& w) {
 }
 
 // Both the cancel button and the end of the run restore the controls; the second does nothing.
-void endFilterControls() {
+void endFilterControls()
+{
     FilterRun& r = filterRun();
-    if (!r.running) return;
+    if (!r.running)
+        return;
     r.running = false;
     gAutoAdvanceSuspended = r.suspendedBefore;
     gui::Window* w = playerWindow();
-    if (!w) return;
+    if (!w)
+        return;
     for (const QString& n : r.disabled)
-        if (gui::Unit* u = w->findUnit(n)) u->setEnabled(true);
+        if (gui::Unit* u = w->findUnit(n))
+            u->setEnabled(true);
     r.disabled.clear();
     w->unit(name(kFilterCancelButton)).setVisible(false);
     w->unit(name(kExitButton)).setEnabled(true);
 }
 
-void stopAndCloseMedia() {
+void stopAndCloseMedia()
+{
     if (media::MediaUnit* m = playerMedia()) {
         m->mediaStop();
         m->mediaClose();
@@ -185,11 +212,13 @@ void stopAndCloseMedia() {
 // One walk gives the list and the count that pass after pass from the first entry would: an
 // entry that opens stays, one that fails goes, and the walk goes on at the same place, so each
 // entry is opened once. A cancel between entries leaves the failures met so far removed.
-void removeEntriesThatFailToOpen() {
+void removeEntriesThatFailToOpen()
+{
     for (int i = 0;;) {
         gui::processPendingEvents();
         media::MediaUnit* m = playerMedia();
-        if (gFilterCancelled == 1 || !m || gui::exiting() || i >= playListCount()) return;
+        if (gFilterCancelled == 1 || !m || gui::exiting() || i >= playListCount())
+            return;
         if (m->mediaOpen(playListText(i))) {
             m->mediaClose();
             ++i;
@@ -200,10 +229,12 @@ void removeEntriesThatFailToOpen() {
     }
 }
 
-void filterInvalidEntries() {
+void filterInvalidEntries()
+{
     gui::Window* w = playerWindow();
     media::MediaUnit* m = playerMedia();
-    if (!w || !m || filterRun().running) return;
+    if (!w || !m || filterRun().running)
+        return;
     if (m->mediaGetState() != media::kStateStopped) {
         gui::messageBox(QStringLiteral("请先停止播放！"), 64, QStringLiteral("文件筛选"));
         return;
@@ -223,7 +254,8 @@ void filterInvalidEntries() {
     stopAndCloseMedia();
 }
 
-void cancelFilter() {
+void cancelFilter()
+{
     gFilterCancelled = 1;
     endFilterControls();
     stopAndCloseMedia();
@@ -231,19 +263,24 @@ void cancelFilter() {
 
 // ---------------------------------------------------------------- the pop-up menus
 
-void showListMenu() {
-    if (gui::Window* w = playerWindow()) gui::popupMenu(*w, name(kListMenu));
+void showListMenu()
+{
+    if (gui::Window* w = playerWindow())
+        gui::popupMenu(*w, name(kListMenu));
 }
 
 // The warning must not hide behind an always-on-top player, nor must the dialogs after it.
-void showFileMenu() {
+void showFileMenu()
+{
     gui::Window* w = playerWindow();
-    if (!w) return;
+    if (!w)
+        return;
     w->unit(name(kAlwaysOnTopBox)).setChecked(false);
     w->setAlwaysOnTop(false);
-    const gui::Answer a = gui::messageBox(QStringLiteral("这里的文件操作是：直接操作实际文件而非列表中的文件，请慎用！"), 52,
-                                          QStringLiteral("敬告"));
-    if (a == gui::Answer::Yes && playerWindow()) gui::popupMenu(*w, name(kFileMenu));
+    const gui::Answer a = gui::messageBox(
+        QStringLiteral("这里的文件操作是：直接操作实际文件而非列表中的文件，请慎用！"), 52, QStringLiteral("敬告"));
+    if (a == gui::Answer::Yes && playerWindow())
+        gui::popupMenu(*w, name(kFileMenu));
 }
 
 struct NamedCommand {
@@ -269,9 +306,10 @@ const NamedCommand kCommands[] = {
     {cmd::kShowFileMenu, showFileMenu},
 };
 
-}  // namespace
+} // namespace
 
-EntryPathParts entryPathParts(const QString& entry) {
+EntryPathParts entryPathParts(const QString& entry)
+{
     EntryPathParts p;
     const qsizetype slash = entry.lastIndexOf(QLatin1Char('/'));
     p.folder = entry.left(slash + 1);
@@ -282,30 +320,39 @@ EntryPathParts entryPathParts(const QString& entry) {
     return p;
 }
 
-bool isPlainFileName(const QString& n) {
-    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") && !n.contains(QLatin1Char('/')) &&
-           !n.contains(QChar(0));
+bool isPlainFileName(const QString& n)
+{
+    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") && !n.contains(QLatin1Char('/'))
+        && !n.contains(QChar(0));
 }
 
-void appendPlayListEntries(const QStringList& entries) {
+void appendPlayListEntries(const QStringList& entries)
+{
     gui::Window* w = playerWindow();
-    if (!w || entries.isEmpty()) return;
+    if (!w || entries.isEmpty())
+        return;
     auto* list = w->unitAs<gui::ListUnit>(name(kPlayListBox));
     // Every entry is one line of text: with rows of one size the view lays out a long list
     // without measuring each row.
-    if (list) list->list()->setUniformItemSizes(true);
-    if (list) list->list()->setUpdatesEnabled(false);
-    for (const QString& e : entries) appendPlayListEntry(e);
-    if (list) list->list()->setUpdatesEnabled(true);
+    if (list)
+        list->list()->setUniformItemSizes(true);
+    if (list)
+        list->list()->setUpdatesEnabled(false);
+    for (const QString& e : entries)
+        appendPlayListEntry(e);
+    if (list)
+        list->list()->setUpdatesEnabled(true);
 }
 
-void registerPlayListWindows() {
+void registerPlayListWindows()
+{
     addGlobalsStep({QStringLiteral("playlist"), resetPlayListValues, resetPlayListValues});
-    for (const NamedCommand& c : kCommands) registerCommand(name(c.name), c.fn);
+    for (const NamedCommand& c : kCommands)
+        registerCommand(name(c.name), c.fn);
     registerPlayListFileCommands();
     registerEntryFileCommands();
     registerRenameWindow();
     registerAutoAddWindow();
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

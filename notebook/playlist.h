@@ -10,7 +10,7 @@
 namespace yz::gui {
 class Window;
 struct WindowSpec;
-}
+} // namespace yz::gui
 
 namespace yz::notebook {
 
@@ -36,10 +36,10 @@ extern QString gAutoAddFolder;
 // The parts are cut from the file name alone: a "." in a folder name ("My.Music", ".local")
 // must not make the extension carry folders into a target path.
 struct EntryPathParts {
-    QString folder;      // up to and including the last "/"; "" when there is none
-    QString fileName;    // after the last "/"
-    QString baseName;    // the file name up to its first "."
-    QString extension;   // "." and the rest of the file name after its first "."; "" without one
+    QString folder; // up to and including the last "/"; "" when there is none
+    QString fileName; // after the last "/"
+    QString baseName; // the file name up to its first "."
+    QString extension; // "." and the rest of the file name after its first "."; "" without one
 };
 EntryPathParts entryPathParts(const QString& entry);
 
@@ -51,7 +51,7 @@ struct EntryRef {
     int index = -1;
     QString text;
 };
-EntryRef selectedEntry();   // index -1 when no entry is selected
+EntryRef selectedEntry(); // index -1 when no entry is selected
 int findEntry(const EntryRef& e);
 
 // A name the user typed for a file in a known folder: not empty, not "." or "..", no "/" and
@@ -98,8 +98,12 @@ struct MediaType {
     const char* pattern;
 };
 inline constexpr MediaType kAutoAddTypes[] = {
-    {"选择框1", "*.mp3"}, {"选择框3", "*.wmv"}, {"选择框2", "*.rm"},
-    {"选择框4", "*.mpg"}, {"选择框5", "*.wav"}, {"选择框6", "*.mid"},
+    {"选择框1", "*.mp3"},
+    {"选择框3", "*.wmv"},
+    {"选择框2", "*.rm"},
+    {"选择框4", "*.mpg"},
+    {"选择框5", "*.wav"},
+    {"选择框6", "*.mid"},
 };
 
 // ---------------------------------------------------------------- windows and commands
@@ -113,4 +117,4 @@ void registerEntryFileCommands();
 // Appends many entries at once (a loaded file, a folder's matches) without a repaint per entry.
 void appendPlayListEntries(const QStringList& entries);
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -24,22 +24,28 @@ const QString kPeySuffix = QStringLiteral(".pey");
 
 // Control characters cannot be in a name the player was given by a dialog or a search; a line
 // holding them is binary noise.
-bool isEntryLine(const QString& line) {
-    if (line.size() > kPlayListEntryCap) return false;
+bool isEntryLine(const QString& line)
+{
+    if (line.size() > kPlayListEntryCap)
+        return false;
     for (QChar c : line)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
     return true;
 }
 
-gui::CommonDialogUnit* playerDialog() {
+gui::CommonDialogUnit* playerDialog()
+{
     gui::Window* w = playerWindow();
     return w ? w->unitAs<gui::CommonDialogUnit>(QString::fromUtf8(kPlayerDialog)) : nullptr;
 }
 
 // The dialog of the player with the play-list folder and filter; the chosen path, or "".
-QString choosePlayListFile(gui::DialogKind kind) {
+QString choosePlayListFile(gui::DialogKind kind)
+{
     gui::CommonDialogUnit* d = playerDialog();
-    if (!d) return QString();
+    if (!d)
+        return QString();
     d->props.kind = kind;
     d->props.filter = kPeyFilter;
     d->props.folder = runPath(QStringLiteral("\\pley"));
@@ -47,9 +53,11 @@ QString choosePlayListFile(gui::DialogKind kind) {
     return d->show() ? d->fileName() : QString();
 }
 
-void loadPlayList() {
+void loadPlayList()
+{
     const QString path = choosePlayListFile(gui::DialogKind::Open);
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     QStringList entries;
     if (!readPlayListFile(path, &entries)) {
         gui::messageBox(QStringLiteral("打开文件失败！原文件已损坏"));
@@ -60,12 +68,16 @@ void loadPlayList() {
 
 // An empty list is not written: emptying the user's file while telling him the save failed
 // would lose his list for nothing.
-void savePlayList() {
+void savePlayList()
+{
     QString path = choosePlayListFile(gui::DialogKind::Save);
-    if (path.isEmpty()) return;
-    if (!path.endsWith(kPeySuffix, Qt::CaseInsensitive)) path += kPeySuffix;
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(kPeySuffix, Qt::CaseInsensitive))
+        path += kPeySuffix;
     QStringList entries;
-    for (int i = 0, n = playListCount(); i < n; ++i) entries << playListText(i);
+    for (int i = 0, n = playListCount(); i < n; ++i)
+        entries << playListText(i);
     if (entries.isEmpty()) {
         gui::messageBox(QStringLiteral("保存失败"));
         return;
@@ -77,47 +89,60 @@ void savePlayList() {
     }
 }
 
-}  // namespace
+} // namespace
 
-QStringList parsePlayList(const QByteArray& bytes) {
+QStringList parsePlayList(const QByteArray& bytes)
+{
     QStringList entries;
     const QStringList lines = decodeText(bytes).split(QLatin1Char('\n'));
     for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.isEmpty() || entries.size() >= kPlayListCountCap) break;
-        if (isEntryLine(line)) entries << line;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty() || entries.size() >= kPlayListCountCap)
+            break;
+        if (isEntryLine(line))
+            entries << line;
     }
     return entries;
 }
 
-bool formatPlayList(const QStringList& entries, QByteArray* bytes) {
+bool formatPlayList(const QStringList& entries, QByteArray* bytes)
+{
     bytes->clear();
     qsizetype size = 0;
-    for (const QString& e : entries) size += e.size() * 3 + 2;
+    for (const QString& e : entries)
+        size += e.size() * 3 + 2;
     bytes->reserve(size);
     for (const QString& e : entries) {
-        if (e.contains(QLatin1Char('\n')) || e.contains(QLatin1Char('\r'))) return false;
+        if (e.contains(QLatin1Char('\n')) || e.contains(QLatin1Char('\r')))
+            return false;
         bytes->append(e.toUtf8());
         bytes->append("\r\n", 2);
     }
     return true;
 }
 
-bool readPlayListFile(const QString& path, QStringList* entries) {
+bool readPlayListFile(const QString& path, QStringList* entries)
+{
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
     QByteArray bytes = f.read(kPlayListFileCap);
     // Cut at the cap: only whole lines count, so no entry is a truncated path.
-    if (!f.atEnd()) bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    if (!f.atEnd())
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
     *entries = parsePlayList(bytes);
     return true;
 }
 
-SaveResult writePlayListFile(const QString& path, const QStringList& entries) {
+SaveResult writePlayListFile(const QString& path, const QStringList& entries)
+{
     QByteArray bytes;
-    if (!formatPlayList(entries, &bytes)) return SaveResult::Failed;
+    if (!formatPlayList(entries, &bytes))
+        return SaveResult::Failed;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return SaveResult::CannotOpen;
+    if (!f.open(QIODevice::WriteOnly))
+        return SaveResult::CannotOpen;
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return SaveResult::Failed;
@@ -125,9 +150,10 @@ SaveResult writePlayListFile(const QString& path, const QStringList& entries) {
     return f.commit() ? SaveResult::Saved : SaveResult::Failed;
 }
 
-void registerPlayListFileCommands() {
+void registerPlayListFileCommands()
+{
     registerCommand(cmd::kLoadPlayList, loadPlayList);
     registerCommand(cmd::kSavePlayList, savePlayList);
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -22,4 +22,4 @@ bool purgeFromStore(PrivateStore& s, const QString& chosen);
 // Removes every recycled record for good, in one transaction; false leaves them all in place.
 bool packRecycleBin(PrivateStore& s);
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

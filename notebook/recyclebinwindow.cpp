@@ -23,7 +23,8 @@ const QString kRestoreButton = QStringLiteral("按钮2");
 const QString kEmptyButton = QStringLiteral("按钮3");
 const QString kCloseButton = QStringLiteral("按钮4");
 
-gui::WindowSpec recycleBinWindowSpec() {
+gui::WindowSpec recycleBinWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kRecycleBinWindow);
@@ -45,12 +46,14 @@ gui::WindowSpec recycleBinWindowSpec() {
     return s;
 }
 
-bool isRecycledNamed(PrivateStore& st, const QString& name) {
+bool isRecycledNamed(PrivateStore& st, const QString& name)
+{
     return !name.isEmpty() && st.storeIsDeleted() && st.storeReadText(Field::fn) == name;
 }
 
 // Appends the recycled documents, in store order; returns how many lines it appended.
-int fillRecycledDocumentList(gui::Unit& list) {
+int fillRecycledDocumentList(gui::Unit& list)
+{
     PrivateStore* s = store();
     s->storeFirst();
     const int n = s->storeRecordCount();
@@ -68,35 +71,45 @@ int fillRecycledDocumentList(gui::Unit& list) {
     return lines;
 }
 
-void showCount(gui::Window& w) { w.unit(kCount).setCaption(QString::number(gDeletedCount)); }
+void showCount(gui::Window& w)
+{
+    w.unit(kCount).setCaption(QString::number(gDeletedCount));
+}
 
-bool yes(const QString& text, const QString& title) {
+bool yes(const QString& text, const QString& title)
+{
     return gui::messageBox(text, gui::Buttons::YesNo, gui::Icon::None, title) == gui::Answer::Yes;
 }
 
-void initRecycleBinWindow(gui::Window& w) {
+void initRecycleBinWindow(gui::Window& w)
+{
     recountDocuments();
     showCount(w);
     fillRecycledDocumentList(w.unit(kList));
 }
 
-void restoreRecycledDocument(gui::Window& w) {
+void restoreRecycledDocument(gui::Window& w)
+{
     gui::Unit& list = w.unit(kList);
     const int row = list.selection();
     if (row < 0) {
-        gui::messageBox(QStringLiteral("您还没有选择任何文件！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("还原"));
+        gui::messageBox(
+            QStringLiteral("您还没有选择任何文件！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("还原"));
         return;
     }
     const QString name = nameFromListLine(list.itemText(row));
     PrivateStore* s = store();
     s->storeFirst();
     if (!s->storeFind([&](PrivateStore& st) { return !name.isEmpty() && st.storeReadText(Field::fn) == name; }))
-        gui::messageBox(QStringLiteral("失败,不应出现的对话框，很可能是核心文件被破坏！！"), gui::Buttons::Ok, gui::Icon::Warning);
-    if (!yes(QStringLiteral("是否还原文件！"), QStringLiteral("确认"))) return;
+        gui::messageBox(
+            QStringLiteral("失败,不应出现的对话框，很可能是核心文件被破坏！！"), gui::Buttons::Ok, gui::Icon::Warning);
+    if (!yes(QStringLiteral("是否还原文件！"), QStringLiteral("确认")))
+        return;
     // The line and the count change only when a record really left the bin.
     int unmarked = 0;
     const bool ok = s->storeUndelete([&](PrivateStore& st) {
-        if (!isRecycledNamed(st, name)) return false;
+        if (!isRecycledNamed(st, name))
+            return false;
         ++unmarked;
         return true;
     });
@@ -104,17 +117,20 @@ void restoreRecycledDocument(gui::Window& w) {
         gui::messageBox(QStringLiteral("还原失败！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("还原"));
         return;
     }
-    if (unmarked == 0) return;
+    if (unmarked == 0)
+        return;
     list.removeItem(row);
     gDeletedCount -= 1;
     showCount(w);
 }
 
-void purgeRecycledDocument(gui::Window& w) {
+void purgeRecycledDocument(gui::Window& w)
+{
     gui::Unit& list = w.unit(kList);
     const int row = list.selection();
     if (row < 0) {
-        gui::messageBox(QStringLiteral("没有选择任何文件！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("彻底删除"));
+        gui::messageBox(
+            QStringLiteral("没有选择任何文件！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("彻底删除"));
         return;
     }
     const QString chosen = nameFromListLine(list.itemText(row));
@@ -123,42 +139,50 @@ void purgeRecycledDocument(gui::Window& w) {
     s->storeFirst();
     if (!s->storeFind([&](PrivateStore& st) { return !chosen.isEmpty() && st.storeReadText(Field::fn) == chosen; }))
         gui::messageBox(broken, gui::Buttons::Ok, gui::Icon::Warning);
-    if (!yes(QStringLiteral("是否彻底删除文件，不可恢复！！！"), QStringLiteral("确认删除"))) return;
+    if (!yes(QStringLiteral("是否彻底删除文件，不可恢复！！！"), QStringLiteral("确认删除")))
+        return;
     // Nothing of it holds unless all of it does: a failure keeps the bin as it was.
-    if (!purgeFromStore(*s, chosen)) gui::messageBox(broken, gui::Buttons::Ok, gui::Icon::Warning);
+    if (!purgeFromStore(*s, chosen))
+        gui::messageBox(broken, gui::Buttons::Ok, gui::Icon::Warning);
     s->storeFirst();
     list.clearItems();
     gDeletedCount = fillRecycledDocumentList(list);
     showCount(w);
 }
 
-void emptyRecycleBin(gui::Window& w) {
-    if (!yes(QStringLiteral("本操作将清空回收站，所有文件不可恢复，是否清空？"), QStringLiteral("是否清空"))) return;
+void emptyRecycleBin(gui::Window& w)
+{
+    if (!yes(QStringLiteral("本操作将清空回收站，所有文件不可恢复，是否清空？"), QStringLiteral("是否清空")))
+        return;
     w.unit(kList).clearItems();
     if (packRecycleBin(*store())) {
         w.unit(kCount).setCaption(QStringLiteral("0"));
     } else {
-        gui::messageBox(QStringLiteral("清空失败,不应出现在对话框，很可能是数据库被破坏！！"), gui::Buttons::Ok, gui::Icon::Stop,
-                        QStringLiteral("删除"));
+        gui::messageBox(QStringLiteral("清空失败,不应出现在对话框，很可能是数据库被破坏！！"), gui::Buttons::Ok,
+            gui::Icon::Stop, QStringLiteral("删除"));
     }
 }
 
-void refreshFileManagerAfterRecycleBin() {
+void refreshFileManagerAfterRecycleBin()
+{
     if (gOpenModeFlag == QStringLiteral("1")) {
         gOpenModeFlag.clear();
         return;
     }
     PrivateStore* s = store();
-    if (!s || !s->isOpen()) return;
+    if (!s || !s->isOpen())
+        return;
     s->storeFirst();
     gui::Window* manager = gui::window(QString::fromUtf8(kFileManagerWindow));
-    if (!manager || !manager->alive()) return;
+    if (!manager || !manager->alive())
+        return;
     gui::Unit& list = manager->unit(kFileManagerList);
     list.clearItems();
     fillLiveDocumentList(list, manager);
 }
 
-void bindRecycleBinWindow(gui::Window& w) {
+void bindRecycleBinWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initRecycleBinWindow(w); }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler(refreshFileManagerAfterRecycleBin));
     w.on(kPurgeButton, gui::Event::Clicked, gui::SimpleHandler([&w] { purgeRecycledDocument(w); }));
@@ -167,8 +191,11 @@ void bindRecycleBinWindow(gui::Window& w) {
     w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerRecycleBinWindow() { gui::registerWindowType(recycleBinWindowSpec(), bindRecycleBinWindow); }
+void registerRecycleBinWindow()
+{
+    gui::registerWindowType(recycleBinWindowSpec(), bindRecycleBinWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -6,17 +6,21 @@
 
 namespace yz::notebook {
 
-bool purgeFromStore(PrivateStore& s, const QString& chosen) {
+bool purgeFromStore(PrivateStore& s, const QString& chosen)
+{
     PrivateStore::Transaction tx = s.beginTransaction();
-    if (!tx.active()) return false;
+    if (!tx.active())
+        return false;
     // The others are remembered by record identity, so marking them again can neither miss one
     // nor catch a live document that happens to carry a listed name.
     std::set<QByteArray> others;
     s.storeFirst();
     bool ok = s.storeUndelete([&](PrivateStore& st) {
-        if (!st.storeIsDeleted()) return false;
+        if (!st.storeIsDeleted())
+            return false;
         const QString fn = st.storeReadText(Field::fn);
-        if (fn.isEmpty() || fn == chosen) return false;
+        if (fn.isEmpty() || fn == chosen)
+            return false;
         others.insert(st.currentRecordId());
         return true;
     });
@@ -30,9 +34,11 @@ bool purgeFromStore(PrivateStore& s, const QString& chosen) {
     return tx.commit();
 }
 
-bool packRecycleBin(PrivateStore& s) {
+bool packRecycleBin(PrivateStore& s)
+{
     PrivateStore::Transaction tx = s.beginTransaction();
-    if (!tx.active()) return false;
+    if (!tx.active())
+        return false;
     if (!s.storePack()) {
         tx.rollback();
         return false;
@@ -40,4 +46,4 @@ bool packRecycleBin(PrivateStore& s) {
     return tx.commit();
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -20,12 +20,14 @@ const QString kRenameButton = QStringLiteral("按钮1");
 const QString kBalloon = QStringLiteral("气球提示框1");
 
 // The entry the window was opened for (the timer may move the selection while it is open).
-EntryRef& renamedEntry() {
+EntryRef& renamedEntry()
+{
     static EntryRef e;
     return e;
 }
 
-void initRenameWindow(gui::Window& w) {
+void initRenameWindow(gui::Window& w)
+{
     renamedEntry() = selectedEntry();
     if (renamedEntry().index < 0) {
         gui::messageBox(QStringLiteral("您没有选中文件！"), 64, QStringLiteral("错误信息"));
@@ -42,15 +44,17 @@ void initRenameWindow(gui::Window& w) {
     w.unit(kFolderBox).setText(gRenameFolder);
 }
 
-void showRenameHint(gui::Window& w) {
+void showRenameHint(gui::Window& w)
+{
     if (auto* balloon = w.unitAs<gui::BalloonUnit>(kBalloon))
-        balloon->show(gui::screenWidth() - w.width(), gui::screenHeight() - w.height(), QStringLiteral("请输入新文件名！"),
-                      -1, true);
+        balloon->show(gui::screenWidth() - w.width(), gui::screenHeight() - w.height(),
+            QStringLiteral("请输入新文件名！"), -1, true);
 }
 
 // The typed name must stay a name in the entry's own folder: no separator, no "." or "..",
 // and an entry without a folder (a list made on another system) is not renamed at all.
-void renameMediaFile(gui::Window& w) {
+void renameMediaFile(gui::Window& w)
+{
     const QString typed = w.unit(kNameBox).text();
     const QString target = gRenameFolder + typed + gRenameExtension;
     const bool ok = !gRenameFolder.isEmpty() && isPlainFileName(typed) && renameFile(gRenamePath, target);
@@ -60,10 +64,12 @@ void renameMediaFile(gui::Window& w) {
     } else {
         gui::messageBox(QStringLiteral("重命名失败"), 80, QStringLiteral("重命名"));
     }
-    if (w.alive()) gui::destroyWindow(w);
+    if (w.alive())
+        gui::destroyWindow(w);
 }
 
-void bindRenameWindow(gui::Window& w) {
+void bindRenameWindow(gui::Window& w)
+{
     using gui::Event;
     using gui::SimpleHandler;
     w.on(Event::Created, SimpleHandler([&w] { initRenameWindow(w); }));
@@ -72,9 +78,10 @@ void bindRenameWindow(gui::Window& w) {
     // 关  闭 has no routine: clicking it does nothing.
 }
 
-}  // namespace
+} // namespace
 
-gui::WindowSpec renameWindowSpec() {
+gui::WindowSpec renameWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kRenameWindow);
@@ -94,6 +101,9 @@ gui::WindowSpec renameWindowSpec() {
     return s;
 }
 
-void registerRenameWindow() { gui::registerWindowType(renameWindowSpec(), bindRenameWindow); }
+void registerRenameWindow()
+{
+    gui::registerWindowType(renameWindowSpec(), bindRenameWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

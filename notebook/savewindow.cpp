@@ -22,7 +22,8 @@ const QString kTimeBox = QStringLiteral("编辑框2");
 const QString kSaveButton = QStringLiteral("按钮1");
 const QString kCancelButton = QStringLiteral("按钮2");
 
-gui::WindowSpec saveWindowSpec() {
+gui::WindowSpec saveWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kSaveWindow);
@@ -44,30 +45,39 @@ gui::WindowSpec saveWindowSpec() {
 
 // The editor's image at the moment of a write. An empty image would replace a stored document
 // with nothing, so it fails the write instead.
-std::optional<QByteArray> editorImageForStore() {
+std::optional<QByteArray> editorImageForStore()
+{
     QByteArray image = office::officeGetDocumentBytes(mainEditor());
-    if (image.isEmpty()) return std::nullopt;
+    if (image.isEmpty())
+        return std::nullopt;
     return image;
 }
 
-QString withoutBlanks(QString text) { return text.remove(QLatin1Char(' ')); }
+QString withoutBlanks(QString text)
+{
+    return text.remove(QLatin1Char(' '));
+}
 
 // Writes word and time into the record of the current document as one transaction. The record
 // must carry the document's name and, when it is known, the identity it was opened or saved
 // with: a record that merely took the name over is never overwritten.
 enum class InPlace { NotFound, Saved, Failed };
 
-InPlace saveInPlace(PrivateStore& s) {
+InPlace saveInPlace(PrivateStore& s)
+{
     const QString name = gCurrentDocumentName;
     const QByteArray id = gCurrentDocumentId;
     s.storeFirst();
     const bool found = s.storeFind([&](PrivateStore& st) {
-        if (st.storeReadText(Field::fn) != name) return false;
+        if (st.storeReadText(Field::fn) != name)
+            return false;
         return id.isEmpty() || st.currentRecordId() == id;
     });
-    if (!found) return InPlace::NotFound;
+    if (!found)
+        return InPlace::NotFound;
     PrivateStore::Transaction tx = s.beginTransaction();
-    if (!tx.active()) return InPlace::Failed;
+    if (!tx.active())
+        return InPlace::Failed;
     const bool written = s.storeWriteFields({
         {Field::word, PrivateStore::ValueRoutine(editorImageForStore)},
         {Field::time, gSaveTime.toUtf8()},
@@ -79,14 +89,17 @@ InPlace saveInPlace(PrivateStore& s) {
     return tx.commit() ? InPlace::Saved : InPlace::Failed;
 }
 
-void initSaveWindow(gui::Window& w) {
+void initSaveWindow(gui::Window& w)
+{
     gSaveTime = gui::nowText();
     w.unit(kTimeBox).setText(gSaveTime);
     w.unit(kNameBox).setFocus();
     PrivateStore* s = store();
-    if (!s) return;
+    if (!s)
+        return;
     s->storeFirst();
-    if (gCurrentDocumentName.isEmpty()) return;
+    if (gCurrentDocumentName.isEmpty())
+        return;
 
     showSavingStatus();
     const InPlace result = saveInPlace(*s);
@@ -101,7 +114,7 @@ void initSaveWindow(gui::Window& w) {
         refreshLastSavedCopy();
     } else {
         gui::messageBox(QStringLiteral("保存失败！不应出现在窗口，可能是核心文件损坏！"), gui::Buttons::Ok,
-                        gui::Icon::Stop, kTitle);
+            gui::Icon::Stop, kTitle);
         clearSavingStatus();
     }
     s->storeFirst();
@@ -110,14 +123,17 @@ void initSaveWindow(gui::Window& w) {
 
 // Appends the record and writes fn, word and time, each only after the one before succeeded,
 // all in one transaction: a failure or a crash leaves no blank or half-written record.
-bool appendDocument(PrivateStore& s, const QString& name, QByteArray* newId) {
+bool appendDocument(PrivateStore& s, const QString& name, QByteArray* newId)
+{
     PrivateStore::Transaction tx = s.beginTransaction();
-    if (!tx.active()) return false;
+    if (!tx.active())
+        return false;
     bool ok = s.storeAddBlankRecord();
     ok = ok && s.storeWriteField(Field::fn, name);
     ok = ok && s.storeWriteFields({{Field::word, PrivateStore::ValueRoutine(editorImageForStore)}});
     ok = ok && s.storeWriteField(Field::time, gSaveTime);
-    if (ok) *newId = s.currentRecordId();
+    if (ok)
+        *newId = s.currentRecordId();
     if (!ok) {
         tx.rollback();
         return false;
@@ -125,9 +141,11 @@ bool appendDocument(PrivateStore& s, const QString& name, QByteArray* newId) {
     return tx.commit();
 }
 
-void saveAsNewDocument(gui::Window& w) {
+void saveAsNewDocument(gui::Window& w)
+{
     PrivateStore* s = store();
-    if (!s) return;
+    if (!s)
+        return;
     s->storeFirst();
     const QString name = withoutBlanks(w.unit(kNameBox).text());
     if (name.isEmpty()) {
@@ -155,14 +173,18 @@ void saveAsNewDocument(gui::Window& w) {
     gui::destroyWindow(w);
 }
 
-void bindSaveWindow(gui::Window& w) {
+void bindSaveWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initSaveWindow(w); }));
     w.on(kSaveButton, gui::Event::Clicked, gui::SimpleHandler([&w] { saveAsNewDocument(w); }));
     w.on(kCancelButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerSaveWindow() { gui::registerWindowType(saveWindowSpec(), bindSaveWindow); }
+void registerSaveWindow()
+{
+    gui::registerWindowType(saveWindowSpec(), bindSaveWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

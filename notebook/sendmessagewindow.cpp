@@ -15,7 +15,10 @@
 #include <QtGlobal>
 #include <memory>
 
-static void initInternetResources() { Q_INIT_RESOURCE(net); }
+static void initInternetResources()
+{
+    Q_INIT_RESOURCE(net);
+}
 
 namespace yz::notebook {
 
@@ -32,13 +35,14 @@ const QString kStatusLine = QStringLiteral("透明标签1");
 
 const QString kSubject = QStringLiteral("砚舟记事伴侣软件程序BUG");
 
-gui::WindowSpec sendMessageWindowSpec() {
+gui::WindowSpec sendMessageWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kSendMessageWindow);
     s.caption = QStringLiteral("发送信息");
     s.width = 552;
-    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
+    s.centered = true; // no place of its own: the middle of the screen, off the main window's menu
     s.height = 376;
     gui::UnitSpec message = editBox(kMessageBox, 8, 17, 536, 223);
     message.props.insert(QStringLiteral("multiLine"), true);
@@ -60,31 +64,38 @@ gui::WindowSpec sendMessageWindowSpec() {
 }
 
 // The message must hold more than blanks; name, number and address only must not be "".
-bool fieldsComplete(gui::Window& w) {
-    return !w.unit(kMessageBox).text().trimmed().isEmpty() && !w.unit(kNameBox).text().isEmpty() &&
-           !w.unit(kNumberBox).text().isEmpty() && !w.unit(kAddressBox).text().isEmpty();
+bool fieldsComplete(gui::Window& w)
+{
+    return !w.unit(kMessageBox).text().trimmed().isEmpty() && !w.unit(kNameBox).text().isEmpty()
+        && !w.unit(kNumberBox).text().isEmpty() && !w.unit(kAddressBox).text().isEmpty();
 }
 
-void showStatus(gui::Window& w, const QString& text) {
+void showStatus(gui::Window& w, const QString& text)
+{
     w.unit(kStatusLine).setText(text);
     w.unit(kStatusLine).repaintNow();
 }
 
-void initSendMessageWindow(gui::Window& w) {
-    if (gReportErrorMode == 1) w.unit(kHeading).setCaption(QStringLiteral("错误描述："));
+void initSendMessageWindow(gui::Window& w)
+{
+    if (gReportErrorMode == 1)
+        w.unit(kHeading).setCaption(QStringLiteral("错误描述："));
 }
 
-void showSendPreparingHint(gui::Window& w) {
-    if (fieldsComplete(w)) showStatus(w, QStringLiteral("正准备连接服务器，请稍候......"));
+void showSendPreparingHint(gui::Window& w)
+{
+    if (fieldsComplete(w))
+        showStatus(w, QStringLiteral("正准备连接服务器，请稍候......"));
 }
 
-net::MailMessage reportMail(gui::Window& w) {
+net::MailMessage reportMail(gui::Window& w)
+{
     const ImplSettings& s = settings();
     net::MailMessage m;
     m.subject = kSubject;
-    m.body = w.unit(kMessageBox).text() + QStringLiteral("\r\n姓名：") + w.unit(kNameBox).text() +
-             QStringLiteral("\r\nQQ:") + w.unit(kNumberBox).text() + QStringLiteral("\r\n电子信箱：") +
-             w.unit(kAddressBox).text();
+    m.body = w.unit(kMessageBox).text() + QStringLiteral("\r\n姓名：") + w.unit(kNameBox).text()
+        + QStringLiteral("\r\nQQ:") + w.unit(kNumberBox).text() + QStringLiteral("\r\n电子信箱：")
+        + w.unit(kAddressBox).text();
     m.to = s.value(QStringLiteral("mail/recipient")).trimmed();
     m.cc = s.value(QStringLiteral("mail/copyRecipient")).trimmed();
     m.fromAddress = s.value(QStringLiteral("mail/sender")).trimmed();
@@ -92,7 +103,8 @@ net::MailMessage reportMail(gui::Window& w) {
     return m;
 }
 
-void sendMessageMail(gui::Window& w, net::SmtpClient& client) {
+void sendMessageMail(gui::Window& w, net::SmtpClient& client)
+{
     if (!fieldsComplete(w)) {
         gui::messageBox(QStringLiteral("请先写好邮件！！！"));
         return;
@@ -116,48 +128,54 @@ void sendMessageMail(gui::Window& w, net::SmtpClient& client) {
         w.unit(kMessageBox).setText(QString());
     } else {
         gui::messageBox(QStringLiteral("发送失败，请检查网络或稍后再试！！"), gui::Buttons::Ok, gui::Icon::Stop,
-                        QStringLiteral("发信"));
+            QStringLiteral("发信"));
         showStatus(w, QStringLiteral("错误描述：") + error);
     }
     client.disconnect();
 }
 
-void bindSendMessageWindow(gui::Window& w) {
+void bindSendMessageWindow(gui::Window& w)
+{
     // One client per window: no connection outlives one press of 发送.
     auto client = std::make_shared<net::SmtpClient>(netTimeouts().mail);
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initSendMessageWindow(w); }));
     w.on(kSendButton, gui::Event::LeftPressed, gui::SimpleHandler([&w] { showSendPreparingHint(w); }));
     w.on(kSendButton, gui::Event::Clicked, gui::SimpleHandler([&w, client] { sendMessageMail(w, *client); }));
     w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w, client] {
-             client->disconnect();
-             gui::destroyWindow(w);
-         }));
+        client->disconnect();
+        gui::destroyWindow(w);
+    }));
     // A send in progress holds the window; its close box waits like its buttons do.
     w.on(gui::Event::MayClose, gui::Handler([](gui::EventArgs& a) {
-             if (net::waitingOffThread()) a.veto = true;
-         }));
+        if (net::waitingOffThread())
+            a.veto = true;
+    }));
 }
 
-}  // namespace
+} // namespace
 
-void registerSendMessageWindow() { gui::registerWindowType(sendMessageWindowSpec(), bindSendMessageWindow); }
+void registerSendMessageWindow()
+{
+    gui::registerWindowType(sendMessageWindowSpec(), bindSendMessageWindow);
+}
 
-void registerInternetWindows() {
+void registerInternetWindows()
+{
     initInternetResources();
     net::prepareWebEngine();
     net::registerBrowserUnitType();
     addGlobalsStep({QStringLiteral("weatherPage"),
-                    [] {
-                        gWeatherSourcePage.clear();
-                        gWeatherPageHtml.clear();
-                    },
-                    [] {
-                        gWeatherSourcePage.clear();
-                        gWeatherPageHtml.clear();
-                    }});
+        [] {
+            gWeatherSourcePage.clear();
+            gWeatherPageHtml.clear();
+        },
+        [] {
+            gWeatherSourcePage.clear();
+            gWeatherPageHtml.clear();
+        }});
     registerSendMessageWindow();
     registerWeatherWindow();
     registerTimeServiceWindow();
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -18,17 +18,20 @@ namespace {
 std::unique_ptr<speech::SpeechEngine> gReaderEngine;
 std::unique_ptr<speech::SpeechEngine> gHelpEngine;
 
-speech::SpeechConfig configFromSettings() {
+speech::SpeechConfig configFromSettings()
+{
     speech::SpeechConfig c;
     c.dataPath = settings().value(QStringLiteral("speech/dataPath"));
     c.voiceOrder = settings().value(QStringLiteral("speech/voices")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    for (QString& v : c.voiceOrder) v = v.trimmed();
+    for (QString& v : c.voiceOrder)
+        v = v.trimmed();
     return c;
 }
 
-}  // namespace
+} // namespace
 
-void addSpeechEngineSteps() {
+void addSpeechEngineSteps()
+{
     GlobalsStep step;
     step.name = QStringLiteral("speechEngines");
     step.create = [] {
@@ -42,20 +45,25 @@ void addSpeechEngineSteps() {
     step.release = [] {
         gSpeechEngine = nullptr;
         gHelpSpeechEngine = nullptr;
-        if (gReaderEngine) gReaderEngine->release();
-        if (gHelpEngine) gHelpEngine->release();
+        if (gReaderEngine)
+            gReaderEngine->release();
+        if (gHelpEngine)
+            gHelpEngine->release();
         gReaderEngine.reset();
         gHelpEngine.reset();
     };
     addGlobalsStep(std::move(step));
 }
 
-bool offerSpeechInstall() {
-    const gui::Answer a = gui::messageBox(QStringLiteral("您未安装本软件语音朗读所必须的语音支持库！！！是否现在安装？"),
-                                          gui::Buttons::YesNo, gui::Icon::Warning, QStringLiteral("提示！"));
-    if (a != gui::Answer::Yes) return false;
+bool offerSpeechInstall()
+{
+    const gui::Answer a =
+        gui::messageBox(QStringLiteral("您未安装本软件语音朗读所必须的语音支持库！！！是否现在安装？"),
+            gui::Buttons::YesNo, gui::Icon::Warning, QStringLiteral("提示！"));
+    if (a != gui::Answer::Yes)
+        return false;
     gui::loadWindow(QString::fromUtf8(kSpeechInstallWindow), true);
     return true;
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -38,4 +38,4 @@ bool offerSpeechInstall();
 QString speechHelpText();
 QString notebookHelpText();
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -17,13 +17,14 @@ const QString kInstallLink = QStringLiteral("超级按钮1");
 const QString kCloseButton = QStringLiteral("按钮1");
 constexpr int kHelpRate = -4;
 
-gui::WindowSpec speechHelpWindowSpec() {
+gui::WindowSpec speechHelpWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kSpeechHelpWindow);
     s.caption = QStringLiteral("语音播放操作帮助");
     s.width = 475;
-    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
+    s.centered = true; // no place of its own: the middle of the screen, off the main window's menu
     s.height = 335;
     s.fixedSize = true;
     gui::UnitSpec box = editBox(kHelpBox, 27, 32, 414, 224);
@@ -41,9 +42,11 @@ gui::WindowSpec speechHelpWindowSpec() {
     return s;
 }
 
-void initSpeechHelpWindow(gui::Window& w) {
+void initSpeechHelpWindow(gui::Window& w)
+{
     speech::SpeechEngine* e = gHelpSpeechEngine;
-    if (!e) return;
+    if (!e)
+        return;
     e->init();
     const QStringList voices = e->listVoices();
     if (voices.isEmpty()) {
@@ -55,23 +58,28 @@ void initSpeechHelpWindow(gui::Window& w) {
     e->speak(0, w.unit(kHelpBox).text());
 }
 
-void releaseHelpSpeech() {
+void releaseHelpSpeech()
+{
     if (speech::SpeechEngine* e = gHelpSpeechEngine) {
         e->stop();
         e->release();
     }
 }
 
-void bindSpeechHelpWindow(gui::Window& w) {
+void bindSpeechHelpWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initSpeechHelpWindow(w); }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler(releaseHelpSpeech));
     w.on(kInstallLink, gui::Event::Clicked,
-         gui::SimpleHandler([] { gui::loadWindow(QString::fromUtf8(kSpeechInstallWindow), true); }));
+        gui::SimpleHandler([] { gui::loadWindow(QString::fromUtf8(kSpeechInstallWindow), true); }));
     w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerSpeechHelpWindow() { gui::registerWindowType(speechHelpWindowSpec(), bindSpeechHelpWindow); }
+void registerSpeechHelpWindow()
+{
+    gui::registerWindowType(speechHelpWindowSpec(), bindSpeechHelpWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

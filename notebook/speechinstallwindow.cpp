@@ -20,13 +20,14 @@ const QString kLibraryButton = QStringLiteral("按钮1");
 const QString kPatchButton = QStringLiteral("按钮2");
 const QString kCloseButton = QStringLiteral("按钮3");
 
-gui::WindowSpec speechInstallWindowSpec() {
+gui::WindowSpec speechInstallWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kSpeechInstallWindow);
     s.caption = QStringLiteral("安装语音朗读支持库");
     s.width = 340;
-    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
+    s.centered = true; // no place of its own: the middle of the screen, off the main window's menu
     s.height = 204;
     s.fixedSize = true;
     s.units = {
@@ -39,37 +40,45 @@ gui::WindowSpec speechInstallWindowSpec() {
 }
 
 // A setting "\a\b" names a file under the run folder; anything else is taken as it is.
-QString installerPath(const char* key) {
+QString installerPath(const char* key)
+{
     const QString v = settings().value(QString::fromUtf8(key));
     return v.startsWith(QLatin1Char('\\')) ? runPath(v) : v;
 }
 
-void runInstaller(const char* key, const QString& failure) {
+void runInstaller(const char* key, const QString& failure)
+{
     const QString program = installerPath(key);
     if (program.isEmpty() || !gui::startProgram(program, {}, QFileInfo(program).absolutePath()))
         gui::messageBox(failure, gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("错误"));
 }
 
-void runSpeechLibrarySetup() {
+void runSpeechLibrarySetup()
+{
     runInstaller("speech/libraryInstaller",
-                 QStringLiteral("未找到安装文件，本版本是青禾软件商城网张下载版，请在网上搜索微软语音支持库下载安装，"
-                                "您也可以联系QQ 000000000 留言以获得帮助"));
+        QStringLiteral("未找到安装文件，本版本是青禾软件商城网张下载版，请在网上搜索微软语音支持库下载安装，"
+                       "您也可以联系QQ 000000000 留言以获得帮助"));
 }
 
-void runChinesePatchSetup() {
+void runChinesePatchSetup()
+{
     runInstaller("speech/patchInstaller",
-                 QStringLiteral("未找到安装文件，本版本是青禾软件商城网张下载版，请在网上搜索微软语音支持库中文补丁下载安装，"
-                                "您也可以联系QQ 000000000 留言以获得帮助"));
+        QStringLiteral("未找到安装文件，本版本是青禾软件商城网张下载版，请在网上搜索微软语音支持库中文补丁下载安装，"
+                       "您也可以联系QQ 000000000 留言以获得帮助"));
 }
 
-void bindSpeechInstallWindow(gui::Window& w) {
+void bindSpeechInstallWindow(gui::Window& w)
+{
     w.on(kLibraryButton, gui::Event::Clicked, gui::SimpleHandler(runSpeechLibrarySetup));
     w.on(kPatchButton, gui::Event::Clicked, gui::SimpleHandler(runChinesePatchSetup));
     w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerSpeechInstallWindow() { gui::registerWindowType(speechInstallWindowSpec(), bindSpeechInstallWindow); }
+void registerSpeechInstallWindow()
+{
+    gui::registerWindowType(speechInstallWindowSpec(), bindSpeechInstallWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -42,19 +42,21 @@ const QString kOutputTitle = QStringLiteral("输出语音");
 constexpr int kRateOffset = 10;
 constexpr int kStartPosition = 6;
 
-gui::WindowSpec speechWindowSpec() {
+gui::WindowSpec speechWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kSpeechWindow);
     s.caption = QStringLiteral("语音朗读");
     s.width = 405;
-    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
+    s.centered = true; // no place of its own: the middle of the screen, off the main window's menu
     s.height = 328;
     s.fixedSize = true;
     gui::UnitSpec slider = unit(gui::unit_types::Slider, kRateSlider, QString(), 10, 227, 374, 17);
     slider.props = {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 20}, {QStringLiteral("value"), 0}};
     gui::UnitSpec dialog = nonVisual(gui::unit_types::CommonDialog, kWavDialog);
-    dialog.props = {{QStringLiteral("kind"), QStringLiteral("save")}, {QStringLiteral("filter"), QStringLiteral("WAV文件|*.wav")}};
+    dialog.props = {
+        {QStringLiteral("kind"), QStringLiteral("save")}, {QStringLiteral("filter"), QStringLiteral("WAV文件|*.wav")}};
     gui::UnitSpec textBox = unit(gui::unit_types::SuperEditBox, kTextBox, QString(), 40, 8, 16, 16);
     textBox.props.insert(QStringLiteral("visible"), false);
     gui::UnitSpec emptyBox = unit(gui::unit_types::SuperEditBox, kEmptyBox, QString(), 72, 5, 16, 19);
@@ -76,19 +78,26 @@ gui::WindowSpec speechWindowSpec() {
     return s;
 }
 
-speech::SpeechEngine* engine() { return gSpeechEngine; }
+speech::SpeechEngine* engine()
+{
+    return gSpeechEngine;
+}
 
 // Pastes the clipboard into the hidden box. An empty clipboard of the X11 desktop pastes
 // nothing, and Qt's text box must not be handed it (it fails on the missing data).
-void pasteInto(gui::Window& w) {
+void pasteInto(gui::Window& w)
+{
     const QMimeData* m = QApplication::clipboard()->mimeData();
-    if (!m || m->formats().isEmpty()) return;
-    if (auto* rich = w.unitAs<gui::SuperEditUnit>(kTextBox)) rich->paste();
+    if (!m || m->formats().isEmpty())
+        return;
+    if (auto* rich = w.unitAs<gui::SuperEditUnit>(kTextBox))
+        rich->paste();
 }
 
 // The editor's document as plain text, taken the way a user would: select all, copy, paste
 // into the hidden box. The document stays selected and its text stays on the clipboard.
-QString documentPlainText(gui::Window& w) {
+QString documentPlainText(gui::Window& w)
+{
     office::OfficeUnit* editor = officeUnitIn(gui::window(QString::fromUtf8(kMainWindow)), kEditor);
     office::officeSelectAll(editor);
     office::officeCopy(editor);
@@ -98,14 +107,18 @@ QString documentPlainText(gui::Window& w) {
     return box.text();
 }
 
-void handOverClipboard(gui::Window& w) {
-    if (auto* empty = w.unitAs<gui::SuperEditUnit>(kEmptyBox)) empty->copy();
+void handOverClipboard(gui::Window& w)
+{
+    if (auto* empty = w.unitAs<gui::SuperEditUnit>(kEmptyBox))
+        empty->copy();
     pasteInto(w);
 }
 
-void initSpeechWindow(gui::Window& w) {
+void initSpeechWindow(gui::Window& w)
+{
     QApplication::clipboard()->clear();
-    if (gOpenModeFlag == QLatin1String("1")) w.unit(kStartButton).setCaption(QStringLiteral("播放预览"));
+    if (gOpenModeFlag == QLatin1String("1"))
+        w.unit(kStartButton).setCaption(QStringLiteral("播放预览"));
     QStringList voices;
     if (speech::SpeechEngine* e = engine()) {
         e->init();
@@ -113,19 +126,24 @@ void initSpeechWindow(gui::Window& w) {
     }
     if (voices.isEmpty()) {
         // The list is not filled again after the installer window.
-        if (!offerSpeechInstall() || !w.alive()) return;
+        if (!offerSpeechInstall() || !w.alive())
+            return;
     } else {
-        for (const QString& v : voices) w.unit(kVoiceList).addItem(v);
+        for (const QString& v : voices)
+            w.unit(kVoiceList).addItem(v);
     }
     w.unit(kVoiceList).setSelection(0);
     w.unit(kRateSlider).setValue(kStartPosition);
     handOverClipboard(w);
 }
 
-void speakDocument(gui::Window& w) {
+void speakDocument(gui::Window& w)
+{
     speech::SpeechEngine* e = engine();
-    if (!e) return;
-    if (!e->selectVoice(w.unit(kVoiceList).text())) gui::messageBox(QStringLiteral("失败！请重新安装语音库"));
+    if (!e)
+        return;
+    if (!e->selectVoice(w.unit(kVoiceList).text()))
+        gui::messageBox(QStringLiteral("失败！请重新安装语音库"));
     e->setRate(w.unit(kRateSlider).value() - kRateOffset);
     const QString text = documentPlainText(w);
     if (text.isEmpty()) {
@@ -133,45 +151,55 @@ void speakDocument(gui::Window& w) {
         return;
     }
     e->stop();
-    if (!e->speak(0, text)) gui::messageBox(QStringLiteral("失败，请确认语音库的选择是否正确！！！"));
+    if (!e->speak(0, text))
+        gui::messageBox(QStringLiteral("失败，请确认语音库的选择是否正确！！！"));
 }
 
-void togglePauseSpeech(gui::Window& w) {
+void togglePauseSpeech(gui::Window& w)
+{
     gui::Unit& b = w.unit(kPauseButton);
     speech::SpeechEngine* e = engine();
     if (b.caption() == kPauseCaption) {
         b.setCaption(kResumeCaption);
-        if (e) e->pause();
+        if (e)
+            e->pause();
     } else if (b.caption() == kResumeCaption) {
         b.setCaption(kPauseCaption);
-        if (e) e->resume();
+        if (e)
+            e->resume();
     }
 }
 
-void stopSpeech() {
+void stopSpeech()
+{
     speech::SpeechEngine* e = engine();
-    if (!e || !e->stop()) gui::messageBox(QStringLiteral("停止失败！"), gui::Buttons::Ok, gui::Icon::Stop);
+    if (!e || !e->stop())
+        gui::messageBox(QStringLiteral("停止失败！"), gui::Buttons::Ok, gui::Icon::Stop);
 }
 
-void exportSpeechToWav(gui::Window& w) {
+void exportSpeechToWav(gui::Window& w)
+{
     const QString text = documentPlainText(w);
     if (text.isEmpty()) {
         gui::messageBox(QStringLiteral("没有任何数据，输出什么呢？"), gui::Buttons::Ok, gui::Icon::Stop, kOutputTitle);
         return;
     }
     auto* dialog = w.unitAs<gui::CommonDialogUnit>(kWavDialog);
-    if (!dialog) return;
+    if (!dialog)
+        return;
     dialog->props.folder = runPath(QStringLiteral("\\语音输出\\"));
     dialog->props.fileName = gCurrentDocumentName;
-    if (!dialog->show()) return;
+    if (!dialog->show())
+        return;
     speech::SpeechEngine* e = engine();
     const bool ok = e && e->speakToWaveFile(0, text, dialog->fileName());
     gui::messageBox(ok ? QStringLiteral("输出成功！") : QStringLiteral("没有输出"), gui::Buttons::Ok,
-                    gui::Icon::Information, kOutputTitle);
+        gui::Icon::Information, kOutputTitle);
 }
 
 // The close button and the close box both come here, through the window's last event.
-void closeSpeechWindow(gui::Window& w) {
+void closeSpeechWindow(gui::Window& w)
+{
     if (speech::SpeechEngine* e = engine()) {
         e->stop();
         e->release();
@@ -179,7 +207,8 @@ void closeSpeechWindow(gui::Window& w) {
     handOverClipboard(w);
 }
 
-void bindSpeechWindow(gui::Window& w) {
+void bindSpeechWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initSpeechWindow(w); }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler([&w] { closeSpeechWindow(w); }));
     w.on(kStartButton, gui::Event::Clicked, gui::SimpleHandler([&w] { speakDocument(w); }));
@@ -188,14 +217,18 @@ void bindSpeechWindow(gui::Window& w) {
     w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
     w.on(kOutputButton, gui::Event::Clicked, gui::SimpleHandler([&w] { exportSpeechToWav(w); }));
     w.on(kHelpButton, gui::Event::Clicked,
-         gui::SimpleHandler([] { gui::loadWindow(QString::fromUtf8(kSpeechHelpWindow), true); }));
+        gui::SimpleHandler([] { gui::loadWindow(QString::fromUtf8(kSpeechHelpWindow), true); }));
 }
 
-}  // namespace
+} // namespace
 
-void registerSpeechReaderWindow() { gui::registerWindowType(speechWindowSpec(), bindSpeechWindow); }
+void registerSpeechReaderWindow()
+{
+    gui::registerWindowType(speechWindowSpec(), bindSpeechWindow);
+}
 
-void registerSpeechWindows() {
+void registerSpeechWindows()
+{
     addSpeechEngineSteps();
     registerSpeechReaderWindow();
     registerSpeechHelpWindow();
@@ -204,4 +237,4 @@ void registerSpeechWindows() {
     registerHelpWindow();
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -14,7 +14,8 @@ namespace {
 
 const QString kSplash = QStringLiteral("SplashWindow");
 
-gui::WindowSpec splashWindowSpec() {
+gui::WindowSpec splashWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = kSplash;
@@ -29,31 +30,39 @@ gui::WindowSpec splashWindowSpec() {
     return s;
 }
 
-void initSplashWindow(gui::Window& w) {
+void initSplashWindow(gui::Window& w)
+{
     centreOnScreen(w);
     w.setBackgroundPicture(splashPictureFor(gui::randomNumber(1, 5)));
-    if (auto* timer = w.unitAs<gui::TimerUnit>(QStringLiteral("时钟1"))) timer->setPeriod(5000);
+    if (auto* timer = w.unitAs<gui::TimerUnit>(QStringLiteral("时钟1")))
+        timer->setPeriod(5000);
     w.unit(QStringLiteral("透明标签1")).setCaption(QStringLiteral("当前版本号") + gVersionText);
 }
 
-void closeSplashOnClick(gui::Window& w) {
+void closeSplashOnClick(gui::Window& w)
+{
     w.setAlwaysOnTop(false);
     gui::destroyWindow(w);
 }
 
-void bindSplashWindow(gui::Window& w) {
+void bindSplashWindow(gui::Window& w)
+{
     w.on(gui::Event::LeftPressed, gui::SimpleHandler([&w] { closeSplashOnClick(w); }));
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initSplashWindow(w); }));
     w.on(QStringLiteral("时钟1"), gui::Event::Tick, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
 }
 
-}  // namespace
+} // namespace
 
-QString splashPictureFor(int draw) {
+QString splashPictureFor(int draw)
+{
     const int picture = draw <= 1 ? 1 : draw == 2 ? 2 : 3;
     return QStringLiteral(":/notebook/splash/%1.jpg").arg(picture);
 }
 
-void registerSplashWindow() { gui::registerWindowType(splashWindowSpec(), bindSplashWindow); }
+void registerSplashWindow()
+{
+    gui::registerWindowType(splashWindowSpec(), bindSplashWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -24,7 +24,7 @@ bool gStoreBusy = false;
 
 // The access password as bytes, wiped when it goes.
 struct AccessKey {
-    AccessKey() : bytes(settings().accessPassword().toUtf8()) {}
+    AccessKey() : bytes(settings().accessPassword().toUtf8()) { }
     ~AccessKey() { sodium_memzero(bytes.data(), std::size_t(bytes.size())); }
     QByteArray bytes;
 };
@@ -34,33 +34,33 @@ Opening gOpening = Opening::None;
 // Written by the worker, read once it has been waited for.
 StoreStatus gOpenStatus = StoreStatus::Ok;
 QString gOpenedLabel;
-}  // namespace
+} // namespace
 
-bool beginOpeningPrivateStore() {
+bool beginOpeningPrivateStore()
+{
     gStoreBusy = false;
     gOpening = Opening::Failed;
     PrivateStore* s = store();
     StoreLock* lock = storeLock();
-    if (!s || !lock) return false;
+    if (!s || !lock)
+        return false;
     switch (lock->acquire()) {
-    case StoreLock::Result::Acquired:
-        break;
-    case StoreLock::Result::Busy:
-        gStoreBusy = true;
-        return false;
-    case StoreLock::Result::Error:
-        return false;
+    case StoreLock::Result::Acquired: break;
+    case StoreLock::Result::Busy: gStoreBusy = true; return false;
+    case StoreLock::Result::Error: return false;
     }
     const StorePaths paths = StorePaths::forRunFolder(runFolder());
     // A missing, foreign or mismatched file is told without the key, before any window shows.
-    if (precheckStorePair(paths) != StoreStatus::Ok) return false;
+    if (precheckStorePair(paths) != StoreStatus::Ok)
+        return false;
     gOpening = Opening::Running;
     auto key = std::make_shared<AccessKey>();
     // The lock is held already: the worker opens the pair and runs the check at start.
     startStoreWork([s, lock, paths, key] {
         gOpenStatus = openHeldStore(*s, *lock, paths, kAlias, key->bytes);
         gOpenedLabel.clear();
-        if (gOpenStatus != StoreStatus::Ok) return;
+        if (gOpenStatus != StoreStatus::Ok)
+            return;
         // A label that does not open is damage like any other: the open fails.
         if (const std::optional<QByteArray> bz = s->storeTryReadField(Field::bz))
             gOpenedLabel = QString::fromUtf8(*bz);
@@ -70,17 +70,20 @@ bool beginOpeningPrivateStore() {
     return true;
 }
 
-bool finishOpeningPrivateStore() {
+bool finishOpeningPrivateStore()
+{
     if (gOpening == Opening::Running) {
         waitForStoreWork(true);
         gOpening = gOpenStatus == StoreStatus::Ok ? Opening::Opened : Opening::Failed;
-        if (gOpening == Opening::Opened) gVersionText = gOpenedLabel;
+        if (gOpening == Opening::Opened)
+            gVersionText = gOpenedLabel;
     }
     PrivateStore* s = store();
     return gOpening == Opening::Opened && s && s->isOpen();
 }
 
-void repairStoreAtStart(gui::Window& login) {
+void repairStoreAtStart(gui::Window& login)
+{
     // A store held by another running copy is not broken: "repairing" it would throw away
     // that copy's data.
     if (gStoreBusy) {
@@ -88,13 +91,15 @@ void repairStoreAtStart(gui::Window& login) {
         gui::exitProgram(0);
         return;
     }
-    if (gui::messageBox(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), gui::Buttons::YesNo,
-                        gui::Icon::Information, QStringLiteral("严重错误")) != gui::Answer::Yes) {
+    if (gui::messageBox(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"),
+            gui::Buttons::YesNo, gui::Icon::Information, QStringLiteral("严重错误"))
+        != gui::Answer::Yes) {
         gui::exitProgram(0);
         return;
     }
     PrivateStore* s = store();
-    if (s) s->storeClose();
+    if (s)
+        s->storeClose();
     auto* dialog = login.unitAs<gui::CommonDialogUnit>(QStringLiteral("通用对话框1"));
     if (!dialog || !s) {
         gui::exitProgram(0);
@@ -109,23 +114,24 @@ void repairStoreAtStart(gui::Window& login) {
     }
     // A name typed without an extension means the pair a backup wrote under it.
     const QString chosen = backupMainFileFor(dialog->fileName());
-    const QString question = QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备份时间点：") +
-                             fileTimeText(chosen) + QStringLiteral(")");
-    if (gui::messageBox(question, gui::Buttons::YesNo, gui::Icon::Warning, QStringLiteral("确认恢复")) ==
-        gui::Answer::Yes) {
+    const QString question = QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备份时间点：")
+        + fileTimeText(chosen) + QStringLiteral(")");
+    if (gui::messageBox(question, gui::Buttons::YesNo, gui::Icon::Warning, QStringLiteral("确认恢复"))
+        == gui::Answer::Yes) {
         gui::messageBox(chosen, gui::Buttons::Ok, gui::Icon::None);
         // The chosen pair is checked whole before anything is replaced, and the old pair is
         // kept aside: "restored" is said only when the new pair really opens.
         AccessKey key;
         StoreLock* lock = storeLock();
-        if (lock && !lock->isHeld()) lock->acquire();
-        const RestoreOutcome outcome =
-            lock ? repairStoreFiles(*lock, *s, kAlias, StorePaths::forRunFolder(runFolder()),
-                                    StorePaths::forBackup(chosen), key.bytes)
-                 : RestoreOutcome{};
+        if (lock && !lock->isHeld())
+            lock->acquire();
+        const RestoreOutcome outcome = lock ? repairStoreFiles(*lock, *s, kAlias, StorePaths::forRunFolder(runFolder()),
+                                           StorePaths::forBackup(chosen), key.bytes)
+                                            : RestoreOutcome{};
         if (outcome.ok()) {
             s->storeFirst();
-            gui::messageBox(QStringLiteral("恢复成功,请重启软件！"), gui::Buttons::Ok, gui::Icon::None, QStringLiteral("恢复"));
+            gui::messageBox(
+                QStringLiteral("恢复成功,请重启软件！"), gui::Buttons::Ok, gui::Icon::None, QStringLiteral("恢复"));
         } else {
             gui::messageBox(QStringLiteral("恢复失败！"), gui::Buttons::Ok, gui::Icon::Stop, QStringLiteral("恢复"));
         }
@@ -134,4 +140,4 @@ void repairStoreAtStart(gui::Window& login) {
     gui::exitProgram(0);
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

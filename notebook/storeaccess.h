@@ -20,4 +20,4 @@ bool finishOpeningPrivateStore();
 // dialog it uses.
 void repairStoreAtStart(gui::Window& login);
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -12,18 +12,24 @@ int gTotalCount = 0;
 int gDeletedCount = 0;
 int gAvailableCount = 0;
 
-QString DocumentListLine::text() const { return fn + QStringLiteral("       ") + time; }
+QString DocumentListLine::text() const
+{
+    return fn + QStringLiteral("       ") + time;
+}
 
-QString nameFromListLine(const QString& line) {
+QString nameFromListLine(const QString& line)
+{
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
     return blank < 0 ? line : line.left(blank);
 }
 
 namespace {
 // One walk over the store: the live documents' lines (when asked for) and the counters.
-void walkStore(QStringList* lines) {
+void walkStore(QStringList* lines)
+{
     PrivateStore* s = store();
-    if (!s || !s->isOpen()) return;
+    if (!s || !s->isOpen())
+        return;
     s->storeFirst();
     const int n = s->storeRecordCount();
     int deleted = 0;
@@ -32,7 +38,8 @@ void walkStore(QStringList* lines) {
             ++deleted;
         } else if (lines) {
             const QString fn = s->storeReadText(Field::fn);
-            if (!fn.isEmpty()) *lines << DocumentListLine{fn, s->storeReadText(Field::time)}.text();
+            if (!fn.isEmpty())
+                *lines << DocumentListLine{fn, s->storeReadText(Field::time)}.text();
         }
         s->storeSkip();
     }
@@ -40,15 +47,20 @@ void walkStore(QStringList* lines) {
     gDeletedCount = deleted;
     gAvailableCount = gTotalCount - gDeletedCount;
 }
-}  // namespace
+} // namespace
 
-void recountDocuments() { walkStore(nullptr); }
+void recountDocuments()
+{
+    walkStore(nullptr);
+}
 
-void fillLiveDocumentList(gui::Unit& list, gui::Window* counters) {
+void fillLiveDocumentList(gui::Unit& list, gui::Window* counters)
+{
     const int total = gTotalCount, deleted = gDeletedCount, available = gAvailableCount;
     QStringList lines;
     walkStore(&lines);
-    for (const QString& line : lines) list.addItem(line);
+    for (const QString& line : lines)
+        list.addItem(line);
     if (!counters) {
         // Without counters the values stay what the windows last showed.
         gTotalCount = total;
@@ -59,17 +71,21 @@ void fillLiveDocumentList(gui::Unit& list, gui::Window* counters) {
     showDocumentCounters(*counters);
 }
 
-void showDocumentCounters(gui::Window& w) {
+void showDocumentCounters(gui::Window& w)
+{
     const std::pair<const char*, int> counters[] = {
         {kTotalCountLabel, gTotalCount}, {kDeletedCountLabel, gDeletedCount}, {kAvailableCountLabel, gAvailableCount}};
     for (const auto& [label, value] : counters)
-        if (gui::Unit* u = w.findUnit(QString::fromUtf8(label))) u->setCaption(QString::number(value));
+        if (gui::Unit* u = w.findUnit(QString::fromUtf8(label)))
+            u->setCaption(QString::number(value));
 }
 
-std::optional<QByteArray> readDocumentToLoad(PrivateStore& s) {
+std::optional<QByteArray> readDocumentToLoad(PrivateStore& s)
+{
     std::optional<QByteArray> image = s.storeTryReadField(Field::word);
-    if (!image) gui::messageBox(QStringLiteral("文件已损坏，无法打开！"), gui::Buttons::Ok, gui::Icon::Stop);
+    if (!image)
+        gui::messageBox(QStringLiteral("文件已损坏，无法打开！"), gui::Buttons::Ok, gui::Icon::Stop);
     return image;
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -12,7 +12,7 @@ class PrivateStore;
 namespace yz::gui {
 class Window;
 class Unit;
-}
+} // namespace yz::gui
 
 namespace yz::notebook {
 
@@ -48,4 +48,4 @@ void showDocumentCounters(gui::Window& w);
 // gives nothing: a damaged document is never shown as an empty one.
 std::optional<QByteArray> readDocumentToLoad(PrivateStore& s);
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -32,13 +32,14 @@ const QString kFailure = QStringLiteral("连接主机失败，请检查网络或
 // meanwhile (or was opened again) is dropped.
 quint64 gOpening = 0;
 
-gui::WindowSpec timeServiceWindowSpec() {
+gui::WindowSpec timeServiceWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kTimeServiceWindow);
     s.caption = QStringLiteral("授时中心");
     s.width = 185;
-    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
+    s.centered = true; // no place of its own: the middle of the screen, off the main window's menu
     s.height = 285;
     s.units = {
         unit(kDigitalClockType, kDigitalClock, QString(), 1, 3, 103, 45),
@@ -51,18 +52,27 @@ gui::WindowSpec timeServiceWindowSpec() {
     return s;
 }
 
-ClockUnit* clock(gui::Window& w, const QString& name) { return w.unitAs<ClockUnit>(name); }
+ClockUnit* clock(gui::Window& w, const QString& name)
+{
+    return w.unitAs<ClockUnit>(name);
+}
 
-bool clockGivesText(gui::Window& w, const QString& name) {
+bool clockGivesText(gui::Window& w, const QString& name)
+{
     ClockUnit* c = clock(w, name);
     return c && !c->text().isEmpty();
 }
 
-void showClockUpdating(gui::Window& w) { w.setCaption(QStringLiteral("授时中心---正在更新数据，请稍等！")); }
+void showClockUpdating(gui::Window& w)
+{
+    w.setCaption(QStringLiteral("授时中心---正在更新数据，请稍等！"));
+}
 
-void showClockProgress(gui::Window& w, int percent) {
+void showClockProgress(gui::Window& w, int percent)
+{
     w.setCaption(QStringLiteral("授时中心--更新  ") + QString::number(percent) + QStringLiteral("%"));
-    if (percent != 100) return;
+    if (percent != 100)
+        return;
     if (clockGivesText(w, kAnalogClock) || clockGivesText(w, kDigitalClock)) {
         w.unit(kStateLine).setText(QStringLiteral("连接成功"));
         return;
@@ -73,34 +83,43 @@ void showClockProgress(gui::Window& w, int percent) {
     gui::destroyWindow(w);
 }
 
-void finishClockQuery(gui::Window& w, const net::SntpResult& r) {
+void finishClockQuery(gui::Window& w, const net::SntpResult& r)
+{
     const std::optional<qint64> offset = r.ok ? std::optional<qint64>(r.offsetMs) : std::nullopt;
-    if (ClockUnit* c = clock(w, kDigitalClock)) c->finishUpdate(offset);
-    if (ClockUnit* c = clock(w, kAnalogClock)) c->finishUpdate(offset);
+    if (ClockUnit* c = clock(w, kDigitalClock))
+        c->finishUpdate(offset);
+    if (ClockUnit* c = clock(w, kAnalogClock))
+        c->finishUpdate(offset);
 }
 
 // One query for both clocks, off the window thread: the window stays usable while it runs.
-void startClockQuery(gui::Window& w) {
-    if (ClockUnit* c = clock(w, kAnalogClock)) c->beginUpdate();
+void startClockQuery(gui::Window& w)
+{
+    if (ClockUnit* c = clock(w, kAnalogClock))
+        c->beginUpdate();
     const quint64 opening = gOpening;
     gui::Window* window = &w;
     std::thread([server = timeServerSetting(), timeout = netTimeouts().timeServerMs, opening, window] {
         const net::SntpResult r = net::sntpQuery(server, timeout);
         // The program may have ended while the query ran.
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
+        if (!app)
+            return;
         QMetaObject::invokeMethod(
             app,
             [r, opening, window] {
-                if (opening != gOpening || !gui::Runtime::active()) return;
-                if (gui::window(QString::fromUtf8(kTimeServiceWindow)) != window || !window->alive()) return;
+                if (opening != gOpening || !gui::Runtime::active())
+                    return;
+                if (gui::window(QString::fromUtf8(kTimeServiceWindow)) != window || !window->alive())
+                    return;
                 finishClockQuery(*window, r);
             },
             Qt::QueuedConnection);
     }).detach();
 }
 
-void initTimeServiceWindow(gui::Window& w) {
+void initTimeServiceWindow(gui::Window& w)
+{
     ++gOpening;
     if (auto* b = w.unitAs<gui::BalloonUnit>(kBalloon)) {
         const QPoint at = QCursor::pos();
@@ -109,7 +128,8 @@ void initTimeServiceWindow(gui::Window& w) {
     startClockQuery(w);
 }
 
-void toggleClockDocking(gui::Window& w) {
+void toggleClockDocking(gui::Window& w)
+{
     gui::Unit& button = w.unit(kDockButton);
     if (button.caption() == kUndocked) {
         w.move({}, {}, {}, 74);
@@ -124,7 +144,8 @@ void toggleClockDocking(gui::Window& w) {
     }
 }
 
-void bindTimeServiceWindow(gui::Window& w) {
+void bindTimeServiceWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initTimeServiceWindow(w); }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler([] { ++gOpening; }));
     w.on(kCloseButton, gui::Event::Clicked, gui::SimpleHandler([&w] { gui::destroyWindow(w); }));
@@ -136,11 +157,12 @@ void bindTimeServiceWindow(gui::Window& w) {
     }
 }
 
-}  // namespace
+} // namespace
 
-void registerTimeServiceWindow() {
+void registerTimeServiceWindow()
+{
     registerClockUnitTypes();
     gui::registerWindowType(timeServiceWindowSpec(), bindTimeServiceWindow);
 }
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -3,10 +3,10 @@
 #include "netwindows.h"
 #include "windows.h"
 
+#include "core/runfolder.h"
 #include "gui/runtime.h"
 #include "gui/units.h"
 #include "gui/window.h"
-#include "core/runfolder.h"
 #include "net/browser.h"
 #include "net/offthread.h"
 
@@ -28,27 +28,37 @@ const QString kPageFile = QStringLiteral("\\yzlib\\arther\\temp.htm");
 const QString kIntroAddress = QStringLiteral("qrc:/yzbox-net/netweatherintro.html");
 
 // ---------------------------------------------------------------- the page from the site's bytes
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char foldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
-bool matchesAt(const QByteArray& hay, qsizetype at, const QByteArray& needle) {
+bool matchesAt(const QByteArray& hay, qsizetype at, const QByteArray& needle)
+{
     for (qsizetype i = 0; i < needle.size(); ++i)
-        if (foldAscii(hay.at(at + i)) != foldAscii(needle.at(i))) return false;
+        if (foldAscii(hay.at(at + i)) != foldAscii(needle.at(i)))
+            return false;
     return true;
 }
 
-qsizetype findFirst(const QByteArray& hay, const QByteArray& needle, qsizetype from = 0) {
+qsizetype findFirst(const QByteArray& hay, const QByteArray& needle, qsizetype from = 0)
+{
     for (qsizetype i = from; i + needle.size() <= hay.size(); ++i)
-        if (matchesAt(hay, i, needle)) return i;
+        if (matchesAt(hay, i, needle))
+            return i;
     return -1;
 }
 
-qsizetype findLast(const QByteArray& hay, const QByteArray& needle) {
+qsizetype findLast(const QByteArray& hay, const QByteArray& needle)
+{
     for (qsizetype i = hay.size() - needle.size(); i >= 0; --i)
-        if (matchesAt(hay, i, needle)) return i;
+        if (matchesAt(hay, i, needle))
+            return i;
     return -1;
 }
 
-QByteArray replaceAll(const QByteArray& text, const QByteArray& what, const QByteArray& with) {
+QByteArray replaceAll(const QByteArray& text, const QByteArray& what, const QByteArray& with)
+{
     QByteArray out;
     qsizetype from = 0;
     for (qsizetype at = findFirst(text, what); at >= 0; at = findFirst(text, what, from)) {
@@ -59,18 +69,26 @@ QByteArray replaceAll(const QByteArray& text, const QByteArray& what, const QByt
 }
 
 // The bytes from `a` up to, not including, `b`; empty when either is missing or b comes first.
-QByteArray cut(const QByteArray& source, qsizetype a, qsizetype b) {
+QByteArray cut(const QByteArray& source, qsizetype a, qsizetype b)
+{
     return a < 0 || b < a ? QByteArray() : source.mid(a, b - a);
 }
 
-QByteArray pageHead(const QByteArray& base) {
-    return "<script language=JavaScript type=text/JavaScript src=" + base + "/js/map.js></script>\r\n<body background=bg.gif>";
+QByteArray pageHead(const QByteArray& base)
+{
+    return "<script language=JavaScript type=text/JavaScript src=" + base
+        + "/js/map.js></script>\r\n<body background=bg.gif>";
 }
 
-QByteArray pageLinks(const QByteArray& base) {
-    return "<link href=" + base + "/css/051109.css rel=stylesheet type=text/css><link rel=alternate "
-           "type=application/rss+xml title=WIS RSS href=" + base + "/rss/rss.xml /><script language=JavaScript "
-           "type=text/JavaScript src=" + base + "/js/map.js></script>";
+QByteArray pageLinks(const QByteArray& base)
+{
+    return "<link href=" + base
+        + "/css/051109.css rel=stylesheet type=text/css><link rel=alternate "
+          "type=application/rss+xml title=WIS RSS href="
+        + base
+        + "/rss/rss.xml /><script language=JavaScript "
+          "type=text/JavaScript src="
+        + base + "/js/map.js></script>";
 }
 
 const QByteArray kMapTableOpen =
@@ -82,13 +100,14 @@ const QByteArray kMapName = "index_map.gif";
 const QByteArray kPopup = "<!--Popup-->";
 
 // ---------------------------------------------------------------- the window
-gui::WindowSpec weatherWindowSpec() {
+gui::WindowSpec weatherWindowSpec()
+{
     using namespace layout;
     gui::WindowSpec s;
     s.name = QString::fromUtf8(kWeatherWindow);
     s.caption = QStringLiteral("天气预报---来自中央气象台的数据");
     s.width = 846;
-    s.centered = true;   // no place of its own: the middle of the screen, off the main window's menu
+    s.centered = true; // no place of its own: the middle of the screen, off the main window's menu
     s.height = 699;
     gui::UnitSpec updateButton = button(kUpdateButton, QStringLiteral("更新数据"), 56, 16, 64, 32);
     updateButton.props.insert(QStringLiteral("visible"), false);
@@ -96,8 +115,8 @@ gui::WindowSpec weatherWindowSpec() {
     bar.props.insert(QStringLiteral("panels"), QStringList{QStringLiteral("当前状态："), QString()});
     s.units = {
         clearLabel(QStringLiteral("透明标签2"), QStringLiteral("天  气  预  报"), 323, 15, 153, 16),
-        clearLabel(QStringLiteral("透明标签3"), QStringLiteral("砚舟记事伴侣专用插件     最高时效性、最权威数据"), 234, 36,
-                   331, 16),
+        clearLabel(QStringLiteral("透明标签3"), QStringLiteral("砚舟记事伴侣专用插件     最高时效性、最权威数据"), 234,
+            36, 331, 16),
         clearLabel(kProgressLine, QString(), 207, 48, 368, 24),
         updateButton,
         unit(net::kBrowserUnitType, kBrowser, QString(), 0, 72, 840, 560),
@@ -115,23 +134,36 @@ gui::WindowSpec weatherWindowSpec() {
 }
 
 // The layout always has the browser unit; null only if a test registered another kind.
-net::BrowserUnit* browser(gui::Window& w) { return w.unitAs<net::BrowserUnit>(kBrowser); }
-
-gui::StatusBarUnit* statusBar(gui::Window& w) { return w.unitAs<gui::StatusBarUnit>(kStatusBar); }
-
-void showState(gui::Window& w, const QString& text) {
-    if (auto* bar = statusBar(w)) bar->setPanelText(1, text);
+net::BrowserUnit* browser(gui::Window& w)
+{
+    return w.unitAs<net::BrowserUnit>(kBrowser);
 }
 
-QString pagePath() { return runPath(kPageFile); }
+gui::StatusBarUnit* statusBar(gui::Window& w)
+{
+    return w.unitAs<gui::StatusBarUnit>(kStatusBar);
+}
 
-void showProgressLine(gui::Window& w, const QString& text) {
+void showState(gui::Window& w, const QString& text)
+{
+    if (auto* bar = statusBar(w))
+        bar->setPanelText(1, text);
+}
+
+QString pagePath()
+{
+    return runPath(kPageFile);
+}
+
+void showProgressLine(gui::Window& w, const QString& text)
+{
     w.unit(kProgressLine).setText(text);
     w.unit(kProgressLine).repaintNow();
 }
 
 // The page file is replaced whole or not at all; the folder is shipped, never made here.
-void writeWeatherPage() {
+void writeWeatherPage()
+{
     QSaveFile file(pagePath());
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -139,58 +171,71 @@ void writeWeatherPage() {
         return;
     }
     file.write(gWeatherPageHtml);
-    if (!file.commit()) gui::messageBox(QStringLiteral("文件未找到，请不要随意移动本软件中的文件！"));
+    if (!file.commit())
+        gui::messageBox(QStringLiteral("文件未找到，请不要随意移动本软件中的文件！"));
 }
 
-void updateWeather(gui::Window& w) {
+void updateWeather(gui::Window& w)
+{
     showProgressLine(w, QStringLiteral("正在连接服务器，请销候"));
     const QString site = weatherSiteSetting();
     QByteArray page;
-    if (!site.isEmpty()) net::runOffWindowThread([&] { page = net::httpReadUrl(site, netTimeouts().web); });
+    if (!site.isEmpty())
+        net::runOffWindowThread([&] { page = net::httpReadUrl(site, netTimeouts().web); });
     gWeatherSourcePage = page;
     if (gWeatherSourcePage.isEmpty()) {
-        gui::messageBox(QStringLiteral("数据校检失败，请检查网络连接，或再试一次！"), gui::Buttons::Ok, gui::Icon::Information,
-                        QStringLiteral("导入数据"));
+        gui::messageBox(QStringLiteral("数据校检失败，请检查网络连接，或再试一次！"), gui::Buttons::Ok,
+            gui::Icon::Information, QStringLiteral("导入数据"));
         showProgressLine(w, QStringLiteral("校检失败，您可以再试一次"));
         return;
     }
     showProgressLine(w, QStringLiteral("已成功连接，即将更新数据"));
     gWeatherPageHtml = buildWeatherPage(gWeatherSourcePage, site.toLatin1());
     writeWeatherPage();
-    if (net::BrowserUnit* b = browser(w)) b->navigate(pagePath());
+    if (net::BrowserUnit* b = browser(w))
+        b->navigate(pagePath());
     showProgressLine(w, QStringLiteral("正在更新，请稍候"));
 }
 
-bool showingIntro(gui::Window& w) {
+bool showingIntro(gui::Window& w)
+{
     net::BrowserUnit* b = browser(w);
     return !b || b->address() == kIntroAddress;
 }
 
-void showWeatherLoading(gui::Window& w) {
-    if (!showingIntro(w)) showState(w, QStringLiteral("正更新数据"));
+void showWeatherLoading(gui::Window& w)
+{
+    if (!showingIntro(w))
+        showState(w, QStringLiteral("正更新数据"));
 }
 
-void showWeatherProgress(gui::Window& w, int percent) {
-    if (showingIntro(w)) return;
+void showWeatherProgress(gui::Window& w, int percent)
+{
+    if (showingIntro(w))
+        return;
     showState(w, QStringLiteral("已经更新 ") + QString::number(percent) + QStringLiteral(" %"));
     if (statusBar(w) && statusBar(w)->panelText(1) == QStringLiteral("已经更新 100 %"))
         w.unit(kProgressLine).setText(QStringLiteral("更新完成，欢迎使用"));
 }
 
-void showWeatherReady(gui::Window& w) {
-    if (!showingIntro(w)) showState(w, QStringLiteral("就绪"));
+void showWeatherReady(gui::Window& w)
+{
+    if (!showingIntro(w))
+        showState(w, QStringLiteral("就绪"));
 }
 
 // The status bar keeps to the bottom of the window, as status bars do; the browser fills the
 // width and reaches down to it.
-void layoutWeatherWindow(gui::Window& w) {
+void layoutWeatherWindow(gui::Window& w)
+{
     gui::Unit& bar = w.unit(kStatusBar);
     bar.move(0, w.clientHeight() - bar.height(), w.clientWidth());
     gui::Unit& b = w.unit(kBrowser);
     b.move({}, {}, w.clientWidth() - 2, bar.top() - 1 - b.top());
 }
 
-void initWeatherWindow(gui::Window& w) {
+void initWeatherWindow(gui::Window& w)
+{
     if (net::BrowserUnit* b = browser(w)) {
         b->setLocalFolders({runPath(QStringLiteral("\\yzlib\\arther"))});
         b->navigate(kIntroAddress);
@@ -200,20 +245,26 @@ void initWeatherWindow(gui::Window& w) {
     showState(w, QStringLiteral("请先更新数据"));
 }
 
-void deleteWeatherPage() { QFile::remove(pagePath()); }
+void deleteWeatherPage()
+{
+    QFile::remove(pagePath());
+}
 
-void bindWeatherWindow(gui::Window& w) {
+void bindWeatherWindow(gui::Window& w)
+{
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initWeatherWindow(w); }));
     w.on(gui::Event::SizeChanged, gui::SimpleHandler([&w] { layoutWeatherWindow(w); }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler(deleteWeatherPage));
     w.on(gui::Event::MayClose, gui::Handler([](gui::EventArgs& a) {
-             if (net::waitingOffThread()) a.veto = true;
-         }));
+        if (net::waitingOffThread())
+            a.veto = true;
+    }));
     w.on(kUpdateButton, gui::Event::Clicked, gui::SimpleHandler([&w] { updateWeather(w); }));
     w.on(kUpdateItem, gui::Event::Clicked, gui::SimpleHandler([&w] { updateWeather(w); }));
     w.on(kPrintItem, gui::Event::Clicked, gui::SimpleHandler([&w] {
-             if (net::BrowserUnit* b = browser(w)) b->print();
-         }));
+        if (net::BrowserUnit* b = browser(w))
+            b->print();
+    }));
     if (net::BrowserUnit* b = browser(w)) {
         b->onNavigationBegins([&w] { showWeatherLoading(w); });
         b->onProgress([&w](int p) { showWeatherProgress(w, p); });
@@ -221,9 +272,10 @@ void bindWeatherWindow(gui::Window& w) {
     }
 }
 
-}  // namespace
+} // namespace
 
-QByteArray buildWeatherPage(const QByteArray& source, const QByteArray& base) {
+QByteArray buildWeatherPage(const QByteArray& source, const QByteArray& base)
+{
     const qsizetype a = findFirst(source, kMapName);
     const qsizetype b = findFirst(source, "height=480></iframe></td>");
     QByteArray map = cut(source, a, b);
@@ -236,10 +288,14 @@ QByteArray buildWeatherPage(const QByteArray& source, const QByteArray& base) {
 
     QByteArray page = pageHead(base) + pageLinks(base) + body + kMapTableOpen + map + kMapTableClose;
     // The name and the byte after it give way to the name alone.
-    if (const qsizetype at = findFirst(page, kMapName); at >= 0) page.replace(at, 14, kMapName);
+    if (const qsizetype at = findFirst(page, kMapName); at >= 0)
+        page.replace(at, 14, kMapName);
     return page.trimmed();
 }
 
-void registerWeatherWindow() { gui::registerWindowType(weatherWindowSpec(), bindWeatherWindow); }
+void registerWeatherWindow()
+{
+    gui::registerWindowType(weatherWindowSpec(), bindWeatherWindow);
+}
 
-}  // namespace yz::notebook
+} // namespace yz::notebook

@@ -16,7 +16,8 @@
 
 namespace {
 
-void icon(const QString& path, const QString& glyph, QColor colour, int size) {
+void icon(const QString& path, const QString& glyph, QColor colour, int size)
+{
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -37,7 +38,8 @@ void icon(const QString& path, const QString& glyph, QColor colour, int size) {
     img.save(path);
 }
 
-void splash(const QString& path, int w, int h, QColor a, QColor b, const QString& motto, quint32 seed) {
+void splash(const QString& path, int w, int h, QColor a, QColor b, const QString& motto, quint32 seed)
+{
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -69,7 +71,8 @@ void splash(const QString& path, int w, int h, QColor a, QColor b, const QString
     img.save(path, "JPG", 90);
 }
 
-void paper(const QString& path) {
+void paper(const QString& path)
+{
     QImage img(64, 64, QImage::Format_RGB32);
     QRandomGenerator rng(7);
     for (int y = 0; y < 64; ++y)
@@ -80,36 +83,53 @@ void paper(const QString& path) {
     img.save(path, "BMP");
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
-    if (argc < 3) return 2;
+    if (argc < 3)
+        return 2;
     const QString res = QString::fromLocal8Bit(argv[1]);
     const QString run = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(res + "/toolbar");
     QDir().mkpath(res + "/splash");
     QDir().mkpath(run + "/yzlib/bgimg");
-    const struct { const char* glyph; QColor colour; } buttons[] = {
-        {"新", QColor(0x3b, 0x82, 0xc4)}, {"开", QColor(0x2f, 0x9e, 0x6e)}, {"存", QColor(0x1f, 0x6f, 0xb2)},
-        {"设", QColor(0x8a, 0x5c, 0xc2)}, {"管", QColor(0xc2, 0x8a, 0x2f)}, {"收", QColor(0x7a, 0x7a, 0x7a)},
-        {"备", QColor(0x2f, 0x8f, 0x9e)}, {"印", QColor(0x4a, 0x5a, 0x8a)}, {"读", QColor(0xd0, 0x60, 0x40)},
-        {"图", QColor(0x30, 0xa0, 0xb0)}, {"乐", QColor(0xc0, 0x40, 0x80)}, {"时", QColor(0x50, 0x70, 0xc0)},
-        {"天", QColor(0x40, 0xa0, 0xe0)}, {"", QColor()},                   {"退", QColor(0xb0, 0x30, 0x30)},
-        {"错", QColor(0xe0, 0x80, 0x20)}, {"升", QColor(0x30, 0xa0, 0x50)},
+    const struct {
+        const char* glyph;
+        QColor colour;
+    } buttons[] = {
+        {"新", QColor(0x3b, 0x82, 0xc4)},
+        {"开", QColor(0x2f, 0x9e, 0x6e)},
+        {"存", QColor(0x1f, 0x6f, 0xb2)},
+        {"设", QColor(0x8a, 0x5c, 0xc2)},
+        {"管", QColor(0xc2, 0x8a, 0x2f)},
+        {"收", QColor(0x7a, 0x7a, 0x7a)},
+        {"备", QColor(0x2f, 0x8f, 0x9e)},
+        {"印", QColor(0x4a, 0x5a, 0x8a)},
+        {"读", QColor(0xd0, 0x60, 0x40)},
+        {"图", QColor(0x30, 0xa0, 0xb0)},
+        {"乐", QColor(0xc0, 0x40, 0x80)},
+        {"时", QColor(0x50, 0x70, 0xc0)},
+        {"天", QColor(0x40, 0xa0, 0xe0)},
+        {"", QColor()},
+        {"退", QColor(0xb0, 0x30, 0x30)},
+        {"错", QColor(0xe0, 0x80, 0x20)},
+        {"升", QColor(0x30, 0xa0, 0x50)},
     };
     for (int i = 0; i < 17; ++i) {
-        if (!buttons[i].colour.isValid()) continue;
+        if (!buttons[i].colour.isValid())
+            continue;
         icon(QStringLiteral("%1/toolbar/%2.png").arg(res).arg(i, 2, 10, QLatin1Char('0')),
-             QString::fromUtf8(buttons[i].glyph), buttons[i].colour, 32);
+            QString::fromUtf8(buttons[i].glyph), buttons[i].colour, 32);
     }
     icon(res + "/yzbox.png", QStringLiteral("砚"), QColor(0x2a, 0x4d, 0x7a), 64);
     splash(res + "/splash/1.jpg", 500, 360, QColor(0x1d, 0x3b, 0x6a), QColor(0x5b, 0x8f, 0xc9),
-           QStringLiteral("安全 · 保密 · 好用"), 1);
+        QStringLiteral("安全 · 保密 · 好用"), 1);
     splash(res + "/splash/2.jpg", 500, 360, QColor(0x1f, 0x5c, 0x4a), QColor(0x7c, 0xc4, 0x9a),
-           QStringLiteral("您的私人文档密码箱"), 2);
+        QStringLiteral("您的私人文档密码箱"), 2);
     splash(res + "/splash/3.jpg", 400, 429, QColor(0x6a, 0x2c, 0x4a), QColor(0xd9, 0x8c, 0x6a),
-           QStringLiteral("记下每一天"), 3);
+        QStringLiteral("记下每一天"), 3);
     paper(run + "/yzlib/bgimg/3.bmp");
     return 0;
 }

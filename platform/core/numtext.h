@@ -26,4 +26,4 @@ double textToNumber(QStringView text);
 // The length of the number prefix that textToNumber would read (blanks included); 0 when none.
 std::size_t numberPrefixLength(std::string_view text);
 
-}  // namespace yz
+} // namespace yz

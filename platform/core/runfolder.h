@@ -9,7 +9,7 @@ namespace yz {
 // An override set by setRunFolderOverride() wins over both (tests run several programs in one
 // process, each on its own fixture folder).
 QString runFolder();
-void setRunFolderOverride(const QString& folder);  // "" removes the override
+void setRunFolderOverride(const QString& folder); // "" removes the override
 
 // "\yzlib\bgimg\3.bmp" -> runFolder() + "/yzlib/bgimg/3.bmp". Backslashes become slashes,
 // repeated separators collapse, and "." / ".." components are refused (the result stays inside
@@ -17,4 +17,4 @@ void setRunFolderOverride(const QString& folder);  // "" removes the override
 QString runPath(const QString& fixedPath);
 QString runPathIn(const QString& folder, const QString& fixedPath);
 
-}  // namespace yz
+} // namespace yz

@@ -11,32 +11,32 @@
 namespace yz {
 
 class ImplSettings {
- public:
-  // Keys are "section/name", e.g. "store/accessPassword". Every key has a default; a missing,
-  // empty, unreadable or oversized file leaves every value at its default.
-  static ImplSettings defaults();
-  static ImplSettings load(const QString& file);
-  static QString filePathIn(const QString& runFolder);  // runFolder + "/yzlib/yzbox.ini"
+public:
+    // Keys are "section/name", e.g. "store/accessPassword". Every key has a default; a missing,
+    // empty, unreadable or oversized file leaves every value at its default.
+    static ImplSettings defaults();
+    static ImplSettings load(const QString& file);
+    static QString filePathIn(const QString& runFolder); // runFolder + "/yzlib/yzbox.ini"
 
-  // The value of a key, or "" for a key we do not know.
-  QString value(const QString& key) const;
-  void setValue(const QString& key, const QString& value);  // known keys only
-  // A command setting split into an argument vector (quotes group words; no shell involved).
-  QStringList command(const QString& key) const;
+    // The value of a key, or "" for a key we do not know.
+    QString value(const QString& key) const;
+    void setValue(const QString& key, const QString& value); // known keys only
+    // A command setting split into an argument vector (quotes group words; no shell involved).
+    QStringList command(const QString& key) const;
 
-  QString accessPassword() const { return value(QStringLiteral("store/accessPassword")); }
-  QString defaultAccount() const { return value(QStringLiteral("store/defaultAccount")); }
-  QStringList browserCommand() const { return command(QStringLiteral("programs/browser")); }
-  QStringList textViewerCommand() const { return command(QStringLiteral("programs/textViewer")); }
+    QString accessPassword() const { return value(QStringLiteral("store/accessPassword")); }
+    QString defaultAccount() const { return value(QStringLiteral("store/defaultAccount")); }
+    QStringList browserCommand() const { return command(QStringLiteral("programs/browser")); }
+    QStringList textViewerCommand() const { return command(QStringLiteral("programs/textViewer")); }
 
-  // Writes every key to a new file with owner-only permissions. Refuses (false) when the file
-  // exists already: it may hold the user's own values.
-  bool writeNew(const QString& file) const;
+    // Writes every key to a new file with owner-only permissions. Refuses (false) when the file
+    // exists already: it may hold the user's own values.
+    bool writeNew(const QString& file) const;
 
-  static const std::map<QString, QString>& defaultTable();
+    static const std::map<QString, QString>& defaultTable();
 
- private:
-  std::map<QString, QString> values_;
+private:
+    std::map<QString, QString> values_;
 };
 
-}  // namespace yz
+} // namespace yz

@@ -18,4 +18,4 @@ QByteArray encodeGb18030(const QString& text);
 // as are missing or unreadable ones; the result is then empty.
 QString readTextFile(const QString& path, bool* ok = nullptr, qint64 maxBytes = 16 * 1024 * 1024);
 
-}  // namespace yz
+} // namespace yz

@@ -10,7 +10,6 @@ namespace yz::gui::detail {
 // Radios exclude each other only within the container (group box or client area) they sit in.
 void groupRadiosByContainer(Window& w);
 
-
 // How many handlers are running right now (closed windows are freed only when none is).
 int& handlerDepth();
 

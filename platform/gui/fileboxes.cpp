@@ -29,7 +29,10 @@ DriveBoxUnit::DriveBoxUnit(Window& w, const UnitSpec& s) : Unit(w, s), combo_(ne
     setWidget(combo_);
 }
 
-QString DriveBoxUnit::text() const { return combo_->currentText(); }
+QString DriveBoxUnit::text() const
+{
+    return combo_->currentText();
+}
 
 void DriveBoxUnit::setText(const QString& root)
 {
@@ -47,7 +50,10 @@ QStringList DriveBoxUnit::items() const
     return out;
 }
 
-int DriveBoxUnit::count() const { return combo_->count(); }
+int DriveBoxUnit::count() const
+{
+    return combo_->count();
+}
 
 // ------------------------------------------------------------------ directory box
 DirectoryBoxUnit::DirectoryBoxUnit(Window& w, const UnitSpec& s) : Unit(w, s), list_(new QListWidget)
@@ -112,8 +118,14 @@ QStringList DirectoryBoxUnit::items() const
     return out;
 }
 
-int DirectoryBoxUnit::count() const { return list_->count(); }
-int DirectoryBoxUnit::selection() const { return list_->currentRow(); }
+int DirectoryBoxUnit::count() const
+{
+    return list_->count();
+}
+int DirectoryBoxUnit::selection() const
+{
+    return list_->currentRow();
+}
 
 // ------------------------------------------------------------------ file box
 FileBoxUnit::FileBoxUnit(Window& w, const UnitSpec& s) : Unit(w, s), list_(new QListWidget)
@@ -169,7 +181,10 @@ QStringList FileBoxUnit::items() const
     return out;
 }
 
-int FileBoxUnit::count() const { return list_->count(); }
+int FileBoxUnit::count() const
+{
+    return list_->count();
+}
 
 int FileBoxUnit::selection() const
 {
@@ -192,12 +207,14 @@ void registerFileBoxUnitTypes()
 {
     using namespace unit_types;
     if (!isUnitTypeRegistered(QLatin1String(DriveBox)))
-        registerUnitType(QLatin1String(DriveBox), [](Window& w, const UnitSpec& s) { return std::make_unique<DriveBoxUnit>(w, s); });
+        registerUnitType(
+            QLatin1String(DriveBox), [](Window& w, const UnitSpec& s) { return std::make_unique<DriveBoxUnit>(w, s); });
     if (!isUnitTypeRegistered(QLatin1String(DirectoryBox)))
         registerUnitType(QLatin1String(DirectoryBox),
-                         [](Window& w, const UnitSpec& s) { return std::make_unique<DirectoryBoxUnit>(w, s); });
+            [](Window& w, const UnitSpec& s) { return std::make_unique<DirectoryBoxUnit>(w, s); });
     if (!isUnitTypeRegistered(QLatin1String(FileBox)))
-        registerUnitType(QLatin1String(FileBox), [](Window& w, const UnitSpec& s) { return std::make_unique<FileBoxUnit>(w, s); });
+        registerUnitType(
+            QLatin1String(FileBox), [](Window& w, const UnitSpec& s) { return std::make_unique<FileBoxUnit>(w, s); });
 }
 
 } // namespace yz::gui

@@ -19,10 +19,11 @@ inline constexpr const char* FileBox = "fileBox";
 class DriveBoxUnit : public Unit {
 public:
     DriveBoxUnit(Window& w, const UnitSpec& s);
-    QString text() const override;            // the chosen root
+    QString text() const override; // the chosen root
     void setText(const QString& root) override;
     QStringList items() const override;
     int count() const override;
+
 private:
     QComboBox* combo_;
 };
@@ -34,9 +35,10 @@ public:
     DirectoryBoxUnit(Window& w, const UnitSpec& s);
     QString text() const override { return path_; }
     void setText(const QString& path) override;
-    QStringList items() const override;        // folder paths in display order
+    QStringList items() const override; // folder paths in display order
     int count() const override;
     int selection() const override;
+
 private:
     void rebuild();
     QListWidget* list_;
@@ -52,11 +54,12 @@ public:
     void setFolder(const QString& folder);
     QString pattern() const { return pattern_; }
     void setPattern(const QString& pattern);
-    QString text() const override;             // the selected file name, "" when none
+    QString text() const override; // the selected file name, "" when none
     QStringList items() const override;
     int count() const override;
     int selection() const override;
     void setSelection(int i) override;
+
 private:
     void rebuild();
     QListWidget* list_;

@@ -30,7 +30,8 @@ void ensureViewerType()
     s.units.push_back(e);
     registerWindowType(s, [](Window& w) {
         // The unit keeps the window's client size.
-        w.on(Event::SizeChanged, [&w] { w.unit(QStringLiteral("text")).move(0, 0, w.clientWidth(), w.clientHeight()); });
+        w.on(
+            Event::SizeChanged, [&w] { w.unit(QStringLiteral("text")).move(0, 0, w.clientWidth(), w.clientHeight()); });
     });
 }
 
@@ -55,10 +56,11 @@ HelpShowResult showHelpText(const QString& text, const QString& command)
     // would leave the user with nothing: its end is watched without waiting for it.
     if (!res.file.isEmpty()) {
         const quint64 run = Runtime::current().runId();
-        res.external = services().process->startWatched(program, {res.file}, QDir::tempPath(), [text, run](bool endedWell) {
-            if (!endedWell && Runtime::active() && Runtime::current().runId() == run && !exiting())
-                showInViewerWindow(text);
-        });
+        res.external =
+            services().process->startWatched(program, {res.file}, QDir::tempPath(), [text, run](bool endedWell) {
+                if (!endedWell && Runtime::active() && Runtime::current().runId() == run && !exiting())
+                    showInViewerWindow(text);
+            });
     }
     if (!res.external)
         showInViewerWindow(text);

@@ -9,7 +9,7 @@ namespace yz::gui {
 inline constexpr const char* TextViewerWindowName = "yzTextViewerWindow";
 
 struct HelpShowResult {
-    QString file;          // the temporary file written ("" when it could not be made)
+    QString file; // the temporary file written ("" when it could not be made)
     bool external = false; // handed to the viewer command (a bad end still shows the window)
 };
 

@@ -76,13 +76,13 @@ struct MenuSpec {
 struct WindowSpec {
     QString name{};
     QString caption{};
-    int left = 0, top = 0, width = 0, height = 0;   // width/height: client size of the layout
+    int left = 0, top = 0, width = 0, height = 0; // width/height: client size of the layout
     bool borderless = false;
     bool hidden = false;
     bool disabled = false;
     bool fixedSize = false;
     bool alwaysOnTop = false;
-    bool centered = false;   // placed in the middle of the screen (left/top ignored)
+    bool centered = false; // placed in the middle of the screen (left/top ignored)
     // A borderless window draws its own title strip: this many pixels at the top of the client
     // area, where a press on the window's surface (or on a unit that takes no mouse input)
     // drags the window. 0 = not draggable.
@@ -98,7 +98,7 @@ struct WindowSpec {
 // One entry of a layout table: the unit's name, type (a unit_types name or a registered
 // extension type), geometry, caption or initial text, and initial properties.
 inline UnitSpec unitSpec(const QString& name, const char* type, int left, int top, int width, int height,
-                         const QString& caption = {}, QVariantMap props = {})
+    const QString& caption = {}, QVariantMap props = {})
 {
     UnitSpec u;
     u.name = name;

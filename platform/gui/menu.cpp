@@ -16,8 +16,13 @@ static QString menuDisplay(const QString& c)
 }
 
 MenuItem::MenuItem(Window& w, MenuItem* parent, const MenuSpec& spec)
-    : window_(w), parent_(parent), spec_(spec), caption_(spec.caption), visible_(!spec.hidden),
-      enabled_(!spec.disabled), shortcut_(spec.shortcut.isEmpty() ? QKeySequence() : QKeySequence(spec.shortcut))
+    : window_(w),
+      parent_(parent),
+      spec_(spec),
+      caption_(spec.caption),
+      visible_(!spec.hidden),
+      enabled_(!spec.disabled),
+      shortcut_(spec.shortcut.isEmpty() ? QKeySequence() : QKeySequence(spec.shortcut))
 {
     QWidget* host = parent ? static_cast<QWidget*>(parent->menu_) : static_cast<QWidget*>(w.menuBar());
     if (spec.separator) {
@@ -89,7 +94,10 @@ void MenuItem::setEnabled(bool e)
     window_.refreshShortcuts();
 }
 
-bool MenuItem::checked() const { return action_ && action_->isChecked(); }
+bool MenuItem::checked() const
+{
+    return action_ && action_->isChecked();
+}
 
 void MenuItem::setChecked(bool c)
 {
@@ -118,7 +126,10 @@ bool MenuItem::reachableFrom(const MenuItem* root) const
     return false;
 }
 
-void MenuItem::on(Handler h) { handler_ = std::move(h); }
+void MenuItem::on(Handler h)
+{
+    handler_ = std::move(h);
+}
 
 void MenuItem::choose()
 {

@@ -62,7 +62,7 @@ private:
     bool enabled_;
     QKeySequence shortcut_;
     QPointer<QAction> action_;
-    QMenu* menu_ = nullptr;   // owned by the window's widgets
+    QMenu* menu_ = nullptr; // owned by the window's widgets
     std::vector<std::unique_ptr<MenuItem>> items_;
     Handler handler_;
 };

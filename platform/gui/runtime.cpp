@@ -109,13 +109,13 @@ private:
 
 void ensureTranslator()
 {
-    static QPointer<QCoreApplication> doneFor;   // once per application object
+    static QPointer<QCoreApplication> doneFor; // once per application object
     if (doneFor == QCoreApplication::instance())
         return;
     doneFor = QCoreApplication::instance();
     auto* t = new QTranslator(qApp);
     if (t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(t);
     else
         delete t;
@@ -123,7 +123,7 @@ void ensureTranslator()
 
 void ensureApplicationFont()
 {
-    static QPointer<QCoreApplication> doneFor;   // once per application object
+    static QPointer<QCoreApplication> doneFor; // once per application object
     if (doneFor == QCoreApplication::instance())
         return;
     doneFor = QCoreApplication::instance();
@@ -153,7 +153,10 @@ void registerWindowType(const WindowSpec& spec, Binder bind)
     windowTypes()[spec.name] = WindowType{spec, std::move(bind)};
 }
 
-bool isWindowTypeRegistered(const QString& name) { return windowTypes().count(name) > 0; }
+bool isWindowTypeRegistered(const QString& name)
+{
+    return windowTypes().count(name) > 0;
+}
 
 Runtime::Runtime(RunOptions opts) : opts_(std::move(opts))
 {
@@ -174,7 +177,10 @@ Runtime& Runtime::current()
     return *g_current;
 }
 
-bool Runtime::active() { return g_current != nullptr; }
+bool Runtime::active()
+{
+    return g_current != nullptr;
+}
 
 void Runtime::reportFault(const QString& what)
 {
@@ -216,8 +222,8 @@ Window* Runtime::loadWindow(const QString& name, bool modal)
             return open;
         }
     }
-    const WindowType type = it->second;   // a copy: the registry may change inside handlers
-    detail::HandlerScope busy;            // no closed window is freed while a load is on the stack
+    const WindowType type = it->second; // a copy: the registry may change inside handlers
+    detail::HandlerScope busy; // no closed window is freed while a load is on the stack
     QPointer<QWidget> caller = QApplication::activeWindow();
     windows_.push_back(std::make_unique<Window>(*this, type.spec));
     Window* w = windows_.back().get();
@@ -288,7 +294,7 @@ void Runtime::finishDestroy(Window& w)
         it->second->quit();
     if (opts_.services.tray)
         opts_.services.tray->remove(w);
-    for (const auto& u : w.units())   // a closed window's timers tick no more
+    for (const auto& u : w.units()) // a closed window's timers tick no more
         if (auto* t = dynamic_cast<TimerUnit*>(u.get()))
             t->setPeriod(0);
     if (QWidget* wid = w.widget()) {
@@ -430,13 +436,34 @@ int runProgram(const QString& startWindow, RunOptions opts)
 }
 
 // ------------------------------------------------------------------ shorthands
-Window* loadWindow(const QString& name, bool modal) { return Runtime::current().loadWindow(name, modal); }
-void destroyWindow(Window& w) { Runtime::current().destroyWindow(w); }
-Window* window(const QString& name) { return Runtime::current().window(name); }
-void exitProgram(int code) { Runtime::current().exitProgram(code); }
-bool exiting() { return Runtime::current().exiting(); }
-void registerExitRoutine(std::function<void()> fn) { Runtime::current().registerExitRoutine(std::move(fn)); }
-Services& services() { return Runtime::current().services(); }
+Window* loadWindow(const QString& name, bool modal)
+{
+    return Runtime::current().loadWindow(name, modal);
+}
+void destroyWindow(Window& w)
+{
+    Runtime::current().destroyWindow(w);
+}
+Window* window(const QString& name)
+{
+    return Runtime::current().window(name);
+}
+void exitProgram(int code)
+{
+    Runtime::current().exitProgram(code);
+}
+bool exiting()
+{
+    return Runtime::current().exiting();
+}
+void registerExitRoutine(std::function<void()> fn)
+{
+    Runtime::current().registerExitRoutine(std::move(fn));
+}
+Services& services()
+{
+    return Runtime::current().services();
+}
 
 Answer messageBox(const QString& text, Buttons b, Icon i, std::optional<QString> title)
 {
@@ -506,19 +533,40 @@ void setTrayIcon(Window& w, const QString& iconPath, const QString& tooltip)
     setTrayIcon(w, iconPath.isEmpty() ? QIcon() : QIcon(iconPath), tooltip);
 }
 
-void removeTrayIcon(Window& w) { services().tray->remove(w); }
+void removeTrayIcon(Window& w)
+{
+    services().tray->remove(w);
+}
 
 bool startProgram(const QString& program, const QStringList& args, const QString& workDir)
 {
     return services().process->startDetached(program, args, workDir);
 }
 
-QDateTime now() { return services().clock->now(); }
-QString nowText() { return yz::dateTimeText(now()); }
-int randomNumber(int lo, int hi) { return services().clock->random(lo, hi); }
-int screenWidth() { return services().screen->width(); }
-int screenHeight() { return services().screen->height(); }
+QDateTime now()
+{
+    return services().clock->now();
+}
+QString nowText()
+{
+    return yz::dateTimeText(now());
+}
+int randomNumber(int lo, int hi)
+{
+    return services().clock->random(lo, hi);
+}
+int screenWidth()
+{
+    return services().screen->width();
+}
+int screenHeight()
+{
+    return services().screen->height();
+}
 
-void processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 } // namespace yz::gui

@@ -2,16 +2,16 @@
 // The run time of one program run: registered window types, open windows, modal loops,
 // the exit, and the services. A program run is runProgram(); it returns the exit code.
 
-#include "gui/services.h"
 #include "gui/layout.h"
+#include "gui/services.h"
 #include "gui/window.h"
 
 #include <QFont>
 #include <QString>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QEventLoop;
@@ -31,14 +31,14 @@ std::vector<WindowSpec> registeredWindowTypes();
 QFont applicationFont();
 
 struct RunOptions {
-    Services services;                     // empty slots get the real forms
-    std::function<void()> init;            // runs first, before the start-up window loads
-    std::function<void()> exitRoutine;     // may also be registered later with registerExitRoutine
-    QString defaultTitle;                  // message boxes without a title of their own
-    QString runFolder;                     // run-folder override for this run when not empty
+    Services services; // empty slots get the real forms
+    std::function<void()> init; // runs first, before the start-up window loads
+    std::function<void()> exitRoutine; // may also be registered later with registerExitRoutine
+    QString defaultTitle; // message boxes without a title of their own
+    QString runFolder; // run-folder override for this run when not empty
     // Test hooks: called right after a modal window is shown, before its loop runs.
     std::function<void(Window&)> afterModalShown;
-    std::function<void()> afterStart;      // queued once the main loop is entered
+    std::function<void()> afterStart; // queued once the main loop is entered
 };
 
 class Runtime {
@@ -113,8 +113,8 @@ void exitProgram(int code = 0);
 bool exiting();
 void registerExitRoutine(std::function<void()> fn);
 Services& services();
-Answer messageBox(const QString& text, Buttons b = Buttons::Ok, Icon i = Icon::None,
-                  std::optional<QString> title = std::nullopt);
+Answer messageBox(
+    const QString& text, Buttons b = Buttons::Ok, Icon i = Icon::None, std::optional<QString> title = std::nullopt);
 Answer messageBox(const QString& text, int flags, std::optional<QString> title = std::nullopt);
 // File dialogs outside a common-dialog unit. Cancelled: nullopt / empty list / "".
 std::optional<QStringList> showFileDialog(const FileDialogRequest& r);

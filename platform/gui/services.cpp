@@ -27,8 +27,8 @@
 
 namespace yz::gui {
 
-bool ProcessService::startWatched(const QString& program, const QStringList& args, const QString& workDir,
-                                  std::function<void(bool)> ended)
+bool ProcessService::startWatched(
+    const QString& program, const QStringList& args, const QString& workDir, std::function<void(bool)> ended)
 {
     if (!startDetached(program, args, workDir))
         return false;
@@ -47,7 +47,7 @@ DecodedFlags decodeMessageFlags(int flags)
     case 0x20: d.icon = Icon::Question; break;
     case 0x30: d.icon = Icon::Warning; break;
     case 0x40:
-    case 0x50: d.icon = Icon::Information; break;   // 0x50 is no icon of its own; shown as information
+    case 0x50: d.icon = Icon::Information; break; // 0x50 is no icon of its own; shown as information
     default: d.icon = Icon::None; break;
     }
     return d;
@@ -114,21 +114,29 @@ QStringList convertFilter(const QString& filter)
             patterns << p.trimmed();
         out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' ')));
     }
-    if (parts.size() % 2 == 1 && !parts.last().isEmpty())   // a trailing description without patterns
+    if (parts.size() % 2 == 1 && !parts.last().isEmpty()) // a trailing description without patterns
         out << QStringLiteral("%1 (*)").arg(parts.last());
     return out;
 }
 
 void Services::completeWithReal()
 {
-    if (!messageBox) messageBox = makeRealMessageBox();
-    if (!fileDialog) fileDialog = makeRealFileDialog();
-    if (!tray) tray = makeRealTray();
-    if (!balloon) balloon = makeRealBalloon();
-    if (!popup) popup = makeRealPopup();
-    if (!process) process = makeRealProcess();
-    if (!clock) clock = makeRealClock();
-    if (!screen) screen = makeRealScreen();
+    if (!messageBox)
+        messageBox = makeRealMessageBox();
+    if (!fileDialog)
+        fileDialog = makeRealFileDialog();
+    if (!tray)
+        tray = makeRealTray();
+    if (!balloon)
+        balloon = makeRealBalloon();
+    if (!popup)
+        popup = makeRealPopup();
+    if (!process)
+        process = makeRealProcess();
+    if (!clock)
+        clock = makeRealClock();
+    if (!screen)
+        screen = makeRealScreen();
 }
 
 namespace {
@@ -147,7 +155,7 @@ void keepTitleWhole(QMessageBox& box, const QString& title)
     titleFont.setPixelSize(QFontInfo(box.font()).pixelSize() + 2);
     const int width = QFontMetrics(titleFont).horizontalAdvance(title) + messageBoxFrameRoom;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                  grid->columnCount());
+        grid->columnCount());
 }
 
 class RealMessageBox : public MessageBoxService {
@@ -284,6 +292,7 @@ public:
         auto it = icons_.find(const_cast<Window*>(&w));
         return it != icons_.end() && it->second && it->second->isVisible();
     }
+
 private:
     std::map<Window*, QPointer<QSystemTrayIcon>> icons_;
 };
@@ -311,6 +320,7 @@ public:
         });
     }
     ~RealBalloon() override { delete label_.data(); }
+
 private:
     QPointer<QLabel> label_;
 };
@@ -347,7 +357,7 @@ public:
         return p.startDetached();
     }
     bool startWatched(const QString& program, const QStringList& args, const QString& workDir,
-                      std::function<void(bool)> ended) override
+        std::function<void(bool)> ended) override
     {
         // No parent: a child still running when the program ends is not killed with it (its
         // QProcess is never deleted then); the others delete themselves once reported.
@@ -387,6 +397,7 @@ public:
     }
     void stop() override { t_.stop(); }
     bool active() const override { return t_.isActive(); }
+
 private:
     QTimer t_;
 };
@@ -405,6 +416,7 @@ public:
     {
         return std::make_unique<RealTimer>(std::move(onTick));
     }
+
 private:
     QRandomGenerator rng_{QRandomGenerator::securelySeeded()};
 };
@@ -425,13 +437,37 @@ public:
 
 } // namespace
 
-std::shared_ptr<MessageBoxService> makeRealMessageBox() { return std::make_shared<RealMessageBox>(); }
-std::shared_ptr<FileDialogService> makeRealFileDialog() { return std::make_shared<RealFileDialog>(); }
-std::shared_ptr<TrayService> makeRealTray() { return std::make_shared<RealTray>(); }
-std::shared_ptr<BalloonService> makeRealBalloon() { return std::make_shared<RealBalloon>(); }
-std::shared_ptr<PopupMenuService> makeRealPopup() { return std::make_shared<RealPopup>(); }
-std::shared_ptr<ProcessService> makeRealProcess() { return std::make_shared<RealProcess>(); }
-std::shared_ptr<ClockService> makeRealClock() { return std::make_shared<RealClock>(); }
-std::shared_ptr<ScreenService> makeRealScreen() { return std::make_shared<RealScreen>(); }
+std::shared_ptr<MessageBoxService> makeRealMessageBox()
+{
+    return std::make_shared<RealMessageBox>();
+}
+std::shared_ptr<FileDialogService> makeRealFileDialog()
+{
+    return std::make_shared<RealFileDialog>();
+}
+std::shared_ptr<TrayService> makeRealTray()
+{
+    return std::make_shared<RealTray>();
+}
+std::shared_ptr<BalloonService> makeRealBalloon()
+{
+    return std::make_shared<RealBalloon>();
+}
+std::shared_ptr<PopupMenuService> makeRealPopup()
+{
+    return std::make_shared<RealPopup>();
+}
+std::shared_ptr<ProcessService> makeRealProcess()
+{
+    return std::make_shared<RealProcess>();
+}
+std::shared_ptr<ClockService> makeRealClock()
+{
+    return std::make_shared<RealClock>();
+}
+std::shared_ptr<ScreenService> makeRealScreen()
+{
+    return std::make_shared<RealScreen>();
+}
 
 } // namespace yz::gui

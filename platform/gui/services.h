@@ -24,12 +24,15 @@ struct MessageRequest {
     QString text;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
-    std::optional<QString> title;   // nullopt = the program's default title
-    QString shownTitle;             // the title actually shown
+    std::optional<QString> title; // nullopt = the program's default title
+    QString shownTitle; // the title actually shown
 };
 
 // Windows-style flag word: buttons = flags & 0x0F, icon = flags & 0xF0 (0x50 shows as information).
-struct DecodedFlags { Buttons buttons; Icon icon; };
+struct DecodedFlags {
+    Buttons buttons;
+    Icon icon;
+};
 DecodedFlags decodeMessageFlags(int flags);
 // What closing the box (Esc, close box) answers for a button set.
 Answer dismissAnswer(Buttons b);
@@ -51,11 +54,11 @@ enum class DialogKind { Open, Save, MultiOpen, Folder };
 
 struct FileDialogRequest {
     DialogKind kind = DialogKind::Open;
-    QString title;                  // empty = the platform's default title
-    QString filter;                 // "desc|*.a;*.b|desc2|*.c" form
-    QString folder;                 // initial folder
+    QString title; // empty = the platform's default title
+    QString filter; // "desc|*.a;*.b|desc2|*.c" form
+    QString folder; // initial folder
     QString fileName;
-    QString suffix;                 // default suffix without dot; empty = none
+    QString suffix; // default suffix without dot; empty = none
 };
 
 // "desc|*.a;*.b|desc2|*.c" -> {"desc (*.a *.b)", "desc2 (*.c)"}
@@ -80,7 +83,7 @@ public:
 };
 
 struct BalloonRequest {
-    int x = -1, y = -1;     // screen point; -1 = the platform chooses
+    int x = -1, y = -1; // screen point; -1 = the platform chooses
     QString text;
     int style = -1;
     bool flag = false;
@@ -110,7 +113,7 @@ public:
     // called). A program still running when this one ends is left running and never reported.
     // The base form knows no more than a detached start: a start counts as ending well.
     virtual bool startWatched(const QString& program, const QStringList& args, const QString& workDir,
-                              std::function<void(bool endedWell)> ended);
+        std::function<void(bool endedWell)> ended);
 };
 
 // ---------------------------------------------------------------- clock and timers

@@ -38,17 +38,19 @@ const char* eventName(Event e)
 
 class UnitWatcher : public QObject {
 public:
-    explicit UnitWatcher(Unit& u) : u_(u) {}
+    explicit UnitWatcher(Unit& u) : u_(u) { }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         auto* w = qobject_cast<QWidget*>(o);
         return w ? u_.widgetEvent(w, e) : false;
     }
+
 private:
     Unit& u_;
 };
 
-Unit::Unit(Window& window, const UnitSpec& spec) : spec_(spec), caption_(spec.caption), window_(window) {}
+Unit::Unit(Window& window, const UnitSpec& spec) : spec_(spec), caption_(spec.caption), window_(window)
+{ }
 
 Unit::~Unit()
 {
@@ -56,21 +58,27 @@ Unit::~Unit()
     // The widget belongs to the window's widget tree and goes with it.
 }
 
-void Unit::on(Event e, Handler h) { handlers_[e] = std::move(h); }
+void Unit::on(Event e, Handler h)
+{
+    handlers_[e] = std::move(h);
+}
 
 void Unit::on(Event e, SimpleHandler h)
 {
     handlers_[e] = [h = std::move(h)](EventArgs&) { h(); };
 }
 
-bool Unit::has(Event e) const { return handlers_.count(e) > 0; }
+bool Unit::has(Event e) const
+{
+    return handlers_.count(e) > 0;
+}
 
 EventArgs Unit::fire(Event e, EventArgs args)
 {
     auto it = handlers_.find(e);
     if (it == handlers_.end() || !window_.alive())
         return args;
-    Handler h = it->second;   // the handler may rebind itself
+    Handler h = it->second; // the handler may rebind itself
     detail::HandlerScope scope;
     h(args);
     return args;
@@ -82,7 +90,10 @@ void Unit::userEvent(Event e, EventArgs args)
         fire(e, args);
 }
 
-void Unit::setCaption(const QString& c) { caption_ = c; }
+void Unit::setCaption(const QString& c)
+{
+    caption_ = c;
+}
 
 bool Unit::visible() const
 {
@@ -105,7 +116,7 @@ bool Unit::enabled() const
 {
     if (!widget_)
         return !spec_.props.value("disabled", false).toBool();
-    return !widget_->testAttribute(Qt::WA_ForceDisabled);   // the unit's own state, not its group's
+    return !widget_->testAttribute(Qt::WA_ForceDisabled); // the unit's own state, not its group's
 }
 
 void Unit::setEnabled(bool e)
@@ -118,16 +129,31 @@ void Unit::setEnabled(bool e)
     }
 }
 
-int Unit::left() const { return widget_ ? widget_->x() : spec_.left; }
-int Unit::top() const { return widget_ ? widget_->y() : spec_.top; }
-int Unit::width() const { return widget_ ? widget_->width() : spec_.width; }
-int Unit::height() const { return widget_ ? widget_->height() : spec_.height; }
+int Unit::left() const
+{
+    return widget_ ? widget_->x() : spec_.left;
+}
+int Unit::top() const
+{
+    return widget_ ? widget_->y() : spec_.top;
+}
+int Unit::width() const
+{
+    return widget_ ? widget_->width() : spec_.width;
+}
+int Unit::height() const
+{
+    return widget_ ? widget_->height() : spec_.height;
+}
 
 void Unit::move(std::optional<int> l, std::optional<int> t, std::optional<int> w, std::optional<int> h)
 {
     const int nl = l.value_or(left()), nt = t.value_or(top());
     const int nw = std::max(0, w.value_or(width())), nh = std::max(0, h.value_or(height()));
-    spec_.left = nl; spec_.top = nt; spec_.width = nw; spec_.height = nh;
+    spec_.left = nl;
+    spec_.top = nt;
+    spec_.width = nw;
+    spec_.height = nh;
     if (widget_) {
         CodeWrite g(*this);
         widget_->setGeometry(nl, nt, nw, nh);
@@ -179,7 +205,8 @@ void Unit::setWidget(QWidget* w)
         if (Unit* g = window_.findUnit(spec_.parent); g && g->widget())
             host = g->widget();
         else
-            window_.runtime().reportFault(QStringLiteral("unit %1: group box %2 not found").arg(spec_.name, spec_.parent));
+            window_.runtime().reportFault(
+                QStringLiteral("unit %1: group box %2 not found").arg(spec_.name, spec_.parent));
     }
     w->setParent(host);
     w->setObjectName(spec_.name);
@@ -217,7 +244,7 @@ void Unit::applyLook(QWidget* w)
     if (p.contains("align")) {
         const QString a = p.value("align").toString();
         const Qt::Alignment h = a == QLatin1String("center") ? Qt::AlignHCenter
-                              : a == QLatin1String("right")  ? Qt::AlignRight
+            : a == QLatin1String("right")                    ? Qt::AlignRight
                                                              : Qt::AlignLeft;
         if (auto* l = qobject_cast<QLabel*>(w))
             l->setAlignment(h | Qt::AlignVCenter);
@@ -240,11 +267,8 @@ bool Unit::widgetEvent(QWidget*, QEvent* e)
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             userEvent(Event::LeftPressed);
         break;
-    case QEvent::FocusIn:
-        userEvent(Event::GotFocus);
-        break;
-    default:
-        break;
+    case QEvent::FocusIn: userEvent(Event::GotFocus); break;
+    default: break;
     }
     return false;
 }
@@ -257,9 +281,15 @@ static std::map<QString, UnitFactory>& factories()
     return f;
 }
 
-void registerUnitType(const QString& type, UnitFactory factory) { factories()[type] = std::move(factory); }
+void registerUnitType(const QString& type, UnitFactory factory)
+{
+    factories()[type] = std::move(factory);
+}
 
-bool isUnitTypeRegistered(const QString& type) { return factories().count(type) > 0; }
+bool isUnitTypeRegistered(const QString& type)
+{
+    return factories().count(type) > 0;
+}
 
 std::unique_ptr<Unit> makeUnit(Window& window, const UnitSpec& spec)
 {

@@ -56,7 +56,7 @@ public:
     int height() const;
     // Omitted values keep the current ones.
     void move(std::optional<int> left, std::optional<int> top = {}, std::optional<int> width = {},
-              std::optional<int> height = {});
+        std::optional<int> height = {});
     virtual void setFocus();
     // Paints the unit now (a status line must show before a long call that blocks the loop).
     void repaintNow();
@@ -65,27 +65,27 @@ public:
 
     // --- properties of some unit types; the base does nothing / returns neutral values
     virtual bool checked() const { return false; }
-    virtual void setChecked(bool) {}
+    virtual void setChecked(bool) { }
     virtual int selection() const { return -1; }
-    virtual void setSelection(int) {}
+    virtual void setSelection(int) { }
     virtual int count() const { return 0; }
     virtual QString itemText(int) const { return {}; }
-    virtual void setItemText(int, const QString&) {}
+    virtual void setItemText(int, const QString&) { }
     virtual QStringList items() const { return {}; }
-    virtual void addItem(const QString&) {}
-    virtual void insertItem(int, const QString&) {}
-    virtual void removeItem(int) {}
-    virtual void clearItems() {}
+    virtual void addItem(const QString&) { }
+    virtual void insertItem(int, const QString&) { }
+    virtual void removeItem(int) { }
+    virtual void clearItems() { }
     virtual int value() const { return 0; }
-    virtual void setValue(int) {}
+    virtual void setValue(int) { }
     virtual bool setPicture(const QString& /*path*/) { return false; }
     virtual bool setPictureBytes(const QByteArray&) { return false; }
     virtual int selectionStart() const { return 0; }
     // -1 puts the caret after the last character.
-    virtual void setSelectionStart(int) {}
+    virtual void setSelectionStart(int) { }
     virtual void appendText(const QString& t) { setText(text() + t); }
     virtual bool readOnly() const { return false; }
-    virtual void setReadOnly(bool) {}
+    virtual void setReadOnly(bool) { }
 
     // True while the run time writes a value on behalf of code; signals seen then raise nothing.
     bool inCodeWrite() const { return codeWrite_ > 0; }

@@ -44,13 +44,13 @@ QStyle* starStyle()
 {
     static QPointer<QProxyStyle> s;
     if (!s)
-        s = new StarPasswordStyle;   // lives as long as the application
+        s = new StarPasswordStyle; // lives as long as the application
     return s;
 }
 
 bool allowedByKind(EntryKind kind, QChar c)
 {
-    if (c.unicode() < 0x20)   // editing keys and line breaks always pass
+    if (c.unicode() < 0x20) // editing keys and line breaks always pass
         return true;
     const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
     switch (kind) {
@@ -58,17 +58,20 @@ bool allowedByKind(EntryKind kind, QChar c)
     case EntryKind::WholeNumber: return digit || c == QLatin1Char('-');
     case EntryKind::DecimalText: return digit || c == QLatin1Char('.') || c == QLatin1Char('-');
     case EntryKind::Number:
-        return digit || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
-            || c == QLatin1Char('e') || c == QLatin1Char('E');
+        return digit || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('e')
+            || c == QLatin1Char('E');
     }
     return true;
 }
 
 EntryKind parseKind(const QString& s)
 {
-    if (s == QLatin1String("number")) return EntryKind::Number;
-    if (s == QLatin1String("wholeNumber")) return EntryKind::WholeNumber;
-    if (s == QLatin1String("decimalText")) return EntryKind::DecimalText;
+    if (s == QLatin1String("number"))
+        return EntryKind::Number;
+    if (s == QLatin1String("wholeNumber"))
+        return EntryKind::WholeNumber;
+    if (s == QLatin1String("decimalText"))
+        return EntryKind::DecimalText;
     return EntryKind::Free;
 }
 
@@ -107,7 +110,7 @@ private:
     void fitLine()
     {
         if (height() <= 0)
-            return;   // not placed yet
+            return; // not placed yet
         const bool wrap = wrapGiven_ && height() >= 2 * fontMetrics().lineSpacing();
         if (wordWrap() != wrap)
             setWordWrap(wrap);
@@ -134,7 +137,7 @@ LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s
 {
     auto* label = new UnitLabel;
     label_ = label;
-    label_->setTextFormat(Qt::PlainText);   // plain text shows "&" as itself
+    label_->setTextFormat(Qt::PlainText); // plain text shows "&" as itself
     label_->setText(caption_);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWrapWhenRoom(s.props.value("wordWrap", true).toBool());
@@ -146,7 +149,7 @@ LabelUnit::LabelUnit(Window& w, const UnitSpec& s, bool transparent) : Unit(w, s
 void LabelUnit::setCaption(const QString& c)
 {
     Unit::setCaption(c);
-    label_->setText(c);   // plain text: "&" shows as itself
+    label_->setText(c); // plain text: "&" shows as itself
 }
 
 // ------------------------------------------------------------------ buttons
@@ -174,7 +177,10 @@ void ButtonUnit::setCaption(const QString& c)
     button_->setText(displayText(c));
 }
 
-bool ButtonUnit::checked() const { return button_->isChecked(); }
+bool ButtonUnit::checked() const
+{
+    return button_->isChecked();
+}
 
 void ButtonUnit::setChecked(bool c)
 {
@@ -203,12 +209,12 @@ EditUnit::EditUnit(Window& w, const UnitSpec& s) : Unit(w, s)
         plain_ = new QPlainTextEdit;
         plain_->setPlainText(caption_);
         plain_->setReadOnly(readOnly);
-        plain_->setHorizontalScrollBarPolicy(s.props.value("hScroll", false).toBool() ? Qt::ScrollBarAsNeeded
-                                                                                       : Qt::ScrollBarAlwaysOff);
-        plain_->setVerticalScrollBarPolicy(s.props.value("vScroll", false).toBool() ? Qt::ScrollBarAsNeeded
-                                                                                     : Qt::ScrollBarAlwaysOff);
-        plain_->setLineWrapMode(s.props.value("hScroll", false).toBool() ? QPlainTextEdit::NoWrap
-                                                                          : QPlainTextEdit::WidgetWidth);
+        plain_->setHorizontalScrollBarPolicy(
+            s.props.value("hScroll", false).toBool() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        plain_->setVerticalScrollBarPolicy(
+            s.props.value("vScroll", false).toBool() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        plain_->setLineWrapMode(
+            s.props.value("hScroll", false).toBool() ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         QObject::connect(plain_, &QPlainTextEdit::textChanged, [this] { userEvent(Event::ContentChanged); });
         setWidget(plain_);
         watch(plain_->viewport());
@@ -227,7 +233,10 @@ EditUnit::EditUnit(Window& w, const UnitSpec& s) : Unit(w, s)
     }
 }
 
-QString EditUnit::text() const { return line_ ? line_->text() : plain_->toPlainText(); }
+QString EditUnit::text() const
+{
+    return line_ ? line_->text() : plain_->toPlainText();
+}
 
 void EditUnit::setText(const QString& t)
 {
@@ -274,7 +283,10 @@ void EditUnit::setSelectionStart(int pos)
     }
 }
 
-bool EditUnit::readOnly() const { return line_ ? line_->isReadOnly() : plain_->isReadOnly(); }
+bool EditUnit::readOnly() const
+{
+    return line_ ? line_->isReadOnly() : plain_->isReadOnly();
+}
 
 void EditUnit::setReadOnly(bool r)
 {
@@ -331,7 +343,10 @@ SuperEditUnit::SuperEditUnit(Window& w, const UnitSpec& s) : Unit(w, s), edit_(n
     watch(edit_->viewport());
 }
 
-QString SuperEditUnit::text() const { return edit_->toPlainText(); }
+QString SuperEditUnit::text() const
+{
+    return edit_->toPlainText();
+}
 
 void SuperEditUnit::setText(const QString& t)
 {
@@ -339,7 +354,10 @@ void SuperEditUnit::setText(const QString& t)
     edit_->setPlainText(t);
 }
 
-QString SuperEditUnit::html() const { return edit_->toHtml(); }
+QString SuperEditUnit::html() const
+{
+    return edit_->toHtml();
+}
 
 void SuperEditUnit::setHtml(const QString& h)
 {
@@ -347,10 +365,22 @@ void SuperEditUnit::setHtml(const QString& h)
     edit_->setHtml(h);
 }
 
-void SuperEditUnit::copy() { edit_->copy(); }
-void SuperEditUnit::paste() { edit_->paste(); }
-bool SuperEditUnit::readOnly() const { return edit_->isReadOnly(); }
-void SuperEditUnit::setReadOnly(bool r) { edit_->setReadOnly(r); }
+void SuperEditUnit::copy()
+{
+    edit_->copy();
+}
+void SuperEditUnit::paste()
+{
+    edit_->paste();
+}
+bool SuperEditUnit::readOnly() const
+{
+    return edit_->isReadOnly();
+}
+void SuperEditUnit::setReadOnly(bool r)
+{
+    edit_->setReadOnly(r);
+}
 
 // ------------------------------------------------------------------ list box
 ListUnit::ListUnit(Window& w, const UnitSpec& s) : Unit(w, s), list_(new QListWidget)
@@ -388,7 +418,10 @@ void ListUnit::setSelection(int i)
     }
 }
 
-int ListUnit::count() const { return list_->count(); }
+int ListUnit::count() const
+{
+    return list_->count();
+}
 
 QString ListUnit::itemText(int i) const
 {
@@ -465,15 +498,27 @@ ComboUnit::ComboUnit(Window& w, const UnitSpec& s) : Unit(w, s), combo_(new QCom
     setWidget(combo_);
 }
 
-int ComboUnit::selection() const { return combo_->currentIndex(); }
+int ComboUnit::selection() const
+{
+    return combo_->currentIndex();
+}
 void ComboUnit::setSelection(int i)
 {
     CodeWrite g(*this);
     combo_->setCurrentIndex(i < combo_->count() ? i : -1);
 }
-int ComboUnit::count() const { return combo_->count(); }
-QString ComboUnit::itemText(int i) const { return combo_->itemText(i); }
-void ComboUnit::setItemText(int i, const QString& t) { combo_->setItemText(i, t); }
+int ComboUnit::count() const
+{
+    return combo_->count();
+}
+QString ComboUnit::itemText(int i) const
+{
+    return combo_->itemText(i);
+}
+void ComboUnit::setItemText(int i, const QString& t)
+{
+    combo_->setItemText(i, t);
+}
 QStringList ComboUnit::items() const
 {
     QStringList out;
@@ -486,7 +531,7 @@ void ComboUnit::addItem(const QString& t)
     CodeWrite g(*this);
     const int sel = combo_->currentIndex();
     combo_->addItem(t);
-    combo_->setCurrentIndex(sel);   // adding never selects
+    combo_->setCurrentIndex(sel); // adding never selects
 }
 void ComboUnit::insertItem(int i, const QString& t)
 {
@@ -503,7 +548,10 @@ void ComboUnit::clearItems()
     CodeWrite g(*this);
     combo_->clear();
 }
-QString ComboUnit::text() const { return combo_->currentText(); }
+QString ComboUnit::text() const
+{
+    return combo_->currentText();
+}
 void ComboUnit::setText(const QString& t)
 {
     CodeWrite g(*this);
@@ -525,7 +573,10 @@ SliderUnit::SliderUnit(Window& w, const UnitSpec& s) : Unit(w, s), slider_(new Q
     setWidget(slider_);
 }
 
-int SliderUnit::value() const { return slider_->value(); }
+int SliderUnit::value() const
+{
+    return slider_->value();
+}
 void SliderUnit::setValue(int v)
 {
     CodeWrite g(*this);
@@ -630,7 +681,10 @@ ToolbarUnit::ToolbarUnit(Window& w, const UnitSpec& s) : Unit(w, s), bar_(new QT
     setWidget(bar_);
 }
 
-int ToolbarUnit::entryCount() const { return int(actions_.size()); }
+int ToolbarUnit::entryCount() const
+{
+    return int(actions_.size());
+}
 
 bool ToolbarUnit::entryEnabled(int i) const
 {
@@ -705,7 +759,8 @@ bool CommonDialogUnit::show()
 }
 
 // ------------------------------------------------------------------ balloon
-BalloonUnit::BalloonUnit(Window& w, const UnitSpec& s) : Unit(w, s) {}
+BalloonUnit::BalloonUnit(Window& w, const UnitSpec& s) : Unit(w, s)
+{ }
 
 void BalloonUnit::show(int x, int y, const QString& text, int style, bool flag)
 {

@@ -25,17 +25,19 @@ class LabelUnit : public Unit {
 public:
     LabelUnit(Window& w, const UnitSpec& s, bool transparent);
     void setCaption(const QString& c) override;
+
 private:
     QLabel* label_;
 };
 
-class ButtonUnit : public Unit {   // button, super button, check box, radio
+class ButtonUnit : public Unit { // button, super button, check box, radio
 public:
     ButtonUnit(Window& w, const UnitSpec& s);
     void setCaption(const QString& c) override;
     bool checked() const override;
     void setChecked(bool c) override;
     QAbstractButton* button() const { return button_; }
+
 private:
     QAbstractButton* button_;
 };
@@ -65,8 +67,10 @@ public:
     bool multiLine() const { return plain_ != nullptr; }
     // Runs the character-input chain for one typed text; true when it may go in.
     bool acceptTyped(const QString& typed);
+
 protected:
     bool widgetEvent(QWidget* w, QEvent* e) override;
+
 private:
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* plain_ = nullptr;
@@ -87,6 +91,7 @@ public:
     bool readOnly() const override;
     void setReadOnly(bool r) override;
     QTextEdit* edit() const { return edit_; }
+
 private:
     QTextEdit* edit_;
 };
@@ -104,8 +109,9 @@ public:
     void insertItem(int i, const QString& t) override;
     void removeItem(int i) override;
     void clearItems() override;
-    QString text() const override;   // text of the selected item, "" when none
+    QString text() const override; // text of the selected item, "" when none
     QListWidget* list() const { return list_; }
+
 private:
     QListWidget* list_;
 };
@@ -126,6 +132,7 @@ public:
     QString text() const override;
     void setText(const QString& t) override;
     QComboBox* combo() const { return combo_; }
+
 private:
     QComboBox* combo_;
 };
@@ -136,6 +143,7 @@ public:
     int value() const override;
     void setValue(int v) override;
     QSlider* slider() const { return slider_; }
+
 private:
     QSlider* slider_;
 };
@@ -146,6 +154,7 @@ public:
     bool setPicture(const QString& path) override;
     bool setPictureBytes(const QByteArray& bytes) override;
     QPixmap picture() const { return pixmap_; }
+
 private:
     QLabel* label_;
     QPixmap pixmap_;
@@ -159,6 +168,7 @@ public:
     void setPanelText(int i, const QString& t);
     QString text() const override { return panelText(0); }
     void setText(const QString& t) override { setPanelText(0, t); }
+
 private:
     QStatusBar* bar_;
     std::vector<QLabel*> panels_;
@@ -174,6 +184,7 @@ public:
     // A user click on entry i (0-based); separators and disabled entries do nothing.
     bool clickEntry(int i);
     QToolBar* toolbar() const { return bar_; }
+
 private:
     QToolBar* bar_;
     std::vector<QAction*> actions_;
@@ -187,6 +198,7 @@ public:
     void setPeriod(int ms);
     int value() const override { return period_; }
     void setValue(int v) override { setPeriod(v); }
+
 private:
     int period_ = 0;
     std::unique_ptr<TimerHandle> timer_;
@@ -202,6 +214,7 @@ public:
     QString fileName() const { return props.fileName; }
     QStringList fileNames() const { return names_; }
     QString text() const override { return props.fileName; }
+
 private:
     QStringList names_;
 };

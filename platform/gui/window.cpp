@@ -23,7 +23,7 @@ namespace yz::gui {
 // The top-level widget of a window: turns Qt's window events into the window's events.
 class WindowWidget : public QWidget {
 public:
-    explicit WindowWidget(Window& w) : QWidget(nullptr, Qt::Window), w_(w) {}
+    explicit WindowWidget(Window& w) : QWidget(nullptr, Qt::Window), w_(w) { }
     Window& owner() const { return w_; }
 
 protected:
@@ -109,7 +109,7 @@ private:
         return at.y() >= 0 && at.y() < strip && at.x() >= 0 && at.x() < w_.client()->width();
     }
     Window& w_;
-    std::optional<QPoint> dragFrom_;   // pointer minus window position while dragged by hand
+    std::optional<QPoint> dragFrom_; // pointer minus window position while dragged by hand
 };
 
 // The client area: draws the window's background picture once, scaled to fit and centred,
@@ -159,7 +159,10 @@ Window::~Window()
     units_.clear();
 }
 
-QWidget* Window::widget() const { return widget_; }
+QWidget* Window::widget() const
+{
+    return widget_;
+}
 
 void Window::build()
 {
@@ -304,7 +307,8 @@ void Window::on(const QString& unitOrMenu, Event e, Handler h)
         m->on(std::move(h));
         return;
     }
-    rt_.reportFault(QStringLiteral("window %1: cannot bind %2 to %3").arg(spec_.name, QLatin1String(eventName(e)), unitOrMenu));
+    rt_.reportFault(
+        QStringLiteral("window %1: cannot bind %2 to %3").arg(spec_.name, QLatin1String(eventName(e)), unitOrMenu));
 }
 
 void Window::on(const QString& unitOrMenu, Event e, SimpleHandler h)
@@ -312,7 +316,10 @@ void Window::on(const QString& unitOrMenu, Event e, SimpleHandler h)
     on(unitOrMenu, e, Handler([h = std::move(h)](EventArgs&) { h(); }));
 }
 
-void Window::on(Event e, Handler h) { handlers_[e] = std::move(h); }
+void Window::on(Event e, Handler h)
+{
+    handlers_[e] = std::move(h);
+}
 
 void Window::on(Event e, SimpleHandler h)
 {
@@ -339,7 +346,10 @@ void Window::setCaption(const QString& c)
         widget_->setWindowTitle(c);
 }
 
-bool Window::visible() const { return widget_ && alive_ && widget_->isVisible(); }
+bool Window::visible() const
+{
+    return widget_ && alive_ && widget_->isVisible();
+}
 
 void Window::setVisible(bool v)
 {
@@ -369,7 +379,10 @@ void Window::centreOnScreen()
     widget_->move((sv.screen->width() - outer.width()) / 2, (sv.screen->height() - outer.height()) / 2);
 }
 
-bool Window::enabled() const { return widget_ && widget_->isEnabled(); }
+bool Window::enabled() const
+{
+    return widget_ && widget_->isEnabled();
+}
 
 void Window::setEnabled(bool e)
 {
@@ -377,12 +390,30 @@ void Window::setEnabled(bool e)
         widget_->setEnabled(e);
 }
 
-int Window::left() const { return widget_ ? widget_->frameGeometry().x() : 0; }
-int Window::top() const { return widget_ ? widget_->frameGeometry().y() : 0; }
-int Window::width() const { return widget_ ? widget_->frameGeometry().width() : 0; }
-int Window::height() const { return widget_ ? widget_->frameGeometry().height() : 0; }
-int Window::clientWidth() const { return client_ ? client_->width() : 0; }
-int Window::clientHeight() const { return client_ ? client_->height() : 0; }
+int Window::left() const
+{
+    return widget_ ? widget_->frameGeometry().x() : 0;
+}
+int Window::top() const
+{
+    return widget_ ? widget_->frameGeometry().y() : 0;
+}
+int Window::width() const
+{
+    return widget_ ? widget_->frameGeometry().width() : 0;
+}
+int Window::height() const
+{
+    return widget_ ? widget_->frameGeometry().height() : 0;
+}
+int Window::clientWidth() const
+{
+    return client_ ? client_->width() : 0;
+}
+int Window::clientHeight() const
+{
+    return client_ ? client_->height() : 0;
+}
 
 void Window::move(std::optional<int> l, std::optional<int> t, std::optional<int> w, std::optional<int> h)
 {
@@ -395,11 +426,12 @@ void Window::move(std::optional<int> l, std::optional<int> t, std::optional<int>
         // Resizing the maximised window itself would silently drop its state.
         const QRect base = restoreFrame_.value_or(normalFrame());
         restoreFrame_ = QRect(l.value_or(base.x()), t.value_or(base.y()), std::max(0, w.value_or(base.width())),
-                              std::max(0, h.value_or(base.height())));
+            std::max(0, h.value_or(base.height())));
         return;
     }
     const QRect frame = widget_->frameGeometry();
-    setFrame(QRect(l.value_or(frame.x()), t.value_or(frame.y()), w.value_or(frame.width()), h.value_or(frame.height())));
+    setFrame(
+        QRect(l.value_or(frame.x()), t.value_or(frame.y()), w.value_or(frame.width()), h.value_or(frame.height())));
 }
 
 void Window::setFrame(const QRect& target, bool force)
@@ -428,7 +460,7 @@ QRect Window::normalFrame() const
         normal = inner;
     // The frame margins of the current state stand for those of the normal one.
     return QRect(normal.x() - (inner.x() - frame.x()), normal.y() - (inner.y() - frame.y()),
-                 normal.width() + frame.width() - inner.width(), normal.height() + frame.height() - inner.height());
+        normal.width() + frame.width() - inner.width(), normal.height() + frame.height() - inner.height());
 }
 
 void Window::placementRestored()
@@ -463,7 +495,7 @@ void Window::keepRestoredFrame()
     }
     if (placement() == Placement::Normal && widget_->frameGeometry() != *settleFrame_) {
         const QRect target = *settleFrame_;
-        settleFrame_.reset();   // the events of this very set come back here
+        settleFrame_.reset(); // the events of this very set come back here
         setFrame(target, true);
         settleFrame_ = target;
     }
@@ -568,6 +600,9 @@ void Window::repaintNow()
         widget_->repaint();
 }
 
-void Window::destroy() { rt_.destroyWindow(*this); }
+void Window::destroy()
+{
+    rt_.destroyWindow(*this);
+}
 
 } // namespace yz::gui

@@ -3,8 +3,8 @@
 // and a client area with the units placed at their layout positions.
 
 #include "gui/events.h"
-#include "gui/menu.h"
 #include "gui/layout.h"
+#include "gui/menu.h"
 #include "gui/unit.h"
 
 #include <QElapsedTimer>
@@ -75,7 +75,7 @@ public:
     // On a maximised or minimised window this sets where it goes back to when restored; the
     // window keeps its placement.
     void move(std::optional<int> left, std::optional<int> top = {}, std::optional<int> width = {},
-              std::optional<int> height = {});
+        std::optional<int> height = {});
     int clientWidth() const;
     int clientHeight() const;
     Placement placement() const;
@@ -134,8 +134,8 @@ private:
     // or minimised.
     std::optional<QRect> restoreFrame_;
     int moves_ = 0;
-    bool centreOnShow_ = false;   // centred by its layout and not moved since
-    std::optional<QRect> settleFrame_;   // where the last return to normal placement put it
+    bool centreOnShow_ = false; // centred by its layout and not moved since
+    std::optional<QRect> settleFrame_; // where the last return to normal placement put it
     QElapsedTimer settleClock_;
 };
 

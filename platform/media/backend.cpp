@@ -5,18 +5,24 @@
 namespace yz::media {
 
 namespace {
-BackendFactory& factorySlot() {
+BackendFactory& factorySlot()
+{
     static BackendFactory f;
     return f;
 }
-}  // namespace
+} // namespace
 
-void setBackendFactory(BackendFactory factory) { factorySlot() = std::move(factory); }
+void setBackendFactory(BackendFactory factory)
+{
+    factorySlot() = std::move(factory);
+}
 
-std::unique_ptr<MediaBackend> makeBackend() {
+std::unique_ptr<MediaBackend> makeBackend()
+{
     if (const BackendFactory& f = factorySlot())
-        if (std::unique_ptr<MediaBackend> b = f()) return b;
+        if (std::unique_ptr<MediaBackend> b = f())
+            return b;
     return std::make_unique<QtMediaBackend>();
 }
 
-}  // namespace yz::media
+} // namespace yz::media

@@ -42,4 +42,4 @@ using BackendFactory = std::function<std::unique_ptr<MediaBackend>()>;
 void setBackendFactory(BackendFactory factory);
 std::unique_ptr<MediaBackend> makeBackend();
 
-}  // namespace yz::media
+} // namespace yz::media

@@ -66,4 +66,4 @@ private:
     QWidget* host_ = nullptr;
 };
 
-}  // namespace yz::media
+} // namespace yz::media

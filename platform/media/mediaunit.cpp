@@ -7,18 +7,23 @@
 
 namespace yz::media {
 
-bool isPlayableLocalFile(const QString& path) {
-    if (path.isEmpty() || path.contains(QChar(u'\0'))) return false;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+bool isPlayableLocalFile(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return false;
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
     return S_ISREG(st.st_mode);
 }
 
-MediaUnit::MediaUnit(gui::Window& window, const gui::UnitSpec& spec) : Unit(window, spec) {}
+MediaUnit::MediaUnit(gui::Window& window, const gui::UnitSpec& spec) : Unit(window, spec)
+{ }
 
 MediaUnit::~MediaUnit() = default;
 
-MediaBackend& MediaUnit::engine() const {
+MediaBackend& MediaUnit::engine() const
+{
     // Made on first use: a window that never plays never starts the media framework.
     if (!backend_) {
         backend_ = makeBackend();
@@ -27,38 +32,55 @@ MediaBackend& MediaUnit::engine() const {
     return *backend_;
 }
 
-MediaBackend& MediaUnit::backend() { return engine(); }
+MediaBackend& MediaUnit::backend()
+{
+    return engine();
+}
 
-bool MediaUnit::mediaOpen(const QString& path) {
-    if (loaded_) mediaClose();
-    if (!isPlayableLocalFile(path)) return false;
+bool MediaUnit::mediaOpen(const QString& path)
+{
+    if (loaded_)
+        mediaClose();
+    if (!isPlayableLocalFile(path))
+        return false;
     loaded_ = engine().open(path);
     path_ = loaded_ ? path : QString();
     return loaded_;
 }
 
-void MediaUnit::mediaPlay(qint64 position) {
-    if (!loaded_) return;
-    if (position >= 0) engine().seek(position);
+void MediaUnit::mediaPlay(qint64 position)
+{
+    if (!loaded_)
+        return;
+    if (position >= 0)
+        engine().seek(position);
     engine().play();
 }
 
-void MediaUnit::mediaPause() {
-    if (loaded_) engine().pause();
+void MediaUnit::mediaPause()
+{
+    if (loaded_)
+        engine().pause();
 }
 
-void MediaUnit::mediaStop() {
-    if (loaded_) engine().stop();
+void MediaUnit::mediaStop()
+{
+    if (loaded_)
+        engine().stop();
 }
 
-void MediaUnit::mediaClose() {
-    if (backend_) backend_->close();
+void MediaUnit::mediaClose()
+{
+    if (backend_)
+        backend_->close();
     loaded_ = false;
     path_.clear();
 }
 
-int MediaUnit::mediaGetState() const {
-    if (!loaded_) return kStateStopped;
+int MediaUnit::mediaGetState() const
+{
+    if (!loaded_)
+        return kStateStopped;
     switch (engine().state()) {
     case PlayState::Playing: return kStatePlaying;
     case PlayState::Paused: return kStatePaused;
@@ -67,23 +89,37 @@ int MediaUnit::mediaGetState() const {
     return kStateStopped;
 }
 
-qint64 MediaUnit::mediaGetLength() const { return loaded_ ? std::max<qint64>(0, engine().length()) : 0; }
+qint64 MediaUnit::mediaGetLength() const
+{
+    return loaded_ ? std::max<qint64>(0, engine().length()) : 0;
+}
 
-int MediaUnit::mediaHasVideo() const { return loaded_ && engine().hasVideo() ? 1 : 0; }
+int MediaUnit::mediaHasVideo() const
+{
+    return loaded_ && engine().hasVideo() ? 1 : 0;
+}
 
-void MediaUnit::mediaSetVideoWindow(QWidget* host) {
+void MediaUnit::mediaSetVideoWindow(QWidget* host)
+{
     videoHost_ = host;
-    if (backend_) backend_->setVideoHost(host);
+    if (backend_)
+        backend_->setVideoHost(host);
 }
 
-qint64 MediaUnit::position() const { return loaded_ ? engine().position() : 0; }
-
-MediaUnit* mediaUnit(gui::Window& window, const QString& name) { return window.unitAs<MediaUnit>(name); }
-
-void registerMediaUnitType() {
-    gui::registerUnitType(QString::fromUtf8(kMediaUnitType), [](gui::Window& w, const gui::UnitSpec& s) {
-        return std::make_unique<MediaUnit>(w, s);
-    });
+qint64 MediaUnit::position() const
+{
+    return loaded_ ? engine().position() : 0;
 }
 
-}  // namespace yz::media
+MediaUnit* mediaUnit(gui::Window& window, const QString& name)
+{
+    return window.unitAs<MediaUnit>(name);
+}
+
+void registerMediaUnitType()
+{
+    gui::registerUnitType(QString::fromUtf8(kMediaUnitType),
+        [](gui::Window& w, const gui::UnitSpec& s) { return std::make_unique<MediaUnit>(w, s); });
+}
+
+} // namespace yz::media

@@ -68,4 +68,4 @@ MediaUnit* mediaUnit(gui::Window& window, const QString& name);
 // Registers the unit type; safe to call again.
 void registerMediaUnitType();
 
-}  // namespace yz::media
+} // namespace yz::media

@@ -15,48 +15,62 @@ namespace {
 int gOpenTimeoutMs = 5000;
 }
 
-void forceGStreamerBackend() { qputenv("QT_MEDIA_BACKEND", "gstreamer"); }
+void forceGStreamerBackend()
+{
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
 
-void QtMediaBackend::setOpenTimeout(int ms) { gOpenTimeoutMs = ms; }
-int QtMediaBackend::openTimeout() { return gOpenTimeoutMs; }
+void QtMediaBackend::setOpenTimeout(int ms)
+{
+    gOpenTimeoutMs = ms;
+}
+int QtMediaBackend::openTimeout()
+{
+    return gOpenTimeoutMs;
+}
 
-QtMediaBackend::QtMediaBackend() {
+QtMediaBackend::QtMediaBackend()
+{
     forceGStreamerBackend();
     player_ = std::make_unique<QMediaPlayer>();
     audio_ = std::make_unique<QAudioOutput>();
     player_->setAudioOutput(audio_.get());
 }
 
-QtMediaBackend::~QtMediaBackend() {
+QtMediaBackend::~QtMediaBackend()
+{
     player_->stop();
     player_->setVideoOutput(static_cast<QObject*>(nullptr));
     delete embedded_.data();
     delete own_.data();
 }
 
-bool QtMediaBackend::open(const QString& path) {
+bool QtMediaBackend::open(const QString& path)
+{
     // The framework loads in the background; the caller needs the answer now. User input waits
     // meanwhile, so nothing the user does can run into a half-opened medium.
     QEventLoop loop;
     bool ok = false;
     bool done = false;
     auto finish = [&](bool result) {
-        if (done) return;
+        if (done)
+            return;
         done = true;
         ok = result;
         loop.quit();
     };
-    const auto status = QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, &loop,
-                                         [&](QMediaPlayer::MediaStatus s) {
-                                             if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia)
-                                                 finish(true);
-                                             else if (s == QMediaPlayer::InvalidMedia)
-                                                 finish(false);
-                                         });
-    const auto error = QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, &loop,
-                                        [&](QMediaPlayer::Error e, const QString&) {
-                                            if (e != QMediaPlayer::NoError) finish(false);
-                                        });
+    const auto status =
+        QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, &loop, [&](QMediaPlayer::MediaStatus s) {
+            if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia)
+                finish(true);
+            else if (s == QMediaPlayer::InvalidMedia)
+                finish(false);
+        });
+    const auto error = QObject::connect(
+        player_.get(), &QMediaPlayer::errorOccurred, &loop, [&](QMediaPlayer::Error e, const QString&) {
+            if (e != QMediaPlayer::NoError)
+                finish(false);
+        });
     QTimer timeout;
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &loop, [&] { finish(false); });
@@ -80,24 +94,36 @@ bool QtMediaBackend::open(const QString& path) {
     return true;
 }
 
-void QtMediaBackend::close() {
+void QtMediaBackend::close()
+{
     player_->stop();
     player_->setSource(QUrl());
     placeVideo();
 }
 
-void QtMediaBackend::play() {
+void QtMediaBackend::play()
+{
     player_->play();
     placeVideo();
 }
 
-void QtMediaBackend::pause() { player_->pause(); }
+void QtMediaBackend::pause()
+{
+    player_->pause();
+}
 
-void QtMediaBackend::stop() { player_->stop(); }
+void QtMediaBackend::stop()
+{
+    player_->stop();
+}
 
-void QtMediaBackend::seek(qint64 ms) { player_->setPosition(ms); }
+void QtMediaBackend::seek(qint64 ms)
+{
+    player_->setPosition(ms);
+}
 
-PlayState QtMediaBackend::state() const {
+PlayState QtMediaBackend::state() const
+{
     switch (player_->playbackState()) {
     case QMediaPlayer::PlayingState: return PlayState::Playing;
     case QMediaPlayer::PausedState: return PlayState::Paused;
@@ -106,18 +132,29 @@ PlayState QtMediaBackend::state() const {
     return PlayState::Stopped;
 }
 
-qint64 QtMediaBackend::length() const { return std::max<qint64>(0, player_->duration()); }
+qint64 QtMediaBackend::length() const
+{
+    return std::max<qint64>(0, player_->duration());
+}
 
-qint64 QtMediaBackend::position() const { return player_->position(); }
+qint64 QtMediaBackend::position() const
+{
+    return player_->position();
+}
 
-bool QtMediaBackend::hasVideo() const { return player_->hasVideo(); }
+bool QtMediaBackend::hasVideo() const
+{
+    return player_->hasVideo();
+}
 
-void QtMediaBackend::setVideoHost(QWidget* host) {
+void QtMediaBackend::setVideoHost(QWidget* host)
+{
     host_ = host;
     placeVideo();
 }
 
-void QtMediaBackend::placeVideo() {
+void QtMediaBackend::placeVideo()
+{
     const bool picture = player_->hasVideo() && !player_->source().isEmpty();
     QVideoWidget* target = nullptr;
     if (host_) {
@@ -128,7 +165,8 @@ void QtMediaBackend::placeVideo() {
             layout->addWidget(embedded_);
         }
         target = embedded_;
-        if (own_) own_->hide();
+        if (own_)
+            own_->hide();
     } else {
         if (!own_) {
             own_ = new QVideoWidget;
@@ -136,10 +174,12 @@ void QtMediaBackend::placeVideo() {
             own_->resize(480, 360);
         }
         target = own_;
-        if (embedded_) embedded_->hide();
+        if (embedded_)
+            embedded_->hide();
     }
-    if (player_->videoOutput() != target) player_->setVideoOutput(target);
+    if (player_->videoOutput() != target)
+        player_->setVideoOutput(target);
     target->setVisible(picture);
 }
 
-}  // namespace yz::media
+} // namespace yz::media

@@ -48,4 +48,4 @@ private:
 // Sets QT_MEDIA_BACKEND=gstreamer for this process (before any media object exists).
 void forceGStreamerBackend();
 
-}  // namespace yz::media
+} // namespace yz::media

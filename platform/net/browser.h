@@ -39,9 +39,21 @@ public:
 
 protected:
     void setAddress(const QString& a) { address_ = a; }
-    void raiseNavigationBegins() { if (begins_) begins_(); }
-    void raiseProgress(int p) { if (progress_) progress_(p); }
-    void raiseComplete() { if (complete_) complete_(); }
+    void raiseNavigationBegins()
+    {
+        if (begins_)
+            begins_();
+    }
+    void raiseProgress(int p)
+    {
+        if (progress_)
+            progress_(p);
+    }
+    void raiseComplete()
+    {
+        if (complete_)
+            complete_();
+    }
     bool isAllowedLocalFile(const QString& path) const;
 
 private:
@@ -83,4 +95,4 @@ void useRealBrowserUnits();
 // renders in software where there is no screen.
 void prepareWebEngine();
 
-}  // namespace yz::net
+} // namespace yz::net

@@ -27,4 +27,4 @@ CurlHandle newHandle(char (&errorBuffer)[CURL_ERROR_SIZE]);
 // code's general text, else `fallback`. Never empty.
 QString errorText(CURLcode code, const char* errorBuffer, const char* fallback);
 
-}  // namespace yz::net::detail
+} // namespace yz::net::detail

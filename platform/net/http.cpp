@@ -12,24 +12,26 @@ struct Sink {
     bool overflow = false;
 };
 
-size_t writeBody(char* data, size_t size, size_t count, void* user) {
+size_t writeBody(char* data, size_t size, size_t count, void* user)
+{
     auto* s = static_cast<Sink*>(user);
     const size_t n = size * count;
     if (qint64(s->body.size()) + qint64(n) > s->cap) {
         s->overflow = true;
-        return 0;   // makes libcurl stop with a write error
+        return 0; // makes libcurl stop with a write error
     }
     s->body.append(data, qsizetype(n));
     return n;
 }
 
-}  // namespace
+} // namespace
 
-HttpResult httpGet(const QString& url, const HttpLimits& limits) {
+HttpResult httpGet(const QString& url, const HttpLimits& limits)
+{
     HttpResult r;
     const QByteArray u = url.toUtf8();
-    if (!url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
-        !url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
+    if (!url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
+        && !url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
         r.error = QStringLiteral("only http and https addresses are read");
         return r;
     }
@@ -65,9 +67,10 @@ HttpResult httpGet(const QString& url, const HttpLimits& limits) {
     return r;
 }
 
-QByteArray httpReadUrl(const QString& url, const HttpLimits& limits) {
+QByteArray httpReadUrl(const QString& url, const HttpLimits& limits)
+{
     HttpResult r = httpGet(url, limits);
     return r.ok() ? r.body : QByteArray();
 }
 
-}  // namespace yz::net
+} // namespace yz::net

@@ -14,7 +14,7 @@ struct HttpLimits {
 
 struct HttpResult {
     QByteArray body;
-    QString error;      // "" on success; never empty on failure
+    QString error; // "" on success; never empty on failure
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -23,4 +23,4 @@ HttpResult httpGet(const QString& url, const HttpLimits& limits = {});
 // The body, or empty on any failure.
 QByteArray httpReadUrl(const QString& url, const HttpLimits& limits = {});
 
-}  // namespace yz::net
+} // namespace yz::net

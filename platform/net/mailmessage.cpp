@@ -8,14 +8,17 @@ namespace yz::net {
 
 namespace {
 
-bool isPrintableAscii(const QString& text) {
+bool isPrintableAscii(const QString& text)
+{
     for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
     return true;
 }
 
 // RFC 5322 date in English whatever the locale.
-QByteArray mailDate(const QDateTime& date) {
+QByteArray mailDate(const QDateTime& date)
+{
     const QDateTime local = date.toLocalTime();
     const int offsetMin = local.offsetFromUtc() / 60;
     const QString zone = QStringLiteral("%1%2%3")
@@ -25,24 +28,30 @@ QByteArray mailDate(const QDateTime& date) {
     return (QLocale::c().toString(local, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + zone).toLatin1();
 }
 
-QByteArray domainOf(const QString& address) {
+QByteArray domainOf(const QString& address)
+{
     const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
     const QString d = at < 0 ? QString() : address.mid(at + 1);
     return d.isEmpty() ? QByteArrayLiteral("localhost") : d.toLatin1();
 }
 
-}  // namespace
+} // namespace
 
-bool isPlainAddress(const QString& address) {
-    if (address.isEmpty() || address.size() > 254 || !isPrintableAscii(address)) return false;
+bool isPlainAddress(const QString& address)
+{
+    if (address.isEmpty() || address.size() > 254 || !isPrintableAscii(address))
+        return false;
     for (QChar c : address)
-        if (QStringLiteral(" <>\"(),;:[]\\").contains(c)) return false;
+        if (QStringLiteral(" <>\"(),;:[]\\").contains(c))
+            return false;
     const qsizetype at = address.indexOf(QLatin1Char('@'));
     return at > 0 && at == address.lastIndexOf(QLatin1Char('@')) && at < address.size() - 1;
 }
 
-QByteArray encodeHeaderText(const QString& text) {
-    if (isPrintableAscii(text) && !text.contains(QStringLiteral("=?"))) return text.toLatin1();
+QByteArray encodeHeaderText(const QString& text)
+{
+    if (isPrintableAscii(text) && !text.contains(QStringLiteral("=?")))
+        return text.toLatin1();
     // 45 bytes of UTF-8 give 60 base64 characters: with "=?UTF-8?B?" and "?=" a word stays
     // within 75. A character is never split between two words.
     QList<QByteArray> words;
@@ -57,16 +66,19 @@ QByteArray encodeHeaderText(const QString& text) {
         }
         chunk += piece;
     }
-    if (!chunk.isEmpty()) words << chunk;
+    if (!chunk.isEmpty())
+        words << chunk;
     QByteArray out;
     for (const QByteArray& w : words) {
-        if (!out.isEmpty()) out += "\r\n ";
+        if (!out.isEmpty())
+            out += "\r\n ";
         out += "=?UTF-8?B?" + w.toBase64() + "?=";
     }
     return out;
 }
 
-QByteArray crlfLines(const QString& text) {
+QByteArray crlfLines(const QString& text)
+{
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -74,11 +86,12 @@ QByteArray crlfLines(const QString& text) {
     return t.toUtf8();
 }
 
-QByteArray composeMail(const MailMessage& m, const QDateTime& date, const QByteArray& messageIdToken) {
+QByteArray composeMail(const MailMessage& m, const QDateTime& date, const QByteArray& messageIdToken)
+{
     QByteArray from;
     if (m.fromName.isEmpty())
         from = "<" + m.fromAddress.toLatin1() + ">";
-    else if (isPlainAddress(m.fromName))   // the usual case here: the name is the address
+    else if (isPlainAddress(m.fromName)) // the usual case here: the name is the address
         from = "\"" + m.fromName.toLatin1() + "\" <" + m.fromAddress.toLatin1() + ">";
     else
         from = encodeHeaderText(m.fromName) + " <" + m.fromAddress.toLatin1() + ">";
@@ -88,15 +101,17 @@ QByteArray composeMail(const MailMessage& m, const QDateTime& date, const QByteA
     mail += "Message-ID: <" + messageIdToken + "@" + domainOf(m.fromAddress) + ">\r\n";
     mail += "From: " + from + "\r\n";
     mail += "To: <" + m.to.toLatin1() + ">\r\n";
-    if (!m.cc.isEmpty()) mail += "Cc: <" + m.cc.toLatin1() + ">\r\n";
+    if (!m.cc.isEmpty())
+        mail += "Cc: <" + m.cc.toLatin1() + ">\r\n";
     mail += "Subject: " + encodeHeaderText(m.subject) + "\r\n";
     mail += "MIME-Version: 1.0\r\n";
     mail += "Content-Type: text/plain; charset=UTF-8\r\n";
     mail += "Content-Transfer-Encoding: base64\r\n";
     mail += "\r\n";
     const QByteArray body = crlfLines(m.body).toBase64();
-    for (qsizetype i = 0; i < body.size(); i += 76) mail += body.mid(i, 76) + "\r\n";
+    for (qsizetype i = 0; i < body.size(); i += 76)
+        mail += body.mid(i, 76) + "\r\n";
     return mail;
 }
 
-}  // namespace yz::net
+} // namespace yz::net

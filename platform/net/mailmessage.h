@@ -10,11 +10,11 @@ namespace yz::net {
 
 struct MailMessage {
     QString subject;
-    QString body;          // any line ends; sent with CR LF
+    QString body; // any line ends; sent with CR LF
     QString to;
-    QString cc;            // empty: no copy
+    QString cc; // empty: no copy
     QString fromAddress;
-    QString fromName;      // empty: the address alone
+    QString fromName; // empty: the address alone
 };
 
 // A single bare address ("name@host"): no blanks, controls, brackets, quotes, commas or
@@ -33,4 +33,4 @@ QByteArray encodeHeaderText(const QString& text);
 // The body with every line end turned into CR LF.
 QByteArray crlfLines(const QString& text);
 
-}  // namespace yz::net
+} // namespace yz::net

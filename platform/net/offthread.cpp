@@ -15,7 +15,8 @@ namespace {
 int gWaits = 0;
 }
 
-void runOffWindowThread(const std::function<void()>& work) {
+void runOffWindowThread(const std::function<void()>& work)
+{
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
         work();
@@ -28,13 +29,18 @@ void runOffWindowThread(const std::function<void()>& work) {
         work();
         done->store(true);
         // Queued to the loop's own thread; dropped if the loop is gone by then.
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    while (!done->load()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!done->load())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     --gWaits;
 }
 
-bool waitingOffThread() { return gWaits > 0; }
+bool waitingOffThread()
+{
+    return gWaits > 0;
+}
 
-}  // namespace yz::net
+} // namespace yz::net

@@ -13,4 +13,4 @@ void runOffWindowThread(const std::function<void()>& work);
 // True while runOffWindowThread waits on this thread (windows refuse to close meanwhile).
 bool waitingOffThread();
 
-}  // namespace yz::net
+} // namespace yz::net

@@ -13,32 +13,39 @@ namespace yz::net {
 namespace {
 
 // A host name or an address literal: nothing that could turn the URL into another one.
-bool isPlainHost(const QString& host) {
-    if (host.isEmpty() || host.size() > 253) return false;
+bool isPlainHost(const QString& host)
+{
+    if (host.isEmpty() || host.size() > 253)
+        return false;
     for (QChar c : host) {
-        const bool ok = c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char(':') ||
-                        c == QLatin1Char('_');
-        if (!ok || c.unicode() > 0x7e) return false;
+        const bool ok = c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char(':')
+            || c == QLatin1Char('_');
+        if (!ok || c.unicode() > 0x7e)
+            return false;
     }
     return true;
 }
 
-QByteArray serverUrl(const SmtpAccount& a) {
+QByteArray serverUrl(const SmtpAccount& a)
+{
     QString host = a.host;
-    if (host.contains(QLatin1Char(':'))) host = QLatin1Char('[') + host + QLatin1Char(']');
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
     const char* scheme = a.security == MailSecurity::Tls ? "smtps://" : "smtp://";
     return QByteArray(scheme) + host.toLatin1() + ':' + QByteArray::number(a.port);
 }
 
 // The options of both steps: where, how secured, who, and how long at most.
 void setAccountOptions(CURL* c, const SmtpAccount& a, const QByteArray& url, const QByteArray& login,
-                       const QByteArray& password, const QByteArray& caFile, int connectMs, int totalMs) {
+    const QByteArray& password, const QByteArray& caFile, int connectMs, int totalMs)
+{
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!a.caFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    if (!a.caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(c, CURLOPT_USERNAME, login.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
@@ -50,7 +57,8 @@ struct Upload {
     qsizetype sent = 0;
 };
 
-size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
+size_t readUpload(char* buffer, size_t size, size_t count, void* user)
+{
     auto* u = static_cast<Upload*>(user);
     const size_t n = std::min(size * count, size_t(u->data.size() - u->sent));
     std::memcpy(buffer, u->data.constData() + u->sent, n);
@@ -59,21 +67,26 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
 }
 
 // Wipes a secret's copy before its memory goes back.
-void wipe(QByteArray& secret) {
+void wipe(QByteArray& secret)
+{
     secret.fill('\0');
     secret.clear();
 }
 
-}  // namespace
+} // namespace
 
-std::optional<MailSecurity> mailSecurityFromText(const QString& text) {
+std::optional<MailSecurity> mailSecurityFromText(const QString& text)
+{
     const QString t = text.trimmed().toLower();
-    if (t.isEmpty() || t == QStringLiteral("starttls")) return MailSecurity::StartTls;
-    if (t == QStringLiteral("tls")) return MailSecurity::Tls;
+    if (t.isEmpty() || t == QStringLiteral("starttls"))
+        return MailSecurity::StartTls;
+    if (t == QStringLiteral("tls"))
+        return MailSecurity::Tls;
     return std::nullopt;
 }
 
-bool SmtpClient::connect(const SmtpAccount& account) {
+bool SmtpClient::connect(const SmtpAccount& account)
+{
     disconnect();
     if (!isPlainHost(account.host) || account.port <= 0 || account.port > 65535) {
         connectError_ = QStringLiteral("no usable mail server is set");
@@ -92,8 +105,8 @@ bool SmtpClient::connect(const SmtpAccount& account) {
     QByteArray login = account.login.toUtf8();
     QByteArray password = account.password.toUtf8();
     const QByteArray caFile = account.caFile.toLocal8Bit();
-    setAccountOptions(c.get(), account, serverUrl(account), login, password, caFile, timeouts_.connectMs,
-                      timeouts_.connectMs);
+    setAccountOptions(
+        c.get(), account, serverUrl(account), login, password, caFile, timeouts_.connectMs, timeouts_.connectMs);
     // Connect only: greeting, EHLO, STARTTLS and AUTH, then stop.
     curl_easy_setopt(c.get(), CURLOPT_CONNECT_ONLY, 1L);
     const CURLcode code = curl_easy_perform(c.get());
@@ -110,28 +123,32 @@ bool SmtpClient::connect(const SmtpAccount& account) {
     return true;
 }
 
-QString SmtpClient::sendMail(const MailMessage& m) {
-    if (!connected_) return QStringLiteral("not connected to the mail server");
+QString SmtpClient::sendMail(const MailMessage& m)
+{
+    if (!connected_)
+        return QStringLiteral("not connected to the mail server");
     if (!isPlainAddress(m.fromAddress) || !isPlainAddress(m.to) || (!m.cc.isEmpty() && !isPlainAddress(m.cc)))
         return QStringLiteral("a mail address in the settings is not a single plain address");
     char error[CURL_ERROR_SIZE];
     detail::CurlHandle c = detail::newHandle(error);
-    if (!c) return QStringLiteral("the mail library did not start");
+    if (!c)
+        return QStringLiteral("the mail library did not start");
 
     QByteArray login = account_.login.toUtf8();
     QByteArray password = account_.password.toUtf8();
     const QByteArray caFile = account_.caFile.toLocal8Bit();
-    setAccountOptions(c.get(), account_, serverUrl(account_), login, password, caFile, timeouts_.connectMs,
-                      timeouts_.transferMs);
+    setAccountOptions(
+        c.get(), account_, serverUrl(account_), login, password, caFile, timeouts_.connectMs, timeouts_.transferMs);
     const QByteArray from = "<" + m.fromAddress.toLatin1() + ">";
     curl_easy_setopt(c.get(), CURLOPT_MAIL_FROM, from.constData());
     curl_slist* rcpt = curl_slist_append(nullptr, ("<" + m.to.toLatin1() + ">").constData());
-    if (!m.cc.isEmpty()) rcpt = curl_slist_append(rcpt, ("<" + m.cc.toLatin1() + ">").constData());
+    if (!m.cc.isEmpty())
+        rcpt = curl_slist_append(rcpt, ("<" + m.cc.toLatin1() + ">").constData());
     detail::CurlList recipients(rcpt);
     curl_easy_setopt(c.get(), CURLOPT_MAIL_RCPT, recipients.get());
 
-    const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 36) + '.' +
-                             QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36);
+    const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 36) + '.'
+        + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36);
     Upload upload{composeMail(m, QDateTime::currentDateTime(), token)};
     curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, readUpload);
@@ -142,14 +159,17 @@ QString SmtpClient::sendMail(const MailMessage& m) {
     c.reset();
     wipe(password);
     wipe(login);
-    if (code == CURLE_OK) return QString();
+    if (code == CURLE_OK)
+        return QString();
     return detail::errorText(code, error, "the mail server did not accept the mail");
 }
 
-void SmtpClient::disconnect() {
+void SmtpClient::disconnect()
+{
     connected_ = false;
-    if (!account_.password.isEmpty()) account_.password.fill(QLatin1Char('\0'));
+    if (!account_.password.isEmpty())
+        account_.password.fill(QLatin1Char('\0'));
     account_ = SmtpAccount{};
 }
 
-}  // namespace yz::net
+} // namespace yz::net

@@ -19,7 +19,7 @@ struct SmtpAccount {
     MailSecurity security = MailSecurity::StartTls;
     QString login;
     QString password;
-    QString caFile;        // empty: the system's certificate store
+    QString caFile; // empty: the system's certificate store
 };
 
 struct SmtpTimeouts {
@@ -33,7 +33,7 @@ std::optional<MailSecurity> mailSecurityFromText(const QString& text);
 
 class SmtpClient {
 public:
-    explicit SmtpClient(SmtpTimeouts timeouts = {}) : timeouts_(timeouts) {}
+    explicit SmtpClient(SmtpTimeouts timeouts = {}) : timeouts_(timeouts) { }
 
     // Greeting, EHLO, TLS and login against the server; blocks until done or timed out. A host,
     // login or password that is missing fails at once.
@@ -55,4 +55,4 @@ private:
     QString connectError_;
 };
 
-}  // namespace yz::net
+} // namespace yz::net

@@ -19,14 +19,17 @@ constexpr int kPacketSize = 48;
 
 // NTP time (seconds since 1900 and a binary fraction) in Unix milliseconds. Seconds below 2^31
 // belong to the era that began in 2036.
-qint64 ntpToUnixMs(const unsigned char* p) {
+qint64 ntpToUnixMs(const unsigned char* p)
+{
     quint64 seconds = (quint64(p[0]) << 24) | (quint64(p[1]) << 16) | (quint64(p[2]) << 8) | quint64(p[3]);
     const quint64 fraction = (quint64(p[4]) << 24) | (quint64(p[5]) << 16) | (quint64(p[6]) << 8) | quint64(p[7]);
-    if (seconds < 0x80000000ULL) seconds += 0x100000000ULL;
+    if (seconds < 0x80000000ULL)
+        seconds += 0x100000000ULL;
     return (qint64(seconds) - kUnixFromNtpSeconds) * 1000 + qint64((fraction * 1000) >> 32);
 }
 
-void unixMsToNtp(qint64 ms, unsigned char* p) {
+void unixMsToNtp(qint64 ms, unsigned char* p)
+{
     const quint64 seconds = quint64(ms / 1000 + kUnixFromNtpSeconds) & 0xffffffffULL;
     // The low bits of the fraction are random: the answer must echo them, which a forged answer
     // from elsewhere cannot guess.
@@ -37,13 +40,16 @@ void unixMsToNtp(qint64 ms, unsigned char* p) {
     }
 }
 
-bool splitServer(const QString& server, QByteArray* host, QByteArray* port) {
+bool splitServer(const QString& server, QByteArray* host, QByteArray* port)
+{
     QString h = server.trimmed();
     QString p = QStringLiteral("123");
     if (h.startsWith(QLatin1Char('['))) {
         const qsizetype end = h.indexOf(QLatin1Char(']'));
-        if (end < 0) return false;
-        if (h.mid(end + 1).startsWith(QLatin1Char(':'))) p = h.mid(end + 2);
+        if (end < 0)
+            return false;
+        if (h.mid(end + 1).startsWith(QLatin1Char(':')))
+            p = h.mid(end + 2);
         h = h.mid(1, end - 1);
     } else if (h.count(QLatin1Char(':')) == 1) {
         p = h.section(QLatin1Char(':'), 1);
@@ -51,7 +57,8 @@ bool splitServer(const QString& server, QByteArray* host, QByteArray* port) {
     }
     bool ok = false;
     const int n = p.toInt(&ok);
-    if (h.isEmpty() || !ok || n <= 0 || n > 65535) return false;
+    if (h.isEmpty() || !ok || n <= 0 || n > 65535)
+        return false;
     *host = h.toUtf8();
     *port = QByteArray::number(n);
     return true;
@@ -59,26 +66,35 @@ bool splitServer(const QString& server, QByteArray* host, QByteArray* port) {
 
 struct Socket {
     int fd = -1;
-    ~Socket() {
-        if (fd >= 0) ::close(fd);
+    ~Socket()
+    {
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
 // Why an answer from the server cannot be used, or "" when it can.
-QString checkAnswer(const unsigned char* a, ssize_t size, const unsigned char* sentTransmit) {
-    if (size < kPacketSize) return QStringLiteral("the time server's answer is too short");
+QString checkAnswer(const unsigned char* a, ssize_t size, const unsigned char* sentTransmit)
+{
+    if (size < kPacketSize)
+        return QStringLiteral("the time server's answer is too short");
     const int leap = a[0] >> 6, version = (a[0] >> 3) & 7, mode = a[0] & 7;
-    if (mode != 4 || version < 1 || version > 4) return QStringLiteral("the time server's answer is not an SNTP answer");
-    if (leap == 3 || a[1] == 0 || a[1] > 15) return QStringLiteral("the time server is not synchronised");
-    if (std::memcmp(a + 24, sentTransmit, 8) != 0) return QStringLiteral("the time server's answer is not for this query");
+    if (mode != 4 || version < 1 || version > 4)
+        return QStringLiteral("the time server's answer is not an SNTP answer");
+    if (leap == 3 || a[1] == 0 || a[1] > 15)
+        return QStringLiteral("the time server is not synchronised");
+    if (std::memcmp(a + 24, sentTransmit, 8) != 0)
+        return QStringLiteral("the time server's answer is not for this query");
     static const unsigned char zero[8] = {};
-    if (std::memcmp(a + 40, zero, 8) == 0) return QStringLiteral("the time server sent no time");
+    if (std::memcmp(a + 40, zero, 8) == 0)
+        return QStringLiteral("the time server sent no time");
     return QString();
 }
 
-}  // namespace
+} // namespace
 
-SntpResult sntpQuery(const QString& server, int timeoutMs) {
+SntpResult sntpQuery(const QString& server, int timeoutMs)
+{
     SntpResult r;
     QByteArray host, port;
     if (!splitServer(server, &host, &port)) {
@@ -104,7 +120,7 @@ SntpResult sntpQuery(const QString& server, int timeoutMs) {
     }
 
     unsigned char request[kPacketSize] = {};
-    request[0] = 0x23;   // no leap warning, version 4, client
+    request[0] = 0x23; // no leap warning, version 4, client
     const qint64 t1 = QDateTime::currentMSecsSinceEpoch();
     unixMsToNtp(t1, request + 40);
     if (::send(s.fd, request, kPacketSize, 0) != kPacketSize) {
@@ -114,21 +130,26 @@ SntpResult sntpQuery(const QString& server, int timeoutMs) {
     const qint64 deadline = t1 + timeoutMs;
     for (;;) {
         const qint64 left = deadline - QDateTime::currentMSecsSinceEpoch();
-        if (left <= 0) break;
+        if (left <= 0)
+            break;
         pollfd p{s.fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, int(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
         unsigned char answer[512];
         const ssize_t n = ::recv(s.fd, answer, sizeof answer, 0);
         const qint64 t4 = QDateTime::currentMSecsSinceEpoch();
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             r.error = QStringLiteral("the time server refused the query");
             return r;
         }
         r.error = checkAnswer(answer, n, request + 40);
-        if (!r.error.isEmpty()) return r;
+        if (!r.error.isEmpty())
+            return r;
         const qint64 t2 = ntpToUnixMs(answer + 32), t3 = ntpToUnixMs(answer + 40);
         r.offsetMs = ((t2 - t1) + (t3 - t4)) / 2;
         r.ok = true;
@@ -138,4 +159,4 @@ SntpResult sntpQuery(const QString& server, int timeoutMs) {
     return r;
 }
 
-}  // namespace yz::net
+} // namespace yz::net

@@ -7,11 +7,11 @@ namespace yz::net {
 
 struct SntpResult {
     bool ok = false;
-    qint64 offsetMs = 0;    // server time minus local time
-    QString error;          // "" when ok
+    qint64 offsetMs = 0; // server time minus local time
+    QString error; // "" when ok
 };
 
 // `server` is "host" or "host:port" (port 123 when omitted; "[v6]:port" for an IPv6 literal).
 SntpResult sntpQuery(const QString& server, int timeoutMs);
 
-}  // namespace yz::net
+} // namespace yz::net

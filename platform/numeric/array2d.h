@@ -12,11 +12,10 @@ namespace yz::numeric {
 struct Array2D {
     std::size_t rows = 0;
     std::size_t cols = 0;
-    std::vector<double> values;  // rows * cols elements, row by row
+    std::vector<double> values; // rows * cols elements, row by row
 
     Array2D() = default;
-    Array2D(std::size_t r, std::size_t c, double fill = 0.0)
-        : rows(r), cols(c), values(r * c, fill) {}
+    Array2D(std::size_t r, std::size_t c, double fill = 0.0) : rows(r), cols(c), values(r * c, fill) { }
 
     bool empty() const { return rows == 0 || cols == 0; }
     double& at(std::size_t r, std::size_t c) { return values[r * cols + c]; }
@@ -24,12 +23,14 @@ struct Array2D {
     // True when the element count matches the shape (and the shape does not
     // overflow); every operation checks this first, so an inconsistent array
     // is a failure and never a bad read.
-    bool consistent() const {
-        if (rows != 0 && cols > values.max_size() / rows) return false;
+    bool consistent() const
+    {
+        if (rows != 0 && cols > values.max_size() / rows)
+            return false;
         return values.size() == rows * cols;
     }
 
     friend bool operator==(const Array2D&, const Array2D&) = default;
 };
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

@@ -104,15 +104,14 @@ public:
 
     // Three-way comparison; unordered when either number has failed.
     std::partial_ordering compare(const BigNumber& other) const;
-    friend std::partial_ordering operator<=>(const BigNumber& a, const BigNumber& b) {
-        return a.compare(b);
-    }
-    friend bool operator==(const BigNumber& a, const BigNumber& b) {
+    friend std::partial_ordering operator<=>(const BigNumber& a, const BigNumber& b) { return a.compare(b); }
+    friend bool operator==(const BigNumber& a, const BigNumber& b)
+    {
         return a.compare(b) == std::partial_ordering::equivalent;
     }
 
     BigNumber add(const BigNumber& b) const;
-    BigNumber subtract(const BigNumber& b) const;  // this - b
+    BigNumber subtract(const BigNumber& b) const; // this - b
     BigNumber multiply(const BigNumber& b) const;
     BigNumber integerDivide(const BigNumber& b) const;
     BigNumber modulo(const BigNumber& b) const;
@@ -174,4 +173,4 @@ private:
     bool valid_ = true;
 };
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

@@ -39,8 +39,8 @@ public:
     // lower > upper gives the negative of the reversed span, lower = upper
     // gives 0. NaN for a negative index, an index past the last sample (also
     // with no samples), or a non-finite interval or sample.
-    double calculusIntegrateSamples(const std::vector<double>& samples, double interval,
-                                    std::int64_t lower, std::int64_t upper) const;
+    double calculusIntegrateSamples(
+        const std::vector<double>& samples, double interval, std::int64_t lower, std::int64_t upper) const;
 
     // Composite Simpson rule for the integrand over `intervals` equal panels
     // between the limits, each panel with its own midpoint (any count >= 1
@@ -61,8 +61,8 @@ public:
     // a step that would have to fall below the minimum, more than
     // kMaxOdeSteps steps, or a non-finite value. `steps` receives the number
     // of accepted steps. x = x0 gives y0.
-    int calculusSolveOde(double x0, double y0, double x, double tolerance, double initialStep,
-                         double minimumStep, double& y, long& steps) const;
+    int calculusSolveOde(double x0, double y0, double x, double tolerance, double initialStep, double minimumStep,
+        double& y, long& steps) const;
 
 private:
     std::string integrandText_;
@@ -71,4 +71,4 @@ private:
     detail::CompiledExpression rightHandSide_;
 };
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

@@ -28,4 +28,4 @@ ComplexNumber complexPower(const ComplexNumber& x, const ComplexNumber& y);
 double complexModulus(const ComplexNumber& x);
 double complexArgument(const ComplexNumber& x);
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

@@ -24,11 +24,11 @@ inline constexpr std::size_t kMaxSplinePoints = 1'000'000;
 //     largest, after scaling each column to unit length), else 0; the fit
 //     still succeeds then, with the minimum-norm coefficients.
 struct LeastSquaresFit {
-    std::vector<double> coefficients;       // n - 1
-    std::vector<double> estimates;          // n
-    std::vector<double> residuals;          // n
+    std::vector<double> coefficients; // n - 1
+    std::vector<double> estimates; // n
+    std::vector<double> residuals; // n
     double standardError = 0.0;
-    std::vector<double> coefficientErrors;  // n - 1
+    std::vector<double> coefficientErrors; // n - 1
     double rSquared = 0.0;
     double r = 0.0;
     int singular = 0;
@@ -36,8 +36,7 @@ struct LeastSquaresFit {
 
 // Fails (fit untouched) when n < 2, n > kMaxLeastSquaresPoints, y.size() != n,
 // or a value or a result is not finite.
-bool curveFitLeastSquares(const std::vector<double>& x, const std::vector<double>& y,
-                          LeastSquaresFit& fit);
+bool curveFitLeastSquares(const std::vector<double>& x, const std::vector<double>& y, LeastSquaresFit& fit);
 
 // The cubic coefficient table of a natural cubic spline through (x_i, y_i),
 // n rows of 4: row i < n-1 (0-based) holds a, b, c, d of
@@ -47,8 +46,7 @@ bool curveFitLeastSquares(const std::vector<double>& x, const std::vector<double
 // Fails (table untouched) unless 2 <= n <= kMaxSplinePoints, y.size() == n,
 // the caller sized `coefficients` n x 4, x is strictly increasing (in list
 // order; nothing is sorted) and every value is finite.
-bool curveFitCubicPolynomial(const std::vector<double>& x, const std::vector<double>& y,
-                             Array2D& coefficients);
+bool curveFitCubicPolynomial(const std::vector<double>& x, const std::vector<double>& y, Array2D& coefficients);
 
 // The value at `abscissa` of the piecewise cubic given by a coefficient table
 // in the form above: the row of the interval holding the abscissa is used
@@ -56,7 +54,6 @@ bool curveFitCubicPolynomial(const std::vector<double>& x, const std::vector<dou
 // unless 1 <= n <= kMaxSplinePoints, the table is n x 4, x is strictly
 // increasing and all values and the result are finite. An all-zero table
 // gives 0 wherever the abscissa lies.
-bool curveFitCubicSpline(const std::vector<double>& x, const Array2D& coefficients,
-                         double abscissa, double& y);
+bool curveFitCubicSpline(const std::vector<double>& x, const Array2D& coefficients, double abscissa, double& y);
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

@@ -13,7 +13,7 @@ namespace yz::numeric {
 // sized `solution` to n elements and `inverse` to n x n, every value is
 // finite and A is not singular by the relative pivot test of matrix.h.
 // On failure the outputs are left exactly as they were.
-bool equationsSolveLinear(const Array2D& a, const std::vector<double>& x,
-                          std::vector<double>& solution, Array2D& inverse, double& determinant);
+bool equationsSolveLinear(const Array2D& a, const std::vector<double>& x, std::vector<double>& solution,
+    Array2D& inverse, double& determinant);
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

@@ -19,11 +19,20 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kE = 2.71828182845904523536;
 
-double cot(double v) { return 1.0 / std::tan(v); }
-double powFn(double a, double b) { return std::pow(a, b); }
-double naturalLog(double v) { return std::log(v); }
+double cot(double v)
+{
+    return 1.0 / std::tan(v);
+}
+double powFn(double a, double b)
+{
+    return std::pow(a, b);
+}
+double naturalLog(double v)
+{
+    return std::log(v);
+}
 
-}  // namespace
+} // namespace
 
 struct CompiledExpression::Impl {
     mu::Parser parser;
@@ -34,10 +43,12 @@ struct CompiledExpression::Impl {
 CompiledExpression::CompiledExpression() = default;
 CompiledExpression::~CompiledExpression() = default;
 
-bool CompiledExpression::compile(std::string_view text, bool allowY) {
+bool CompiledExpression::compile(std::string_view text, bool allowY)
+{
     valid_ = false;
     impl_.reset();
-    if (text.empty() || text.size() > kMaxExpressionLength) return false;
+    if (text.empty() || text.size() > kMaxExpressionLength)
+        return false;
     try {
         auto impl = std::make_unique<Impl>();
         mu::Parser& p = impl->parser;
@@ -67,8 +78,10 @@ bool CompiledExpression::compile(std::string_view text, bool allowY) {
     }
 }
 
-double CompiledExpression::operator()(double x, double y) const {
-    if (!valid_) return std::numeric_limits<double>::quiet_NaN();
+double CompiledExpression::operator()(double x, double y) const
+{
+    if (!valid_)
+        return std::numeric_limits<double>::quiet_NaN();
     try {
         impl_->x = x;
         impl_->y = y;
@@ -78,47 +91,54 @@ double CompiledExpression::operator()(double x, double y) const {
     }
 }
 
-}  // namespace detail
+} // namespace detail
 
 namespace {
 
-double integrand(double x, void* data) {
+double integrand(double x, void* data)
+{
     const auto* f = static_cast<const detail::CompiledExpression*>(data);
     return (*f)(x);
 }
 
 struct Workspace {
     gsl_integration_workspace* w;
-    explicit Workspace(std::size_t n) : w(gsl_integration_workspace_alloc(n)) {}
-    ~Workspace() { if (w) gsl_integration_workspace_free(w); }
+    explicit Workspace(std::size_t n) : w(gsl_integration_workspace_alloc(n)) { }
+    ~Workspace()
+    {
+        if (w)
+            gsl_integration_workspace_free(w);
+    }
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 };
 
-}  // namespace
+} // namespace
 
-bool expressionIntegrate(std::string_view expression, double upper, double lower,
-                         double errorBound, double& result) {
+bool expressionIntegrate(std::string_view expression, double upper, double lower, double errorBound, double& result)
+{
     detail::ensureGslErrorsReturned();
-    if (!std::isfinite(upper) || !std::isfinite(lower) || !std::isfinite(errorBound) ||
-        !(errorBound > 0.0))
+    if (!std::isfinite(upper) || !std::isfinite(lower) || !std::isfinite(errorBound) || !(errorBound > 0.0))
         return false;
     try {
         detail::CompiledExpression f;
-        if (!f.compile(expression, false)) return false;
+        if (!f.compile(expression, false))
+            return false;
         if (upper == lower) {
             result = 0.0;
             return true;
         }
         Workspace ws(kMaxIntegrationIntervals);
-        if (!ws.w) return false;
+        if (!ws.w)
+            return false;
         gsl_function fn;
         fn.function = integrand;
         fn.params = &f;
         double value = 0.0, error = 0.0;
-        const int status = gsl_integration_qags(&fn, lower, upper, errorBound, 1e-12,
-                                                kMaxIntegrationIntervals, ws.w, &value, &error);
-        if (status != GSL_SUCCESS || !std::isfinite(value)) return false;
+        const int status =
+            gsl_integration_qags(&fn, lower, upper, errorBound, 1e-12, kMaxIntegrationIntervals, ws.w, &value, &error);
+        if (status != GSL_SUCCESS || !std::isfinite(value))
+            return false;
         result = value + 0.0;
         return true;
     } catch (...) {
@@ -126,4 +146,4 @@ bool expressionIntegrate(std::string_view expression, double upper, double lower
     }
 }
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

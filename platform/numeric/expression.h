@@ -31,8 +31,7 @@ inline constexpr std::size_t kMaxIntegrationIntervals = 1000;
 // an unknown name, non-finite limits, an error bound that is not a positive
 // finite number, a quadrature that does not reach the bound, or a
 // non-finite value.
-bool expressionIntegrate(std::string_view expression, double upper, double lower,
-                         double errorBound, double& result);
+bool expressionIntegrate(std::string_view expression, double upper, double lower, double errorBound, double& result);
 
 namespace detail {
 
@@ -58,6 +57,6 @@ private:
     bool valid_ = false;
 };
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

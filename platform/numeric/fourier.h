@@ -61,8 +61,7 @@ public:
 
     bool fourierTransform(std::vector<double>& re, std::vector<double>& im, std::size_t n);
     bool fourierInverseTransform(std::vector<double>& re, std::vector<double>& im, std::size_t n);
-    bool fourierWindowedTransform(std::vector<double>& re, std::vector<double>& im, std::size_t n,
-                                  int window);
+    bool fourierWindowedTransform(std::vector<double>& re, std::vector<double>& im, std::size_t n, int window);
     bool fourierTransform2d(Array2D& re, Array2D& im, bool forward);
     bool fourierPowerSpectrum(std::vector<double>& re, std::vector<double>& im, double interval);
 
@@ -71,4 +70,4 @@ private:
     std::unique_ptr<Plans> plans_;
 };
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

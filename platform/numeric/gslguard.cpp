@@ -6,7 +6,8 @@
 
 namespace yz::numeric::detail {
 
-void ensureGslErrorsReturned() {
+void ensureGslErrorsReturned()
+{
     static std::once_flag once;
     std::call_once(once, [] { gsl_set_error_handler_off(); });
 }
@@ -14,6 +15,6 @@ void ensureGslErrorsReturned() {
 namespace {
 // Also at load time, so that a caller using GSL directly is covered.
 const bool kSwitchedOff = (ensureGslErrorsReturned(), true);
-}  // namespace
+} // namespace
 
-}  // namespace yz::numeric::detail
+} // namespace yz::numeric::detail

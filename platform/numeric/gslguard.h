@@ -7,4 +7,4 @@ namespace yz::numeric::detail {
 // that every GSL failure comes back as a status code we can test.
 void ensureGslErrorsReturned();
 
-}  // namespace yz::numeric::detail
+} // namespace yz::numeric::detail

@@ -15,7 +15,7 @@
 namespace yz::numeric {
 
 inline constexpr std::size_t kMaxMatrixElements = 4'000'000;
-inline constexpr double kMaxMatrixProductWork = 2.0e8;  // multiply-adds
+inline constexpr double kMaxMatrixProductWork = 2.0e8; // multiply-adds
 inline constexpr std::size_t kMaxInverseOrder = 500;
 
 Array2D matrixMultiply(const Array2D& a, const Array2D& b);
@@ -30,10 +30,9 @@ namespace detail {
 // LU-based inverse and determinant shared with the equation solver; false on
 // singular or non-finite input. `a` must be square and non-empty. A determinant that
 // overflows is a failure too unless `determinantMayOverflow` (it is then an infinity).
-bool luInverse(const Array2D& a, Array2D& inverse, double& determinant,
-               const std::vector<double>* rhs = nullptr, std::vector<double>* solution = nullptr,
-               bool determinantMayOverflow = false);
+bool luInverse(const Array2D& a, Array2D& inverse, double& determinant, const std::vector<double>* rhs = nullptr,
+    std::vector<double>* solution = nullptr, bool determinantMayOverflow = false);
 bool allFinite(const std::vector<double>& v);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

@@ -36,4 +36,4 @@ struct StatisticsSummary {
 // non-finite value, or a non-finite result.
 bool statisticsSummarize(const Array2D& data, StatisticsSummary& summary);
 
-}  // namespace yz::numeric
+} // namespace yz::numeric

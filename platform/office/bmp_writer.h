@@ -14,12 +14,10 @@ inline constexpr qint64 kMaxBmpBytes = 2ll * 1024 * 1024 * 1024 - 1;
 
 // `page(i)` yields page i (0-based) at `width` x `pageHeight`; the file only
 // appears at `path` when every byte was written (atomic replace).
-bool writeStackedBmp(const QString &path, int width, int pageHeight, int pages,
-                     const std::function<QImage(int)> &page);
+bool writeStackedBmp(const QString& path, int width, int pageHeight, int pages, const std::function<QImage(int)>& page);
 
 // The same as a PNG (24-bit, rows compressed as they come): pages are produced first to last,
 // one at a time.
-bool writeStackedPng(const QString &path, int width, int pageHeight, int pages,
-                     const std::function<QImage(int)> &page);
+bool writeStackedPng(const QString& path, int width, int pageHeight, int pages, const std::function<QImage(int)>& page);
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -25,8 +25,19 @@ namespace {
 
 enum Step : quint8 { End = 0, SetBlock = 1, NewBlock = 2, Text = 3, Table = 4, Cell = 5, Frame = 6, EndFrame = 7 };
 enum Tag : quint8 {
-    TBool = 1, TInt = 2, TUInt = 3, TLong = 4, TULong = 5, TDouble = 6, TString = 7, TStrings = 8,
-    TColor = 9, TBrush = 10, TPen = 11, TLength = 12, TLengths = 13
+    TBool = 1,
+    TInt = 2,
+    TUInt = 3,
+    TLong = 4,
+    TULong = 5,
+    TDouble = 6,
+    TString = 7,
+    TStrings = 8,
+    TColor = 9,
+    TBrush = 10,
+    TPen = 11,
+    TLength = 12,
+    TLengths = 13
 };
 // A block's character format that belongs to a table cell or frame edge: Qt
 // sets it when it builds the frame, so it is neither written nor applied.
@@ -36,48 +47,75 @@ constexpr QChar kParagraph = QChar::ParagraphSeparator;
 
 // ---- values -------------------------------------------------------------------
 
-void writeColor(ByteWriter &w, const QColor &c) {
+void writeColor(ByteWriter& w, const QColor& c)
+{
     if (!c.isValid()) {
         w.u8(0);
         return;
     }
     const QRgba64 v = c.rgba64();
     w.u8(1);
-    w.u16(v.red()); w.u16(v.green()); w.u16(v.blue()); w.u16(v.alpha());
+    w.u16(v.red());
+    w.u16(v.green());
+    w.u16(v.blue());
+    w.u16(v.alpha());
 }
 
-QColor readColor(ByteReader &r) {
+QColor readColor(ByteReader& r)
+{
     const quint8 valid = r.u8();
-    if (valid == 0) return {};
-    if (valid != 1) r.fail();
+    if (valid == 0)
+        return {};
+    if (valid != 1)
+        r.fail();
     const quint16 red = r.u16(), green = r.u16(), blue = r.u16(), alpha = r.u16();
     return QColor::fromRgba64(red, green, blue, alpha);
 }
 
 // Plain and patterned brushes; gradients and textures are not kept.
-bool plainBrush(const QBrush &b) {
+bool plainBrush(const QBrush& b)
+{
     return b.style() <= Qt::DiagCrossPattern && b.transform().isIdentity();
 }
 
-void writeBrush(ByteWriter &w, const QBrush &b) {
+void writeBrush(ByteWriter& w, const QBrush& b)
+{
     w.u8(quint8(b.style()));
     writeColor(w, b.color());
 }
 
-QBrush readBrush(ByteReader &r) {
+QBrush readBrush(ByteReader& r)
+{
     const quint8 style = r.u8();
     const QColor c = readColor(r);
-    if (style > Qt::DiagCrossPattern) r.fail();
-    return QBrush(c, Qt::BrushStyle(style));  // an empty brush keeps its colour too
+    if (style > Qt::DiagCrossPattern)
+        r.fail();
+    return QBrush(c, Qt::BrushStyle(style)); // an empty brush keeps its colour too
 }
 
-bool writeValue(ByteWriter &w, const QVariant &v) {
+bool writeValue(ByteWriter& w, const QVariant& v)
+{
     switch (v.typeId()) {
-    case QMetaType::Bool: w.u8(TBool); w.u8(v.toBool() ? 1 : 0); return true;
-    case QMetaType::Int: w.u8(TInt); w.i32(v.toInt()); return true;
-    case QMetaType::UInt: w.u8(TUInt); w.u32(v.toUInt()); return true;
-    case QMetaType::LongLong: w.u8(TLong); w.u64(quint64(v.toLongLong())); return true;
-    case QMetaType::ULongLong: w.u8(TULong); w.u64(v.toULongLong()); return true;
+    case QMetaType::Bool:
+        w.u8(TBool);
+        w.u8(v.toBool() ? 1 : 0);
+        return true;
+    case QMetaType::Int:
+        w.u8(TInt);
+        w.i32(v.toInt());
+        return true;
+    case QMetaType::UInt:
+        w.u8(TUInt);
+        w.u32(v.toUInt());
+        return true;
+    case QMetaType::LongLong:
+        w.u8(TLong);
+        w.u64(quint64(v.toLongLong()));
+        return true;
+    case QMetaType::ULongLong:
+        w.u8(TULong);
+        w.u64(v.toULongLong());
+        return true;
     case QMetaType::Float:
     case QMetaType::Double: {
         const double d = v.toDouble();
@@ -87,25 +125,34 @@ bool writeValue(ByteWriter &w, const QVariant &v) {
         w.u64(bits);
         return true;
     }
-    case QMetaType::QString: w.u8(TString); w.str(v.toString()); return true;
+    case QMetaType::QString:
+        w.u8(TString);
+        w.str(v.toString());
+        return true;
     case QMetaType::QStringList: {
         const QStringList l = v.toStringList();
         w.u8(TStrings);
         w.u32(quint32(l.size()));
-        for (const QString &s : l) w.str(s);
+        for (const QString& s : l)
+            w.str(s);
         return true;
     }
-    case QMetaType::QColor: w.u8(TColor); writeColor(w, v.value<QColor>()); return true;
+    case QMetaType::QColor:
+        w.u8(TColor);
+        writeColor(w, v.value<QColor>());
+        return true;
     case QMetaType::QBrush: {
         const QBrush b = v.value<QBrush>();
-        if (!plainBrush(b)) return false;
+        if (!plainBrush(b))
+            return false;
         w.u8(TBrush);
         writeBrush(w, b);
         return true;
     }
     case QMetaType::QPen: {
         const QPen p = v.value<QPen>();
-        if (!plainBrush(p.brush()) || p.style() > Qt::DashDotDotLine) return false;
+        if (!plainBrush(p.brush()) || p.style() > Qt::DashDotDotLine)
+            return false;
         w.u8(TPen);
         w.u8(quint8(p.style()));
         const double width = p.widthF();
@@ -121,11 +168,12 @@ bool writeValue(ByteWriter &w, const QVariant &v) {
     case QMetaType::QVariantList: {
         // Column widths of a table are a list of lengths.
         const QVariantList l = v.toList();
-        for (const QVariant &e : l)
-            if (e.typeId() != QMetaType::fromType<QTextLength>().id()) return false;
+        for (const QVariant& e : l)
+            if (e.typeId() != QMetaType::fromType<QTextLength>().id())
+                return false;
         w.u8(TLengths);
         w.u32(quint32(l.size()));
-        for (const QVariant &e : l) {
+        for (const QVariant& e : l) {
             const QTextLength len = e.value<QTextLength>();
             const double raw = len.rawValue();
             quint64 bits;
@@ -146,29 +194,34 @@ bool writeValue(ByteWriter &w, const QVariant &v) {
             w.u64(bits);
             return true;
         }
-        return false;  // nothing a document of ours holds
+        return false; // nothing a document of ours holds
     }
 }
 
-double readDouble(ByteReader &r) {
+double readDouble(ByteReader& r)
+{
     const quint64 bits = r.u64();
     double d;
     std::memcpy(&d, &bits, 8);
     return d;
 }
 
-QTextLength readLength(ByteReader &r) {
+QTextLength readLength(ByteReader& r)
+{
     const quint8 type = r.u8();
     const double raw = readDouble(r);
-    if (type > QTextLength::PercentageLength) r.fail();
+    if (type > QTextLength::PercentageLength)
+        r.fail();
     return QTextLength(QTextLength::Type(type), raw);
 }
 
-QVariant readValue(ByteReader &r) {
+QVariant readValue(ByteReader& r)
+{
     switch (r.u8()) {
     case TBool: {
         const quint8 b = r.u8();
-        if (b > 1) r.fail();
+        if (b > 1)
+            r.fail();
         return b == 1;
     }
     case TInt: return r.i32();
@@ -179,9 +232,13 @@ QVariant readValue(ByteReader &r) {
     case TString: return r.str();
     case TStrings: {
         const quint32 n = r.u32();
-        if (n > kMaxList) { r.fail(); return {}; }
+        if (n > kMaxList) {
+            r.fail();
+            return {};
+        }
         QStringList l;
-        for (quint32 i = 0; i < n && r.ok(); ++i) l << r.str();
+        for (quint32 i = 0; i < n && r.ok(); ++i)
+            l << r.str();
         return l;
     }
     case TColor: return readColor(r);
@@ -193,8 +250,10 @@ QVariant readValue(ByteReader &r) {
         const quint16 cap = r.u16(), join = r.u16();
         const quint8 cosmetic = r.u8();
         const bool capOk = cap == Qt::FlatCap || cap == Qt::SquareCap || cap == Qt::RoundCap;
-        const bool joinOk = join == Qt::MiterJoin || join == Qt::BevelJoin || join == Qt::RoundJoin || join == Qt::SvgMiterJoin;
-        if (style > Qt::DashDotDotLine || !capOk || !joinOk || cosmetic > 1) r.fail();
+        const bool joinOk =
+            join == Qt::MiterJoin || join == Qt::BevelJoin || join == Qt::RoundJoin || join == Qt::SvgMiterJoin;
+        if (style > Qt::DashDotDotLine || !capOk || !joinOk || cosmetic > 1)
+            r.fail();
         QPen p(brush, width, Qt::PenStyle(style), Qt::PenCapStyle(cap), Qt::PenJoinStyle(join));
         p.setCosmetic(cosmetic == 1);
         return p;
@@ -202,9 +261,13 @@ QVariant readValue(ByteReader &r) {
     case TLength: return QVariant::fromValue(readLength(r));
     case TLengths: {
         const quint32 n = r.u32();
-        if (n > kMaxList) { r.fail(); return {}; }
+        if (n > kMaxList) {
+            r.fail();
+            return {};
+        }
         QVariantList l;
-        for (quint32 i = 0; i < n && r.ok(); ++i) l << QVariant::fromValue(readLength(r));
+        for (quint32 i = 0; i < n && r.ok(); ++i)
+            l << QVariant::fromValue(readLength(r));
         return l;
     }
     default: r.fail(); return {};
@@ -215,15 +278,18 @@ QVariant readValue(ByteReader &r) {
 
 // The format without what ties it to objects of one document (lists, tables),
 // and for cells without the spans the table's merges set.
-QByteArray formatBytes(const QTextFormat &f, bool cell = false) {
+QByteArray formatBytes(const QTextFormat& f, bool cell = false)
+{
     ByteWriter w;
     w.u8(quint8(f.type()));
     w.u16(0);
     quint16 count = 0;
     const QMap<int, QVariant> props = f.properties();
     for (auto it = props.cbegin(); it != props.cend(); ++it) {
-        if (it.key() == QTextFormat::ObjectIndex) continue;
-        if (cell && (it.key() == QTextFormat::TableCellRowSpan || it.key() == QTextFormat::TableCellColumnSpan)) continue;
+        if (it.key() == QTextFormat::ObjectIndex)
+            continue;
+        if (cell && (it.key() == QTextFormat::TableCellRowSpan || it.key() == QTextFormat::TableCellColumnSpan))
+            continue;
         const qsizetype mark = w.out.size();
         w.u32(quint32(it.key()));
         if (writeValue(w, it.value()))
@@ -237,12 +303,14 @@ QByteArray formatBytes(const QTextFormat &f, bool cell = false) {
 
 class Encoder {
 public:
-    Encoder(const QTextDocument *doc, QSet<QString> *resources)
-        : doc_(doc), resources_(resources), all_(doc->allFormats()), cache_(all_.size()) {
+    Encoder(const QTextDocument* doc, QSet<QString>* resources)
+        : doc_(doc), resources_(resources), all_(doc->allFormats()), cache_(all_.size())
+    {
         text_.reserve(doc->characterCount());
     }
 
-    QByteArray run() {
+    QByteArray run()
+    {
         const quint32 root = formatId(doc_->rootFrame()->frameFormat());
         items(doc_->rootFrame()->begin());
         flushText();
@@ -250,9 +318,11 @@ public:
 
         ByteWriter w;
         w.u32(quint32(formats_.size()));
-        for (const QByteArray &f : formats_) w.out.append(f);
+        for (const QByteArray& f : formats_)
+            w.out.append(f);
         w.u32(quint32(lists_.size()));
-        for (quint32 f : lists_) w.u32(f);
+        for (quint32 f : lists_)
+            w.u32(f);
         w.u32(root);
         w.str(text_);
         w.out.append(steps_.out);
@@ -261,56 +331,69 @@ public:
 
 private:
     struct Cached {
-        qint64 id = -1;   // format id without the object index
-        int object = -1;  // object index it had, -1 for none
-        QString picture, attachment;  // resources a character in this format uses
+        qint64 id = -1; // format id without the object index
+        int object = -1; // object index it had, -1 for none
+        QString picture, attachment; // resources a character in this format uses
     };
 
-    quint32 formatId(const QTextFormat &f, bool cell = false) {
+    quint32 formatId(const QTextFormat& f, bool cell = false)
+    {
         const QByteArray b = formatBytes(f, cell);
         auto it = ids_.constFind(b);
-        if (it != ids_.constEnd()) return *it;
+        if (it != ids_.constEnd())
+            return *it;
         const quint32 id = quint32(formats_.size());
         formats_.push_back(b);
         ids_.insert(b, id);
         return id;
     }
 
-    const Cached &byIndex(int index) {
-        if (index < 0 || index >= qsizetype(cache_.size())) return none_;  // Qt never hands out such an index
-        Cached &c = cache_[size_t(index)];
+    const Cached& byIndex(int index)
+    {
+        if (index < 0 || index >= qsizetype(cache_.size()))
+            return none_; // Qt never hands out such an index
+        Cached& c = cache_[size_t(index)];
         if (c.id < 0) {
-            const QTextFormat &f = all_.at(index);
+            const QTextFormat& f = all_.at(index);
             c.id = formatId(f);
             c.object = f.hasProperty(QTextFormat::ObjectIndex) ? f.objectIndex() : -1;
-            if (f.isImageFormat()) c.picture = f.toImageFormat().name();
+            if (f.isImageFormat())
+                c.picture = f.toImageFormat().name();
             parseAttachmentHref(f.stringProperty(QTextFormat::AnchorHref), &c.attachment, nullptr);
         }
         return c;
     }
 
-    quint32 listOf(int object) {
-        if (object < 0) return 0;
-        auto *list = qobject_cast<QTextList *>(doc_->object(object));
-        if (!list) return 0;
+    quint32 listOf(int object)
+    {
+        if (object < 0)
+            return 0;
+        auto* list = qobject_cast<QTextList*>(doc_->object(object));
+        if (!list)
+            return 0;
         auto it = listIds_.constFind(object);
-        if (it != listIds_.constEnd()) return *it;
+        if (it != listIds_.constEnd())
+            return *it;
         lists_.push_back(formatId(list->format()));
         const quint32 id = quint32(lists_.size());
         listIds_.insert(object, id);
         return id;
     }
 
-    void flushText() {
-        if (!textOpen_) return;
+    void flushText()
+    {
+        if (!textOpen_)
+            return;
         steps_.u8(Text);
         steps_.u32(textFormat_);
         steps_.u32(textLength_);
         textOpen_ = false;
     }
 
-    void addText(quint32 format, const QString &s) {
-        if (textOpen_ && textFormat_ != format) flushText();
+    void addText(quint32 format, const QString& s)
+    {
+        if (textOpen_ && textFormat_ != format)
+            flushText();
         if (!textOpen_) {
             textOpen_ = true;
             textFormat_ = format;
@@ -320,10 +403,11 @@ private:
         textLength_ += quint32(s.size());
     }
 
-    void items(QTextFrame::iterator it) {
-        bool exists = true;  // a container starts with a block, and so does the place after a frame
+    void items(QTextFrame::iterator it)
+    {
+        bool exists = true; // a container starts with a block, and so does the place after a frame
         for (; !it.atEnd(); ++it) {
-            if (QTextFrame *f = it.currentFrame()) {
+            if (QTextFrame* f = it.currentFrame()) {
                 frame(f);
                 exists = true;
             } else {
@@ -333,9 +417,10 @@ private:
         }
     }
 
-    void block(const QTextBlock &b, bool exists) {
-        const Cached &bf = byIndex(b.blockFormatIndex());
-        const Cached &cf = byIndex(b.charFormatIndex());
+    void block(const QTextBlock& b, bool exists)
+    {
+        const Cached& bf = byIndex(b.blockFormatIndex());
+        const Cached& cf = byIndex(b.charFormatIndex());
         const quint32 list = listOf(bf.object);
         const auto bfId = quint32(bf.id), cfId = quint32(cf.id);
         if (exists) {
@@ -357,17 +442,21 @@ private:
         lastList_ = list;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            if (!f.isValid()) continue;
-            const Cached &cf = byIndex(f.charFormatIndex());
+            if (!f.isValid())
+                continue;
+            const Cached& cf = byIndex(f.charFormatIndex());
             addText(quint32(cf.id), f.text());
-            if (resources_ && !cf.picture.isNull()) resources_->insert(cf.picture);
-            if (resources_ && !cf.attachment.isNull()) resources_->insert(cf.attachment);
+            if (resources_ && !cf.picture.isNull())
+                resources_->insert(cf.picture);
+            if (resources_ && !cf.attachment.isNull())
+                resources_->insert(cf.attachment);
         }
     }
 
-    void frame(QTextFrame *f) {
+    void frame(QTextFrame* f)
+    {
         flushText();
-        if (auto *t = qobject_cast<QTextTable *>(f)) {
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
             steps_.u8(Table);
             steps_.u32(formatId(t->format()));
             steps_.u32(quint32(t->rows()));
@@ -375,7 +464,8 @@ private:
             for (int r = 0; r < t->rows(); ++r)
                 for (int c = 0; c < t->columns(); ++c) {
                     const QTextTableCell cell = t->cellAt(r, c);
-                    if (cell.row() != r || cell.column() != c) continue;
+                    if (cell.row() != r || cell.column() != c)
+                        continue;
                     steps_.u8(Cell);
                     steps_.u32(quint32(r));
                     steps_.u32(quint32(c));
@@ -394,8 +484,8 @@ private:
         steps_.u8(EndFrame);
     }
 
-    const QTextDocument *doc_;
-    QSet<QString> *resources_;
+    const QTextDocument* doc_;
+    QSet<QString>* resources_;
     const QList<QTextFormat> all_;
     std::vector<Cached> cache_;
     const Cached none_;
@@ -414,19 +504,24 @@ private:
 
 class Decoder {
 public:
-    Decoder(const QByteArray &data, QTextDocument *doc, const BodyLimits &limits)
-        : r_(data.constData(), data.size()), doc_(doc), limits_(limits), cursor_(doc) {}
+    Decoder(const QByteArray& data, QTextDocument* doc, const BodyLimits& limits)
+        : r_(data.constData(), data.size()), doc_(doc), limits_(limits), cursor_(doc)
+    { }
 
-    bool run() {
-        if (!readFormats() || !readLists()) return false;
-        const QTextFormat *root = format(r_.u32(), QTextFormat::FrameFormat);
-        if (!root || root->hasProperty(QTextFormat::ObjectType)) return false;
+    bool run()
+    {
+        if (!readFormats() || !readLists())
+            return false;
+        const QTextFormat* root = format(r_.u32(), QTextFormat::FrameFormat);
+        if (!root || root->hasProperty(QTextFormat::ObjectType))
+            return false;
         // Decoded once and checked by the decoder, not by encoding it back: the
         // text can be many megabytes.
         const QByteArray utf8 = r_.bytes();
         QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
         text_ = decoder(utf8);
-        if (!r_.ok() || decoder.hasError() || !plainText(text_)) return false;
+        if (!r_.ok() || decoder.hasError() || !plainText(text_))
+            return false;
         // Qt compares formats with their properties in the order they were
         // set; the document's own root format stays when it holds the same.
         if (doc_->rootFrame()->frameFormat().properties() != root->properties())
@@ -435,26 +530,31 @@ public:
         expectBlock_ = true;
         qint64 steps = 0;
         while (r_.ok()) {
-            if (++steps > limits_.maxSteps) return false;
+            if (++steps > limits_.maxSteps)
+                return false;
             const quint8 code = r_.u8();
-            if (!r_.ok()) return false;
-            if (code == End) break;
-            if (!step(code)) return false;
+            if (!r_.ok())
+                return false;
+            if (code == End)
+                break;
+            if (!step(code))
+                return false;
         }
         return r_.ok() && r_.atEnd() && stack_.size() == 1 && !expectBlock_ && textPos_ == text_.size();
     }
 
 private:
     struct Context {
-        QTextFrame *frame = nullptr;  // none for the root
-        QTextTable *table = nullptr;
+        QTextFrame* frame = nullptr; // none for the root
+        QTextTable* table = nullptr;
         int rows = 0, columns = 0;
         std::vector<bool> taken;
-        int scan = 0;          // first cell slot not yet covered
+        int scan = 0; // first cell slot not yet covered
         bool inCell = false;
     };
 
-    static bool plainText(const QString &s) {
+    static bool plainText(const QString& s)
+    {
         // Paragraphs come only as U+2029 and frames only as steps.
         for (QChar c : s)
             if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0xfdd0) || c == QChar(0xfdd1))
@@ -462,16 +562,19 @@ private:
         return true;
     }
 
-    bool readFormats() {
+    bool readFormats()
+    {
         const quint32 n = r_.u32();
-        if (!r_.ok() || n > quint32(limits_.maxFormats)) return false;
+        if (!r_.ok() || n > quint32(limits_.maxFormats))
+            return false;
         formats_.reserve(n);
         for (quint32 i = 0; i < n; ++i) {
             const quint8 type = r_.u8();
             const quint16 count = r_.u16();
-            if (!r_.ok() || count > limits_.maxProperties) return false;
-            if (type != QTextFormat::BlockFormat && type != QTextFormat::CharFormat &&
-                type != QTextFormat::ListFormat && type != QTextFormat::FrameFormat)
+            if (!r_.ok() || count > limits_.maxProperties)
+                return false;
+            if (type != QTextFormat::BlockFormat && type != QTextFormat::CharFormat && type != QTextFormat::ListFormat
+                && type != QTextFormat::FrameFormat)
                 return false;
             QTextFormat f(type);
             qint64 last = -1;
@@ -479,7 +582,8 @@ private:
                 const quint32 id = r_.u32();
                 const QVariant v = readValue(r_);
                 // Sorted, once each, and never an object link of its own.
-                if (!r_.ok() || qint64(id) <= last || id == QTextFormat::ObjectIndex || id > 0x7fffffffu) return false;
+                if (!r_.ok() || qint64(id) <= last || id == QTextFormat::ObjectIndex || id > 0x7fffffffu)
+                    return false;
                 last = id;
                 f.setProperty(int(id), v);
             }
@@ -488,44 +592,56 @@ private:
         return true;
     }
 
-    bool readLists() {
+    bool readLists()
+    {
         const quint32 n = r_.u32();
-        if (!r_.ok() || n > quint32(limits_.maxFormats)) return false;
+        if (!r_.ok() || n > quint32(limits_.maxFormats))
+            return false;
         for (quint32 i = 0; i < n; ++i) {
-            const QTextFormat *f = format(r_.u32(), QTextFormat::ListFormat);
-            if (!f || f->hasProperty(QTextFormat::ObjectType)) return false;
+            const QTextFormat* f = format(r_.u32(), QTextFormat::ListFormat);
+            if (!f || f->hasProperty(QTextFormat::ObjectType))
+                return false;
             listFormats_.push_back(f->toListFormat());
         }
         lists_.assign(n, nullptr);
         return r_.ok();
     }
 
-    const QTextFormat *format(quint32 id, int type) const {
-        if (id >= formats_.size() || formats_[id].type() != type) return nullptr;
+    const QTextFormat* format(quint32 id, int type) const
+    {
+        if (id >= formats_.size() || formats_[id].type() != type)
+            return nullptr;
         return &formats_[id];
     }
 
     // Block format, block character format (none when Qt's own is kept) and list.
-    bool blockFormats(QTextBlockFormat &bf, std::optional<QTextCharFormat> &cf, quint32 &list) {
-        const QTextFormat *b = format(r_.u32(), QTextFormat::BlockFormat);
+    bool blockFormats(QTextBlockFormat& bf, std::optional<QTextCharFormat>& cf, quint32& list)
+    {
+        const QTextFormat* b = format(r_.u32(), QTextFormat::BlockFormat);
         const quint32 c = r_.u32();
         list = r_.u32();
-        if (!b || b->hasProperty(QTextFormat::ObjectType) || list > lists_.size()) return false;
+        if (!b || b->hasProperty(QTextFormat::ObjectType) || list > lists_.size())
+            return false;
         bf = b->toBlockFormat();
-        if (c == kKeep) return true;
-        const QTextFormat *f = format(c, QTextFormat::CharFormat);
-        if (!f || !textFormatOk(*f)) return false;
+        if (c == kKeep)
+            return true;
+        const QTextFormat* f = format(c, QTextFormat::CharFormat);
+        if (!f || !textFormatOk(*f))
+            return false;
         cf = f->toCharFormat();
         return true;
     }
 
-    static bool textFormatOk(const QTextFormat &f) {
+    static bool textFormatOk(const QTextFormat& f)
+    {
         return !f.hasProperty(QTextFormat::ObjectType) || f.objectType() == QTextFormat::ImageObject;
     }
 
-    void joinList(quint32 list) {
-        if (list == 0) return;
-        QTextList *&l = lists_[list - 1];
+    void joinList(quint32 list)
+    {
+        if (list == 0)
+            return;
+        QTextList*& l = lists_[list - 1];
         if (!l)
             l = cursor_.createList(listFormats_[list - 1]);
         else if (cursor_.block().textList() != l)
@@ -534,15 +650,18 @@ private:
 
     bool inContent() const { return !stack_.back().table || stack_.back().inCell; }
 
-    bool step(quint8 code) {
+    bool step(quint8 code)
+    {
         switch (code) {
         case SetBlock: {
             QTextBlockFormat bf;
             std::optional<QTextCharFormat> cf;
             quint32 list = 0;
-            if (!expectBlock_ || !inContent() || !blockFormats(bf, cf, list)) return false;
+            if (!expectBlock_ || !inContent() || !blockFormats(bf, cf, list))
+                return false;
             cursor_.setBlockFormat(bf);
-            if (cf) cursor_.setBlockCharFormat(*cf);
+            if (cf)
+                cursor_.setBlockCharFormat(*cf);
             joinList(list);
             expectBlock_ = false;
             return true;
@@ -551,13 +670,14 @@ private:
             QTextBlockFormat bf;
             std::optional<QTextCharFormat> cf;
             quint32 list = 0;
-            if (expectBlock_ || !inContent() || !blockFormats(bf, cf, list) || !cf) return false;
+            if (expectBlock_ || !inContent() || !blockFormats(bf, cf, list) || !cf)
+                return false;
             cursor_.insertBlock(bf, *cf);
             joinList(list);
             return true;
         }
         case Text: {
-            const QTextFormat *f = format(r_.u32(), QTextFormat::CharFormat);
+            const QTextFormat* f = format(r_.u32(), QTextFormat::CharFormat);
             const quint32 n = r_.u32();
             if (expectBlock_ || !inContent() || !f || !textFormatOk(*f) || n == 0 || n > text_.size() - textPos_)
                 return false;
@@ -568,23 +688,30 @@ private:
         case Table: return table();
         case Cell: return cell();
         case Frame: {
-            const QTextFormat *f = format(r_.u32(), QTextFormat::FrameFormat);
-            if (expectBlock_ || !inContent() || !f || f->hasProperty(QTextFormat::ObjectType)) return false;
-            if (int(stack_.size()) > limits_.maxDepth) return false;
+            const QTextFormat* f = format(r_.u32(), QTextFormat::FrameFormat);
+            if (expectBlock_ || !inContent() || !f || f->hasProperty(QTextFormat::ObjectType))
+                return false;
+            if (int(stack_.size()) > limits_.maxDepth)
+                return false;
             Context c;
             c.frame = cursor_.insertFrame(f->toFrameFormat());
-            if (!c.frame) return false;
+            if (!c.frame)
+                return false;
             stack_.push_back(std::move(c));
             expectBlock_ = true;
             return true;
         }
         case EndFrame: {
-            Context &c = stack_.back();
-            if (!c.frame || expectBlock_) return false;
-            while (c.scan < c.rows * c.columns && c.taken[size_t(c.scan)]) ++c.scan;
-            if (c.table && (c.scan < c.rows * c.columns || !c.inCell)) return false;
+            Context& c = stack_.back();
+            if (!c.frame || expectBlock_)
+                return false;
+            while (c.scan < c.rows * c.columns && c.taken[size_t(c.scan)])
+                ++c.scan;
+            if (c.table && (c.scan < c.rows * c.columns || !c.inCell))
+                return false;
             cursor_ = c.frame->lastCursorPosition();
-            if (!cursor_.movePosition(QTextCursor::NextBlock)) return false;
+            if (!cursor_.movePosition(QTextCursor::NextBlock))
+                return false;
             stack_.pop_back();
             expectBlock_ = true;
             return true;
@@ -593,21 +720,25 @@ private:
         }
     }
 
-    bool table() {
-        const QTextFormat *f = format(r_.u32(), QTextFormat::FrameFormat);
+    bool table()
+    {
+        const QTextFormat* f = format(r_.u32(), QTextFormat::FrameFormat);
         const quint32 rows = r_.u32(), columns = r_.u32();
-        if (expectBlock_ || !inContent() || !f || !f->isTableFormat()) return false;
+        if (expectBlock_ || !inContent() || !f || !f->isTableFormat())
+            return false;
         if (int(stack_.size()) > limits_.maxDepth || rows == 0 || columns == 0 || rows > 100000 || columns > 1000)
             return false;
         cells_ += qint64(rows) * columns;
-        if (cells_ > limits_.maxCells) return false;
+        if (cells_ > limits_.maxCells)
+            return false;
         const QTextTableFormat tf = f->toTableFormat();
-        if (tf.hasProperty(QTextFormat::TableColumnWidthConstraints) &&
-            tf.columnWidthConstraints().size() != qsizetype(columns))
+        if (tf.hasProperty(QTextFormat::TableColumnWidthConstraints)
+            && tf.columnWidthConstraints().size() != qsizetype(columns))
             return false;
         Context c;
         c.table = cursor_.insertTable(int(rows), int(columns), tf);
-        if (!c.table) return false;
+        if (!c.table)
+            return false;
         c.frame = c.table;
         c.rows = int(rows);
         c.columns = int(columns);
@@ -616,32 +747,41 @@ private:
         return true;
     }
 
-    bool cell() {
-        Context &c = stack_.back();
+    bool cell()
+    {
+        Context& c = stack_.back();
         const quint32 row = r_.u32(), column = r_.u32(), rowSpan = r_.u32(), columnSpan = r_.u32();
-        const QTextFormat *f = format(r_.u32(), QTextFormat::CharFormat);
-        if (!r_.ok() || !c.table || expectBlock_ || !f) return false;
-        if (f->hasProperty(QTextFormat::ObjectType) && f->objectType() != QTextFormat::TableCellObject) return false;
+        const QTextFormat* f = format(r_.u32(), QTextFormat::CharFormat);
+        if (!r_.ok() || !c.table || expectBlock_ || !f)
+            return false;
+        if (f->hasProperty(QTextFormat::ObjectType) && f->objectType() != QTextFormat::TableCellObject)
+            return false;
         // Cells come in reading order; each is the first free slot and covers only free slots.
-        while (c.scan < c.rows * c.columns && c.taken[size_t(c.scan)]) ++c.scan;
+        while (c.scan < c.rows * c.columns && c.taken[size_t(c.scan)])
+            ++c.scan;
         if (c.scan >= c.rows * c.columns || int(row) != c.scan / c.columns || int(column) != c.scan % c.columns)
             return false;
-        if (rowSpan < 1 || columnSpan < 1 || rowSpan > quint32(c.rows) - row || columnSpan > quint32(c.columns) - column)
+        if (rowSpan < 1 || columnSpan < 1 || rowSpan > quint32(c.rows) - row
+            || columnSpan > quint32(c.columns) - column)
             return false;
         for (quint32 y = row; y < row + rowSpan; ++y)
             for (quint32 x = column; x < column + columnSpan; ++x) {
                 const size_t slot = size_t(y) * size_t(c.columns) + x;
-                if (c.taken[slot]) return false;
+                if (c.taken[slot])
+                    return false;
                 c.taken[slot] = true;
             }
-        if (rowSpan > 1 || columnSpan > 1) c.table->mergeCells(int(row), int(column), int(rowSpan), int(columnSpan));
+        if (rowSpan > 1 || columnSpan > 1)
+            c.table->mergeCells(int(row), int(column), int(rowSpan), int(columnSpan));
         QTextTableCell cell = c.table->cellAt(int(row), int(column));
-        if (!cell.isValid()) return false;
+        if (!cell.isValid())
+            return false;
         // The spans are the merge's; the rest of the cell's format is ours.
         QTextCharFormat cf = f->toCharFormat();
         const QTextCharFormat merged = cell.format();
         for (int p : {int(QTextFormat::TableCellRowSpan), int(QTextFormat::TableCellColumnSpan)})
-            if (merged.hasProperty(p)) cf.setProperty(p, merged.property(p));
+            if (merged.hasProperty(p))
+                cf.setProperty(p, merged.property(p));
         cell.setFormat(cf);
         cursor_ = cell.firstCursorPosition();
         c.inCell = true;
@@ -650,12 +790,12 @@ private:
     }
 
     ByteReader r_;
-    QTextDocument *doc_;
+    QTextDocument* doc_;
     BodyLimits limits_;
     QTextCursor cursor_;
     std::vector<QTextFormat> formats_;
     std::vector<QTextListFormat> listFormats_;
-    std::vector<QTextList *> lists_;
+    std::vector<QTextList*> lists_;
     std::vector<Context> stack_;
     QString text_;
     qsizetype textPos_ = 0;
@@ -663,11 +803,15 @@ private:
     bool expectBlock_ = false;
 };
 
-}  // namespace
+} // namespace
 
-QByteArray encodeBody(const QTextDocument *doc, QSet<QString> *resources) { return Encoder(doc, resources).run(); }
+QByteArray encodeBody(const QTextDocument* doc, QSet<QString>* resources)
+{
+    return Encoder(doc, resources).run();
+}
 
-bool decodeBody(const QByteArray &data, QTextDocument *doc, const BodyLimits &limits) {
+bool decodeBody(const QByteArray& data, QTextDocument* doc, const BodyLimits& limits)
+{
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     const bool ok = Decoder(data, doc, limits).run();
@@ -675,4 +819,4 @@ bool decodeBody(const QByteArray &data, QTextDocument *doc, const BodyLimits &li
     return ok;
 }
 
-}  // namespace yz::office
+} // namespace yz::office

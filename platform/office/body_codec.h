@@ -24,15 +24,15 @@ namespace yz::office {
 
 struct BodyLimits {
     int maxFormats = 100000;
-    int maxProperties = 500;       // per format
-    int maxDepth = 32;             // frames and tables inside each other
-    qint64 maxCells = 250000;      // all tables together (the editor makes at most 6,300 at a time)
+    int maxProperties = 500; // per format
+    int maxDepth = 32; // frames and tables inside each other
+    qint64 maxCells = 250000; // all tables together (the editor makes at most 6,300 at a time)
     qint64 maxSteps = 50000000;
 };
 
 // `resources` receives the pictures and embedded files the text refers to.
-QByteArray encodeBody(const QTextDocument *doc, QSet<QString> *resources = nullptr);
+QByteArray encodeBody(const QTextDocument* doc, QSet<QString>* resources = nullptr);
 // Rebuilds into an empty document; false on anything malformed.
-bool decodeBody(const QByteArray &data, QTextDocument *doc, const BodyLimits &limits = {});
+bool decodeBody(const QByteArray& data, QTextDocument* doc, const BodyLimits& limits = {});
 
-}  // namespace yz::office
+} // namespace yz::office

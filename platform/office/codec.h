@@ -29,15 +29,15 @@
 namespace yz::office {
 
 struct DocImage {
-    int version = 2;     // as parsed
+    int version = 2; // as parsed
     PageSetup page;
-    QByteArray body;     // version 2 (body_codec.h)
-    QString bodyHtml;    // version 1
-    QString headerHtml;  // empty = no header
-    QString footerHtml;  // empty = no footer
+    QByteArray body; // version 2 (body_codec.h)
+    QString bodyHtml; // version 1
+    QString headerHtml; // empty = no header
+    QString footerHtml; // empty = no footer
     Watermark watermark;
     Background background;
-    QMap<QString, QByteArray> resources;  // only the referenced ones
+    QMap<QString, QByteArray> resources; // only the referenced ones
     // Packed form of resources stored with zlib, where already known.
     QMap<QString, QByteArray> packed;
 };
@@ -45,20 +45,20 @@ struct DocImage {
 struct CodecLimits {
     qint64 maxPayload = 256ll * 1024 * 1024;
     int maxResources = 10000;
-    qint64 maxHtml = 32ll * 1024 * 1024;          // each of body, header, footer
-    qint64 maxPixels = 1000ll * 1000 * 1000;      // all pictures together
+    qint64 maxHtml = 32ll * 1024 * 1024; // each of body, header, footer
+    qint64 maxPixels = 1000ll * 1000 * 1000; // all pictures together
 };
 
 // Version 2; version 1 when the body is given only as HTML.
-QByteArray serializeImage(const DocImage &img);
+QByteArray serializeImage(const DocImage& img);
 // Whether a resource goes into the picture part as it is.
-bool storedAsIs(const QString &name);
+bool storedAsIs(const QString& name);
 // The packed form of a resource that is not stored as it is.
-QByteArray packResource(const QByteArray &bytes);
+QByteArray packResource(const QByteArray& bytes);
 
 // Parses and validates; pictures land in `store` only on success.
 // The body and the HTML parts are not yet imported (the caller does that and
 // checks that every picture they name is in the store).
-bool parseImage(const QByteArray &bytes, DocImage &out, ResourceStore &store, const CodecLimits &limits = {});
+bool parseImage(const QByteArray& bytes, DocImage& out, ResourceStore& store, const CodecLimits& limits = {});
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -7,43 +7,50 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextTable>
 
 namespace yz::office {
 
-OfficeEditor::OfficeEditor(OfficeUnit *unit, QWidget *parent) : QTextEdit(parent), unit_(unit) {
+OfficeEditor::OfficeEditor(OfficeUnit* unit, QWidget* parent) : QTextEdit(parent), unit_(unit)
+{
     setObjectName(QStringLiteral("officeEditor"));
     setAcceptRichText(true);
     setAcceptDrops(true);
     setTabChangesFocus(false);
 }
 
-bool OfficeEditor::event(QEvent *e) {
+bool OfficeEditor::event(QEvent* e)
+{
     // Ctrl+Z belongs to the window's 撤消 command (it also shows a hint);
     // declining the override lets that shortcut fire. Without such a
     // command the key still reaches the editor and undoes there.
-    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->matches(QKeySequence::Undo)) {
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Undo)) {
         e->ignore();
         return false;
     }
     return QTextEdit::event(e);
 }
 
-QMimeData *OfficeEditor::createMimeDataFromSelection() const {
+QMimeData* OfficeEditor::createMimeDataFromSelection() const
+{
     return unit_ ? unit_->mimeForSelection() : QTextEdit::createMimeDataFromSelection();
 }
 
-bool OfficeEditor::canInsertFromMimeData(const QMimeData *source) const {
+bool OfficeEditor::canInsertFromMimeData(const QMimeData* source) const
+{
     return unit_ ? unit_->canInsertMime(source) : false;
 }
 
-void OfficeEditor::insertFromMimeData(const QMimeData *source) {
-    if (unit_) unit_->insertMime(source);
+void OfficeEditor::insertFromMimeData(const QMimeData* source)
+{
+    if (unit_)
+        unit_->insertMime(source);
 }
 
-void OfficeEditor::showBackground(const QImage &picture, bool) {
+void OfficeEditor::showBackground(const QImage& picture, bool)
+{
     QPalette pal = palette();
     if (picture.isNull())
         pal.setBrush(QPalette::Base, QApplication::palette(this).brush(QPalette::Base));
@@ -52,14 +59,17 @@ void OfficeEditor::showBackground(const QImage &picture, bool) {
     setPalette(pal);
 }
 
-void OfficeEditor::showWatermark(const Watermark &mark, const QImage &picture) {
-    if (mark == watermark_ && picture.cacheKey() == watermarkPicture_.cacheKey()) return;
+void OfficeEditor::showWatermark(const Watermark& mark, const QImage& picture)
+{
+    if (mark == watermark_ && picture.cacheKey() == watermarkPicture_.cacheKey())
+        return;
     watermark_ = mark;
     watermarkPicture_ = picture;
     viewport()->update();
 }
 
-void OfficeEditor::paintEvent(QPaintEvent *e) {
+void OfficeEditor::paintEvent(QPaintEvent* e)
+{
     if (watermark_.kind != Watermark::None) {
         QPainter p(viewport());
         const QRectF area = viewport()->rect();
@@ -72,10 +82,11 @@ void OfficeEditor::paintEvent(QPaintEvent *e) {
             p.setOpacity(watermark_.opacity / 100.0);
             p.setPen(QColor::fromRgba(watermark_.color));
             p.drawText(QRectF(-area.width(), -area.height() / 2, area.width() * 2, area.height()), Qt::AlignCenter,
-                       watermark_.text);
+                watermark_.text);
         } else if (!watermarkPicture_.isNull()) {
             QSizeF sz = QSizeF(watermarkPicture_.size()) * (watermark_.scale / 100.0);
-            if (sz.width() > area.width() || sz.height() > area.height()) sz.scale(area.size(), Qt::KeepAspectRatio);
+            if (sz.width() > area.width() || sz.height() > area.height())
+                sz.scale(area.size(), Qt::KeepAspectRatio);
             QRectF r(QPointF(0, 0), sz);
             r.moveCenter(area.center());
             p.setOpacity(watermark_.washout ? 0.25 : 1.0);
@@ -85,7 +96,8 @@ void OfficeEditor::paintEvent(QPaintEvent *e) {
     QTextEdit::paintEvent(e);
 }
 
-void OfficeEditor::chooseFont() {
+void OfficeEditor::chooseFont()
+{
     QTextCursor c = textCursor();
     if (auto f = officeDialogs().font(window(), c.charFormat().font())) {
         QTextCharFormat fmt;
@@ -95,7 +107,8 @@ void OfficeEditor::chooseFont() {
     }
 }
 
-void OfficeEditor::chooseColor() {
+void OfficeEditor::chooseColor()
+{
     QTextCursor c = textCursor();
     if (auto col = officeDialogs().color(window(), c.charFormat().foreground().color())) {
         QTextCharFormat fmt;
@@ -105,19 +118,21 @@ void OfficeEditor::chooseColor() {
     }
 }
 
-void OfficeEditor::setAlignment(Qt::Alignment a) {
+void OfficeEditor::setAlignment(Qt::Alignment a)
+{
     QTextCursor c = textCursor();
     QTextBlockFormat f;
     f.setAlignment(a);
     c.mergeBlockFormat(f);
 }
 
-QMenu *OfficeEditor::createContextMenu() {
-    auto *m = new QMenu(this);
+QMenu* OfficeEditor::createContextMenu()
+{
+    auto* m = new QMenu(this);
     m->setObjectName(QStringLiteral("officeContextMenu"));
     const bool ro = isReadOnly();
     const bool sel = textCursor().hasSelection();
-    QAction *a = m->addAction(QStringLiteral("剪切"), this, &QTextEdit::cut);
+    QAction* a = m->addAction(QStringLiteral("剪切"), this, &QTextEdit::cut);
     a->setEnabled(!ro && sel);
     a = m->addAction(QStringLiteral("复制"), this, &QTextEdit::copy);
     a->setEnabled(sel);
@@ -127,7 +142,8 @@ QMenu *OfficeEditor::createContextMenu() {
     // An embedded file offers only to be saved; it is never opened.
     if (unit_ && !unit_->attachmentAtCursor().isEmpty())
         m->addAction(QStringLiteral("另存为..."), this, [this] { unit_->saveAttachmentAtCursor(); });
-    if (ro || !unit_) return m;
+    if (ro || !unit_)
+        return m;
 
     m->addSeparator();
     m->addAction(QStringLiteral("字体..."), this, &OfficeEditor::chooseFont);
@@ -150,16 +166,16 @@ QMenu *OfficeEditor::createContextMenu() {
         textCursor().mergeCharFormat(f);
         mergeCurrentCharFormat(f);
     });
-    QMenu *align = m->addMenu(QStringLiteral("段落对齐"));
+    QMenu* align = m->addMenu(QStringLiteral("段落对齐"));
     align->addAction(QStringLiteral("左对齐"), this, [this] { setAlignment(Qt::AlignLeft); });
     align->addAction(QStringLiteral("居中"), this, [this] { setAlignment(Qt::AlignHCenter); });
     align->addAction(QStringLiteral("右对齐"), this, [this] { setAlignment(Qt::AlignRight); });
     align->addAction(QStringLiteral("两端对齐"), this, [this] { setAlignment(Qt::AlignJustify); });
 
-    QMenu *table = m->addMenu(QStringLiteral("表格"));
+    QMenu* table = m->addMenu(QStringLiteral("表格"));
     table->addAction(QStringLiteral("插入表格..."), this, [this] { unit_->showDialog(DialogRole::InsertTable); });
     const bool inTable = textCursor().currentTable() != nullptr;
-    QList<QAction *> cmds = {
+    QList<QAction*> cmds = {
         table->addAction(QStringLiteral("表格属性..."), this, [this] { unit_->tableProperties(); }),
         table->addAction(QStringLiteral("插入行"), this, [this] { unit_->tableInsertRow(2); }),
         table->addAction(QStringLiteral("插入列"), this, [this] { unit_->tableInsertColumn(2); }),
@@ -168,14 +184,16 @@ QMenu *OfficeEditor::createContextMenu() {
         table->addAction(QStringLiteral("合并单元格"), this, [this] { unit_->tableMergeCells(); }),
         table->addAction(QStringLiteral("拆分单元格"), this, [this] { unit_->tableSplitCell(); }),
     };
-    for (QAction *x : cmds) x->setEnabled(inTable);
+    for (QAction* x : cmds)
+        x->setEnabled(inTable);
     return m;
 }
 
-void OfficeEditor::contextMenuEvent(QContextMenuEvent *e) {
-    QMenu *m = createContextMenu();
+void OfficeEditor::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* m = createContextMenu();
     m->setAttribute(Qt::WA_DeleteOnClose);
     m->popup(e->globalPos());
 }
 
-}  // namespace yz::office
+} // namespace yz::office

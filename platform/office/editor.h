@@ -15,14 +15,14 @@ class OfficeUnit;
 class OfficeEditor : public QTextEdit {
     Q_OBJECT
 public:
-    OfficeEditor(OfficeUnit *unit, QWidget *parent = nullptr);
-    OfficeUnit *unit() const { return unit_; }
+    OfficeEditor(OfficeUnit* unit, QWidget* parent = nullptr);
+    OfficeUnit* unit() const { return unit_; }
 
     // The right-click menu for the cursor's place (caller owns it).
-    QMenu *createContextMenu();
-    void showBackground(const QImage &picture, bool stretch);
+    QMenu* createContextMenu();
+    void showBackground(const QImage& picture, bool stretch);
     // The document's watermark, drawn pale behind the text of the view.
-    void showWatermark(const Watermark &mark, const QImage &picture);
+    void showWatermark(const Watermark& mark, const QImage& picture);
 
     // Formatting commands of the context menu, also used by tests.
     void chooseFont();
@@ -30,12 +30,12 @@ public:
     void setAlignment(Qt::Alignment a);
 
 protected:
-    bool event(QEvent *e) override;
-    void paintEvent(QPaintEvent *e) override;
-    void contextMenuEvent(QContextMenuEvent *e) override;
-    QMimeData *createMimeDataFromSelection() const override;
-    bool canInsertFromMimeData(const QMimeData *source) const override;
-    void insertFromMimeData(const QMimeData *source) override;
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     QPointer<OfficeUnit> unit_;
@@ -43,4 +43,4 @@ private:
     QImage watermarkPicture_;
 };
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -20,23 +20,23 @@ std::shared_ptr<OfficeDialogs> makeFormDialogs();
 class ModalForm : public QWidget {
     Q_OBJECT
 public:
-    ModalForm(const QString &objectName, const QString &caption, QWidget *owner);
+    ModalForm(const QString& objectName, const QString& caption, QWidget* owner);
     bool exec();
-    QWidget *body() const { return body_; }
+    QWidget* body() const { return body_; }
 public slots:
     void accept();
     void reject();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
-    QWidget *body_;
-    QEventLoop *loop_ = nullptr;
+    QWidget* body_;
+    QEventLoop* loop_ = nullptr;
     bool accepted_ = false;
 };
 
 // The symbols offered by the symbol dialog.
 QStringList officeSymbols();
 
-}  // namespace yz::office
+} // namespace yz::office

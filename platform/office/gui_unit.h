@@ -30,13 +30,13 @@ class Window;
 
 namespace yz::office {
 
-inline constexpr const char *kOfficeUnitType = "office";
+inline constexpr const char* kOfficeUnitType = "office";
 
 class OfficeGuiUnit : public yz::gui::Unit {
 public:
-    OfficeGuiUnit(yz::gui::Window &window, const yz::gui::UnitSpec &spec);
+    OfficeGuiUnit(yz::gui::Window& window, const yz::gui::UnitSpec& spec);
     ~OfficeGuiUnit() override;
-    OfficeUnit *office() const { return unit_.get(); }
+    OfficeUnit* office() const { return unit_.get(); }
     bool readOnly() const override { return readOnly_; }
     void setReadOnly(bool ro) override;
 
@@ -46,10 +46,10 @@ private:
 };
 
 // The office unit of a window by unit name; null when there is none.
-OfficeUnit *officeUnit(yz::gui::Window &window, const QString &unitName);
+OfficeUnit* officeUnit(yz::gui::Window& window, const QString& unitName);
 
 // Registers the unit type and the dialog windows, and routes the component's
 // dialogs through the run time while a program runs. Call once at start-up.
 void registerOfficeComponent();
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -16,33 +16,44 @@ constexpr qint64 kMaxPictureBytes = ResourceStore::kMaxBytes;
 constexpr int kMaxPictureSide = 16384;
 constexpr int kAllocationLimitMb = 256;
 
-bool allowedFormat(const QByteArray &f) {
+bool allowedFormat(const QByteArray& f)
+{
     static const QByteArray formats[] = {"png", "jpg", "jpeg", "bmp", "gif", "ico", "cur"};
-    for (const auto &a : formats)
-        if (f == a) return true;
+    for (const auto& a : formats)
+        if (f == a)
+            return true;
     return false;
 }
 
-QByteArray suffixFor(const QByteArray &format) {
+QByteArray suffixFor(const QByteArray& format)
+{
     QByteArray f = format.toLower();
     return f == "jpeg" ? QByteArray("jpg") : f;
 }
 
-QByteArray sha256Hex(const QByteArray &bytes) { return sha256(bytes).toHex(); }
+QByteArray sha256Hex(const QByteArray& bytes)
+{
+    return sha256(bytes).toHex();
+}
 
 // A PNG's chunks up to IEND: a cut file fails here without inflating its pixels.
-bool wholePng(const QByteArray &b) {
+bool wholePng(const QByteArray& b)
+{
     static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    if (b.size() < 8 || std::memcmp(b.constData(), signature, 8) != 0) return false;
+    if (b.size() < 8 || std::memcmp(b.constData(), signature, 8) != 0)
+        return false;
     qsizetype pos = 8;
     bool first = true;
     while (b.size() - pos >= 12) {
         const quint32 length = qFromBigEndian<quint32>(b.constData() + pos);
-        const char *type = b.constData() + pos + 4;
-        if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
+        const char* type = b.constData() + pos + 4;
+        if (first && std::memcmp(type, "IHDR", 4) != 0)
+            return false;
         first = false;
-        if (qint64(length) > b.size() - pos - 12) return false;
-        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        if (qint64(length) > b.size() - pos - 12)
+            return false;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return true;
         pos += 12 + qsizetype(length);
     }
     return false;
@@ -51,38 +62,72 @@ bool wholePng(const QByteArray &b) {
 // Whether a picture is complete by its structure alone. When this cannot tell,
 // a full decode decides, as it always did: files damaged at the end that still
 // decode were accepted before and stay accepted.
-bool looksWhole(const QByteArray &b, const QByteArray &format) {
-    if (format == "png") return wholePng(b);
-    if (format == "jpg") return b.size() >= 4 && b.startsWith("\xff\xd8") && b.endsWith("\xff\xd9");
-    if (format == "gif") return b.endsWith(';');
+bool looksWhole(const QByteArray& b, const QByteArray& format)
+{
+    if (format == "png")
+        return wholePng(b);
+    if (format == "jpg")
+        return b.size() >= 4 && b.startsWith("\xff\xd8") && b.endsWith("\xff\xd9");
+    if (format == "gif")
+        return b.endsWith(';');
     return false;
 }
-}  // namespace
+} // namespace
 
-QString defaultFontFamily() { return QStringLiteral("Noto Sans CJK SC"); }
+QString defaultFontFamily()
+{
+    return QStringLiteral("Noto Sans CJK SC");
+}
 
-bool PageSetup::valid() const {
+bool PageSetup::valid() const
+{
     // 5 cm to 2 m sheets; at least 2 cm of body each way.
-    if (width < 5000 || height < 5000 || width > 200000 || height > 200000) return false;
+    if (width < 5000 || height < 5000 || width > 200000 || height > 200000)
+        return false;
     for (qint32 m : {marginLeft, marginTop, marginRight, marginBottom, headerDistance, footerDistance})
-        if (m < 0 || m > 100000) return false;
-    if (sheetWidth() - marginLeft - marginRight < 2000) return false;
-    if (sheetHeight() - marginTop - marginBottom < 2000) return false;
+        if (m < 0 || m > 100000)
+            return false;
+    if (sheetWidth() - marginLeft - marginRight < 2000)
+        return false;
+    if (sheetHeight() - marginTop - marginBottom < 2000)
+        return false;
     return true;
 }
 
-PageSetup PageSetup::forPaper(Paper p, bool landscape) {
+PageSetup PageSetup::forPaper(Paper p, bool landscape)
+{
     PageSetup s;
     s.paper = p;
     s.landscape = landscape;
     switch (p) {
-    case Paper::A3: s.width = 29700; s.height = 42000; break;
-    case Paper::A4: s.width = 21000; s.height = 29700; break;
-    case Paper::A5: s.width = 14800; s.height = 21000; break;
-    case Paper::B5: s.width = 17600; s.height = 25000; break;
-    case Paper::Letter: s.width = 21590; s.height = 27940; break;
-    case Paper::K16: s.width = 18400; s.height = 26000; break;
-    case Paper::K32: s.width = 13000; s.height = 18400; break;
+    case Paper::A3:
+        s.width = 29700;
+        s.height = 42000;
+        break;
+    case Paper::A4:
+        s.width = 21000;
+        s.height = 29700;
+        break;
+    case Paper::A5:
+        s.width = 14800;
+        s.height = 21000;
+        break;
+    case Paper::B5:
+        s.width = 17600;
+        s.height = 25000;
+        break;
+    case Paper::Letter:
+        s.width = 21590;
+        s.height = 27940;
+        break;
+    case Paper::K16:
+        s.width = 18400;
+        s.height = 26000;
+        break;
+    case Paper::K32:
+        s.width = 13000;
+        s.height = 18400;
+        break;
     case Paper::Custom: break;
     }
     if (p == Paper::A5 || p == Paper::K32) {
@@ -93,7 +138,8 @@ PageSetup PageSetup::forPaper(Paper p, bool landscape) {
     return s;
 }
 
-QString PageSetup::paperName(Paper p) {
+QString PageSetup::paperName(Paper p)
+{
     switch (p) {
     case Paper::A3: return QStringLiteral("A3");
     case Paper::A4: return QStringLiteral("A4");
@@ -107,11 +153,14 @@ QString PageSetup::paperName(Paper p) {
     return QStringLiteral("自定义");
 }
 
-bool ResourceStore::isResourceName(const QString &name) {
-    if (!name.startsWith(QLatin1String(kScheme))) return false;
+bool ResourceStore::isResourceName(const QString& name)
+{
+    if (!name.startsWith(QLatin1String(kScheme)))
+        return false;
     const QString rest = name.mid(int(qstrlen(kScheme)));
     const int dot = rest.indexOf(QLatin1Char('.'));
-    if (dot != 64) return false;
+    if (dot != 64)
+        return false;
     for (int i = 0; i < 64; ++i) {
         const QChar c = rest[i];
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
@@ -121,41 +170,53 @@ bool ResourceStore::isResourceName(const QString &name) {
     return suffix == "bin" || allowedFormat(suffix);
 }
 
-bool ResourceStore::isAttachmentName(const QString &name) {
+bool ResourceStore::isAttachmentName(const QString& name)
+{
     return isResourceName(name) && name.endsWith(QLatin1String(".bin"));
 }
 
-QString ResourceStore::addAttachment(const QByteArray &bytes) {
-    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return {};
+QString ResourceStore::addAttachment(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes)
+        return {};
     const QString name = nameFor(bytes, "bin");
     bytes_.insert(name, bytes);
     return name;
 }
 
-QString ResourceStore::nameFor(const QByteArray &bytes, const QByteArray &format) {
-    return QLatin1String(kScheme) + QString::fromLatin1(sha256Hex(bytes)) + QLatin1Char('.') +
-           QString::fromLatin1(suffixFor(format));
+QString ResourceStore::nameFor(const QByteArray& bytes, const QByteArray& format)
+{
+    return QLatin1String(kScheme) + QString::fromLatin1(sha256Hex(bytes)) + QLatin1Char('.')
+        + QString::fromLatin1(suffixFor(format));
 }
 
-QImage ResourceStore::decode(const QByteArray &bytes, QByteArray *format) {
-    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return {};
+QImage ResourceStore::decode(const QByteArray& bytes, QByteArray* format)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes)
+        return {};
     QByteArray copy = bytes;
     QBuffer buf(&copy);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
     reader.setAllocationLimit(kAllocationLimitMb);
     const QByteArray f = reader.format().toLower();
-    if (!allowedFormat(f)) return {};
+    if (!allowedFormat(f))
+        return {};
     const QSize sz = reader.size();
-    if (!sz.isValid() || sz.width() > kMaxPictureSide || sz.height() > kMaxPictureSide) return {};
+    if (!sz.isValid() || sz.width() > kMaxPictureSide || sz.height() > kMaxPictureSide)
+        return {};
     QImage img = reader.read();
-    if (img.isNull()) return {};
-    if (format) *format = f;
+    if (img.isNull())
+        return {};
+    if (format)
+        *format = f;
     return img;
 }
 
-QSize ResourceStore::peekSize(const QByteArray &bytes) {
-    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return {};
+QSize ResourceStore::peekSize(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes)
+        return {};
     QByteArray copy = bytes;
     QBuffer buf(&copy);
     buf.open(QIODevice::ReadOnly);
@@ -163,83 +224,110 @@ QSize ResourceStore::peekSize(const QByteArray &bytes) {
     return allowedFormat(reader.format().toLower()) ? reader.size() : QSize();
 }
 
-QString ResourceStore::add(const QByteArray &bytes) {
+QString ResourceStore::add(const QByteArray& bytes)
+{
     QByteArray format;
     QImage img = decode(bytes, &format);
-    if (img.isNull()) return {};
+    if (img.isNull())
+        return {};
     const QString name = nameFor(bytes, format);
     bytes_.insert(name, bytes);
     images_.insert(name, img);
     return name;
 }
 
-QString ResourceStore::addImage(const QImage &image) {
-    if (image.isNull() || image.width() > kMaxPictureSide || image.height() > kMaxPictureSide) return {};
+QString ResourceStore::addImage(const QImage& image)
+{
+    if (image.isNull() || image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
+        return {};
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     QImageWriter w(&buf, "png");
     w.setCompression(6);
-    if (!w.write(image)) return {};
+    if (!w.write(image))
+        return {};
     return add(png);
 }
 
-bool ResourceStore::verify(const QString &name, const QByteArray &bytes, QSize *size) {
-    if (!isResourceName(name) || bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return false;
+bool ResourceStore::verify(const QString& name, const QByteArray& bytes, QSize* size)
+{
+    if (!isResourceName(name) || bytes.isEmpty() || bytes.size() > kMaxPictureBytes)
+        return false;
     const QByteArray hash = QStringView(name).mid(qsizetype(qstrlen(kScheme)), 64).toLatin1();
-    if (isAttachmentName(name)) return sha256Hex(bytes) == hash;
+    if (isAttachmentName(name))
+        return sha256Hex(bytes) == hash;
     QByteArray copy = bytes;
     QBuffer buf(&copy);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
     const QByteArray format = suffixFor(reader.format());
-    if (!allowedFormat(format) || !name.endsWith(QLatin1Char('.') + QString::fromLatin1(format))) return false;
+    if (!allowedFormat(format) || !name.endsWith(QLatin1Char('.') + QString::fromLatin1(format)))
+        return false;
     const QSize sz = reader.size();
-    if (!sz.isValid() || sz.width() > kMaxPictureSide || sz.height() > kMaxPictureSide) return false;
-    if (sha256Hex(bytes) != hash) return false;
+    if (!sz.isValid() || sz.width() > kMaxPictureSide || sz.height() > kMaxPictureSide)
+        return false;
+    if (sha256Hex(bytes) != hash)
+        return false;
     // Pixels are decoded when drawn; here only when the structure cannot vouch
     // for the picture, or when it may be too large to decode at all.
     const bool small = qint64(sz.width()) * sz.height() * 4 <= qint64(kAllocationLimitMb) * 1024 * 1024;
-    if (!(small && looksWhole(bytes, format)) && decode(bytes).isNull()) return false;
-    if (size) *size = sz;
+    if (!(small && looksWhole(bytes, format)) && decode(bytes).isNull())
+        return false;
+    if (size)
+        *size = sz;
     return true;
 }
 
-void ResourceStore::insertVerified(const QString &name, const QByteArray &bytes, const QByteArray &packed) {
+void ResourceStore::insertVerified(const QString& name, const QByteArray& bytes, const QByteArray& packed)
+{
     bytes_.insert(name, bytes);
-    if (!packed.isEmpty()) packed_.insert(name, packed);
+    if (!packed.isEmpty())
+        packed_.insert(name, packed);
 }
 
-bool ResourceStore::insertChecked(const QString &name, const QByteArray &bytes) {
-    if (!verify(name, bytes)) return false;
+bool ResourceStore::insertChecked(const QString& name, const QByteArray& bytes)
+{
+    if (!verify(name, bytes))
+        return false;
     insertVerified(name, bytes);
     return true;
 }
 
-QByteArray ResourceStore::packed(const QString &name) const {
+QByteArray ResourceStore::packed(const QString& name) const
+{
     auto it = packed_.constFind(name);
-    if (it != packed_.constEnd()) return *it;
+    if (it != packed_.constEnd())
+        return *it;
     const QByteArray p = packResource(bytes_.value(name));
     packed_.insert(name, p);
     return p;
 }
 
-void ResourceStore::absorb(const ResourceStore &other) {
-    for (auto it = other.bytes_.cbegin(); it != other.bytes_.cend(); ++it) bytes_.insert(it.key(), it.value());
-    for (auto it = other.images_.cbegin(); it != other.images_.cend(); ++it) images_.insert(it.key(), it.value());
-    for (auto it = other.packed_.cbegin(); it != other.packed_.cend(); ++it) packed_.insert(it.key(), it.value());
+void ResourceStore::absorb(const ResourceStore& other)
+{
+    for (auto it = other.bytes_.cbegin(); it != other.bytes_.cend(); ++it)
+        bytes_.insert(it.key(), it.value());
+    for (auto it = other.images_.cbegin(); it != other.images_.cend(); ++it)
+        images_.insert(it.key(), it.value());
+    for (auto it = other.packed_.cbegin(); it != other.packed_.cend(); ++it)
+        packed_.insert(it.key(), it.value());
     sources_.append(other.sources_);
 }
 
-QImage ResourceStore::image(const QString &name) const {
-    if (isAttachmentName(name)) return {};
+QImage ResourceStore::image(const QString& name) const
+{
+    if (isAttachmentName(name))
+        return {};
     auto it = images_.constFind(name);
-    if (it != images_.constEnd()) return *it;
+    if (it != images_.constEnd())
+        return *it;
     auto b = bytes_.constFind(name);
-    if (b == bytes_.constEnd()) return {};
+    if (b == bytes_.constEnd())
+        return {};
     QImage img = decode(*b);
     images_.insert(name, img);
     return img;
 }
 
-}  // namespace yz::office
+} // namespace yz::office

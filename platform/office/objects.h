@@ -12,17 +12,41 @@ namespace yz::office {
 class OfficeDocument {
 public:
     OfficeDocument() = default;
-    explicit OfficeDocument(OfficeUnit *unit) : unit_(unit) {}
-    OfficeUnit *unit() const { return unit_; }
+    explicit OfficeDocument(OfficeUnit* unit) : unit_(unit) { }
+    OfficeUnit* unit() const { return unit_; }
 
-    void insertHeader() { if (unit_) unit_->insertHeader(); }
-    void insertFooter() { if (unit_) unit_->insertFooter(); }
-    void deleteHeader() { if (unit_) unit_->deleteHeader(); }
-    void deleteFooter() { if (unit_) unit_->deleteFooter(); }
-    void pageSetupDialog() { if (unit_) unit_->pageSetupDialog(); }
-    bool setBackgroundPicture(const QString &path, int mode) { return unit_ && unit_->setBackgroundPicture(path, mode); }
+    void insertHeader()
+    {
+        if (unit_)
+            unit_->insertHeader();
+    }
+    void insertFooter()
+    {
+        if (unit_)
+            unit_->insertFooter();
+    }
+    void deleteHeader()
+    {
+        if (unit_)
+            unit_->deleteHeader();
+    }
+    void deleteFooter()
+    {
+        if (unit_)
+            unit_->deleteFooter();
+    }
+    void pageSetupDialog()
+    {
+        if (unit_)
+            unit_->pageSetupDialog();
+    }
+    bool setBackgroundPicture(const QString& path, int mode)
+    {
+        return unit_ && unit_->setBackgroundPicture(path, mode);
+    }
     int pageCount() const { return unit_ ? unit_->pageCount() : 0; }
-    bool savePagesAsPicture(const QString &path, int pages, int scale, bool gaps) const {
+    bool savePagesAsPicture(const QString& path, int pages, int scale, bool gaps) const
+    {
         return unit_ && unit_->savePagesAsPicture(path, pages, scale, gaps);
     }
 
@@ -33,11 +57,16 @@ private:
 class OfficeSelection {
 public:
     OfficeSelection() = default;
-    explicit OfficeSelection(OfficeUnit *unit) : unit_(unit) {}
-    OfficeUnit *unit() const { return unit_; }
+    explicit OfficeSelection(OfficeUnit* unit) : unit_(unit) { }
+    OfficeUnit* unit() const { return unit_; }
 
-    void showDialog(DialogRole role) { if (unit_) unit_->showDialog(role); }
-    bool insertPictureFile(int l, int t, int r, int b, const QString &path) {
+    void showDialog(DialogRole role)
+    {
+        if (unit_)
+            unit_->showDialog(role);
+    }
+    bool insertPictureFile(int l, int t, int r, int b, const QString& path)
+    {
         return unit_ && unit_->insertPictureFile(l, t, r, b, path);
     }
 
@@ -48,8 +77,8 @@ private:
 class OfficeTable {
 public:
     OfficeTable() = default;
-    explicit OfficeTable(OfficeUnit *unit) : unit_(unit) {}
-    OfficeUnit *unit() const { return unit_; }
+    explicit OfficeTable(OfficeUnit* unit) : unit_(unit) { }
+    OfficeUnit* unit() const { return unit_; }
 
     bool mergeCells() { return unit_ && unit_->tableMergeCells(); }
     bool insertRow(int where) { return unit_ && unit_->tableInsertRow(where); }
@@ -61,4 +90,4 @@ private:
     QPointer<OfficeUnit> unit_;
 };
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -10,6 +10,6 @@ namespace yz::office {
 inline constexpr qint64 kMaxPictureFile = 64ll * 1024 * 1024;
 
 // The file's bytes; empty when it is missing, empty, too large or unreadable.
-QByteArray readPictureFile(const QString &path);
+QByteArray readPictureFile(const QString& path);
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -9,21 +9,23 @@
 namespace yz::office {
 
 namespace {
-QImage layoutDevice() {
+QImage layoutDevice()
+{
     QImage d(1, 1, QImage::Format_RGB32);
     const int dpm = int(std::lround(PageRenderer::kDpi / 0.0254));
     d.setDotsPerMeterX(dpm);
     d.setDotsPerMeterY(dpm);
     return d;
 }
-}  // namespace
+} // namespace
 
-PageRenderer::PageRenderer(const DocumentParts &parts) : parts_(parts), device_(layoutDevice()) {
-    const PageSetup &s = parts_.page;
+PageRenderer::PageRenderer(const DocumentParts& parts) : parts_(parts), device_(layoutDevice())
+{
+    const PageSetup& s = parts_.page;
     page_ = QSize(int(std::lround(toPixels(s.sheetWidth()))), int(std::lround(toPixels(s.sheetHeight()))));
-    body_ = QRectF(toPixels(s.marginLeft), toPixels(s.marginTop),
-                   toPixels(s.sheetWidth() - s.marginLeft - s.marginRight),
-                   toPixels(s.sheetHeight() - s.marginTop - s.marginBottom));
+    body_ =
+        QRectF(toPixels(s.marginLeft), toPixels(s.marginTop), toPixels(s.sheetWidth() - s.marginLeft - s.marginRight),
+            toPixels(s.sheetHeight() - s.marginTop - s.marginBottom));
     // The text layout works in 1/64 pixel steps; a page height on that grid
     // makes page k start exactly at k times the height, in layout and drawing.
     body_.setWidth(std::floor(body_.width() * 64) / 64);
@@ -51,40 +53,55 @@ PageRenderer::PageRenderer(const DocumentParts &parts) : parts_(parts), device_(
         QTextCursor c(layout_.get());
         c.setPosition(it->first);
         c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
-        if (c.selectedText() != number) c.insertText(number, c.charFormat());
+        if (c.selectedText() != number)
+            c.insertText(number, c.charFormat());
     }
 }
 
 PageRenderer::~PageRenderer() = default;
 
-int PageRenderer::pageCount() const { return std::max(1, layout_->pageCount()); }
-QSize PageRenderer::pageSize() const { return page_; }
-QRectF PageRenderer::bodyRect() const { return body_; }
+int PageRenderer::pageCount() const
+{
+    return std::max(1, layout_->pageCount());
+}
+QSize PageRenderer::pageSize() const
+{
+    return page_;
+}
+QRectF PageRenderer::bodyRect() const
+{
+    return body_;
+}
 
-int PageRenderer::pageOfPosition(int position) const {
+int PageRenderer::pageOfPosition(int position) const
+{
     const QTextBlock b = layout_->findBlock(position);
-    if (!b.isValid()) return 0;
+    if (!b.isValid())
+        return 0;
     const QRectF r = layout_->documentLayout()->blockBoundingRect(b);
     qreal y = r.top();
-    if (QTextLayout *tl = b.layout()) {
+    if (QTextLayout* tl = b.layout()) {
         const QTextLine line = tl->lineForTextPosition(position - b.position());
-        if (line.isValid()) y += line.y();
+        if (line.isValid())
+            y += line.y();
     }
     return std::clamp(int(y / body_.height()), 0, pageCount() - 1);
 }
 
-void PageRenderer::paintBand(QPainter *p, const QString &html, int pageNumber, bool top) const {
-    if (html.isEmpty()) return;
+void PageRenderer::paintBand(QPainter* p, const QString& html, int pageNumber, bool top) const
+{
+    if (html.isEmpty())
+        return;
     OfficeTextDocument band(parts_.store);
     band.setHtml(html);
     clampLayoutValues(&band);
     fillPageFields(&band, pageNumber);
-    band.documentLayout()->setPaintDevice(const_cast<QImage *>(&device_));
+    band.documentLayout()->setPaintDevice(const_cast<QImage*>(&device_));
     band.setDocumentMargin(0);
     band.setTextWidth(body_.width());
     const qreal h = band.size().height();
-    const qreal y = top ? toPixels(parts_.page.headerDistance)
-                        : page_.height() - toPixels(parts_.page.footerDistance) - h;
+    const qreal y =
+        top ? toPixels(parts_.page.headerDistance) : page_.height() - toPixels(parts_.page.footerDistance) - h;
     p->save();
     p->translate(body_.left(), y);
     QAbstractTextDocumentLayout::PaintContext ctx;
@@ -94,12 +111,13 @@ void PageRenderer::paintBand(QPainter *p, const QString &html, int pageNumber, b
     p->restore();
 }
 
-void PageRenderer::paintPage(QPainter *p, int index) const {
+void PageRenderer::paintPage(QPainter* p, int index) const
+{
     const QRectF sheet(QPointF(0, 0), QSizeF(page_));
     p->save();
     p->setClipRect(sheet);
 
-    const Background &bg = parts_.background;
+    const Background& bg = parts_.background;
     if (bg.mode != Background::None && parts_.store) {
         const QImage img = parts_.store->image(bg.resource);
         if (!img.isNull()) {
@@ -110,7 +128,7 @@ void PageRenderer::paintPage(QPainter *p, int index) const {
         }
     }
 
-    const Watermark &wm = parts_.watermark;
+    const Watermark& wm = parts_.watermark;
     if (wm.kind == Watermark::Text) {
         p->save();
         p->translate(sheet.center());
@@ -154,11 +172,13 @@ void PageRenderer::paintPage(QPainter *p, int index) const {
     p->restore();
 }
 
-QSize PageRenderer::scaledPageSize(qreal scale) const {
+QSize PageRenderer::scaledPageSize(qreal scale) const
+{
     return QSize(int(std::lround(page_.width() * scale)), int(std::lround(page_.height() * scale)));
 }
 
-QImage PageRenderer::renderPage(int index, qreal scale) const {
+QImage PageRenderer::renderPage(int index, qreal scale) const
+{
     QImage img(scaledPageSize(scale), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -169,4 +189,4 @@ QImage PageRenderer::renderPage(int index, qreal scale) const {
     return img;
 }
 
-}  // namespace yz::office
+} // namespace yz::office

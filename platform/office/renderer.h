@@ -14,7 +14,7 @@
 namespace yz::office {
 
 struct DocumentParts {
-    const OfficeTextDocument *body = nullptr;
+    const OfficeTextDocument* body = nullptr;
     PageSetup page;
     QString headerHtml, footerHtml;
     Watermark watermark;
@@ -27,31 +27,31 @@ public:
     static constexpr qreal kDpi = 96.0;
     static qreal toPixels(qint32 mm100) { return mm100 / 2540.0 * kDpi; }
 
-    explicit PageRenderer(const DocumentParts &parts);
+    explicit PageRenderer(const DocumentParts& parts);
     ~PageRenderer();
 
     int pageCount() const;
-    QSize pageSize() const;        // whole sheet, pixels at 96 dpi
+    QSize pageSize() const; // whole sheet, pixels at 96 dpi
     QSize scaledPageSize(qreal scale) const;
     QRectF bodyRect() const;
     // Draws page `index` (0-based) in 96-dpi sheet coordinates; scale the
     // painter beforehand for other devices. The sheet is not filled first.
-    void paintPage(QPainter *p, int index) const;
+    void paintPage(QPainter* p, int index) const;
     // Page on white at `scale` (1.0 = 96 dpi).
     QImage renderPage(int index, qreal scale = 1.0) const;
     // 0-based page that holds a document position.
     int pageOfPosition(int position) const;
     // The laid-out copy (page fields filled in).
-    const QTextDocument *layoutDocument() const { return layout_.get(); }
+    const QTextDocument* layoutDocument() const { return layout_.get(); }
 
 private:
-    void paintBand(QPainter *p, const QString &html, int pageNumber, bool top) const;
+    void paintBand(QPainter* p, const QString& html, int pageNumber, bool top) const;
 
     DocumentParts parts_;
-    QImage device_;  // fixes the layout resolution
+    QImage device_; // fixes the layout resolution
     std::unique_ptr<OfficeTextDocument> layout_;
     QRectF body_;
     QSize page_;
 };
 
-}  // namespace yz::office
+} // namespace yz::office

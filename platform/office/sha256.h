@@ -8,9 +8,9 @@
 namespace yz::office {
 
 // The 32-byte digest.
-QByteArray sha256(const QByteArray &bytes);
+QByteArray sha256(const QByteArray& bytes);
 // The digest by the portable implementation alone (to compare with).
-QByteArray sha256Portable(const QByteArray &bytes);
+QByteArray sha256Portable(const QByteArray& bytes);
 bool sha256UsesCpuInstructions();
 
-}  // namespace yz::office
+} // namespace yz::office

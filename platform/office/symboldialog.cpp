@@ -11,18 +11,20 @@ using namespace yz::gui;
 
 namespace {
 
-WindowSpec symbolSpec() {
+WindowSpec symbolSpec()
+{
     WindowSpec s = windowSpec(QStringLiteral("OfficeSymbolDialog"), QStringLiteral("特殊符号"), 360, 320);
     s.units.push_back(unitSpec(QStringLiteral("符号列表"), unit_types::ListBox, 12, 12, 336, 256, {},
-                               {{QStringLiteral("items"), officeSymbols()}, {QStringLiteral("selection"), 0}}));
+        {{QStringLiteral("items"), officeSymbols()}, {QStringLiteral("selection"), 0}}));
     okCancel(s);
     return s;
 }
 
-void bindSymbol(Window &w, const Answer<QString> &out) {
+void bindSymbol(Window& w, const Answer<QString>& out)
+{
     w.on(Event::Created, [&w] {
         // Symbols read best as a grid.
-        if (auto *list = qobject_cast<QListWidget *>(w.unit(QStringLiteral("符号列表")).widget())) {
+        if (auto* list = qobject_cast<QListWidget*>(w.unit(QStringLiteral("符号列表")).widget())) {
             list->setViewMode(QListView::IconMode);
             list->setGridSize(QSize(36, 32));
             list->setMovement(QListView::Static);
@@ -33,7 +35,8 @@ void bindSymbol(Window &w, const Answer<QString> &out) {
     });
     auto take = [&w, out] {
         const int i = w.unit(QStringLiteral("符号列表")).selection();
-        if (i < 0) return;
+        if (i < 0)
+            return;
         *out = w.unit(QStringLiteral("符号列表")).itemText(i);
         destroyWindow(w);
     };
@@ -42,10 +45,16 @@ void bindSymbol(Window &w, const Answer<QString> &out) {
     bindCancel(w);
 }
 
-}  // namespace
+} // namespace
 
-void registerSymbolDialog() { registerDialog<QString>(symbolSpec(), bindSymbol); }
+void registerSymbolDialog()
+{
+    registerDialog<QString>(symbolSpec(), bindSymbol);
+}
 
-std::optional<QString> askSymbol() { return ask<QString>(symbolSpec(), bindSymbol); }
+std::optional<QString> askSymbol()
+{
+    return ask<QString>(symbolSpec(), bindSymbol);
+}
 
-}  // namespace yz::office::dialogs
+} // namespace yz::office::dialogs

@@ -7,13 +7,15 @@ using namespace yz::gui;
 
 namespace {
 
-WindowSpec tableSpec(bool properties) {
-    WindowSpec s = properties ? windowSpec(QStringLiteral("OfficeTablePropertiesDialog"), QStringLiteral("表格属性"), 300, 230)
-                              : windowSpec(QStringLiteral("OfficeTableDialog"), QStringLiteral("插入表格"), 300, 230);
+WindowSpec tableSpec(bool properties)
+{
+    WindowSpec s = properties
+        ? windowSpec(QStringLiteral("OfficeTablePropertiesDialog"), QStringLiteral("表格属性"), 300, 230)
+        : windowSpec(QStringLiteral("OfficeTableDialog"), QStringLiteral("插入表格"), 300, 230);
     const QString labels[] = {QStringLiteral("行数:"), QStringLiteral("列数:"), QStringLiteral("边框:"),
-                              QStringLiteral("单元格边距:"), QStringLiteral("宽度(%):")};
+        QStringLiteral("单元格边距:"), QStringLiteral("宽度(%):")};
     const QString boxes[] = {QStringLiteral("行数框"), QStringLiteral("列数框"), QStringLiteral("边框框"),
-                             QStringLiteral("边距框"), QStringLiteral("宽度框")};
+        QStringLiteral("边距框"), QStringLiteral("宽度框")};
     for (int i = 0; i < 5; ++i) {
         s.units.push_back(label(QStringLiteral("标签%1").arg(i + 1), 16, 16 + i * 32, 100, labels[i]));
         s.units.push_back(number(boxes[i], 130, 14 + i * 32));
@@ -22,7 +24,8 @@ WindowSpec tableSpec(bool properties) {
     return s;
 }
 
-void bindTable(Window &w, bool properties, const TableSpec &t, const Answer<TableSpec> &out) {
+void bindTable(Window& w, bool properties, const TableSpec& t, const Answer<TableSpec>& out)
+{
     w.on(Event::Created, [&w, properties, t] {
         w.unit(QStringLiteral("行数框")).setText(QString::number(t.rows));
         w.unit(QStringLiteral("列数框")).setText(QString::number(t.columns));
@@ -34,28 +37,28 @@ void bindTable(Window &w, bool properties, const TableSpec &t, const Answer<Tabl
     });
     w.on(QStringLiteral("确定按钮"), Event::Clicked, [&w, t, out] {
         *out = TableSpec{numberOf(w, QStringLiteral("行数框"), 1, 100, t.rows),
-                         numberOf(w, QStringLiteral("列数框"), 1, 63, t.columns),
-                         numberOf(w, QStringLiteral("边框框"), 0, 10, t.border),
-                         numberOf(w, QStringLiteral("边距框"), 0, 50, t.padding),
-                         numberOf(w, QStringLiteral("宽度框"), 10, 100, t.widthPercent)};
+            numberOf(w, QStringLiteral("列数框"), 1, 63, t.columns),
+            numberOf(w, QStringLiteral("边框框"), 0, 10, t.border),
+            numberOf(w, QStringLiteral("边距框"), 0, 50, t.padding),
+            numberOf(w, QStringLiteral("宽度框"), 10, 100, t.widthPercent)};
         destroyWindow(w);
     });
     bindCancel(w);
 }
 
-}  // namespace
+} // namespace
 
-void registerTableDialogs() {
+void registerTableDialogs()
+{
     for (bool properties : {false, true})
-        registerDialog<TableSpec>(tableSpec(properties), [properties](Window &w, const Answer<TableSpec> &out) {
-            bindTable(w, properties, TableSpec{}, out);
-        });
+        registerDialog<TableSpec>(tableSpec(properties),
+            [properties](Window& w, const Answer<TableSpec>& out) { bindTable(w, properties, TableSpec{}, out); });
 }
 
-std::optional<TableSpec> askTable(bool properties, const TableSpec &current) {
-    return ask<TableSpec>(tableSpec(properties), [properties, current](Window &w, const Answer<TableSpec> &out) {
-        bindTable(w, properties, current, out);
-    });
+std::optional<TableSpec> askTable(bool properties, const TableSpec& current)
+{
+    return ask<TableSpec>(tableSpec(properties),
+        [properties, current](Window& w, const Answer<TableSpec>& out) { bindTable(w, properties, current, out); });
 }
 
-}  // namespace yz::office::dialogs
+} // namespace yz::office::dialogs

@@ -14,60 +14,60 @@ class QTextFrame;
 namespace yz::office {
 
 // Anchor that marks a page-number field; drawn as the number of its page.
-inline constexpr const char *kPageFieldHref = "yzfield:page";
+inline constexpr const char* kPageFieldHref = "yzfield:page";
 
 class OfficeTextDocument : public QTextDocument {
     Q_OBJECT
 public:
-    explicit OfficeTextDocument(ResourceStorePtr store, QObject *parent = nullptr);
-    const ResourceStorePtr &store() const { return store_; }
+    explicit OfficeTextDocument(ResourceStorePtr store, QObject* parent = nullptr);
+    const ResourceStorePtr& store() const { return store_; }
 
     // Copy of the content onto a fresh document sharing the same pictures.
-    OfficeTextDocument *cloneContent(QObject *parent = nullptr) const;
+    OfficeTextDocument* cloneContent(QObject* parent = nullptr) const;
 
 protected:
-    QVariant loadResource(int type, const QUrl &name) override;
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     ResourceStorePtr store_;
 };
 
 // Fixed fonts and options every document gets, so toHtml() is machine independent.
-void configureDocument(QTextDocument *doc);
+void configureDocument(QTextDocument* doc);
 
 // Picture names the document refers to.
-QSet<QString> referencedPictures(const QTextDocument *doc);
+QSet<QString> referencedPictures(const QTextDocument* doc);
 // Pictures and embedded files the document refers to.
-QSet<QString> referencedResources(const QTextDocument *doc);
+QSet<QString> referencedResources(const QTextDocument* doc);
 // An embedded file is an anchor "<resource name>#<file name>" around its glyph.
-QString attachmentHref(const QString &resource, const QString &fileName);
-bool parseAttachmentHref(const QString &href, QString *resource, QString *fileName);
+QString attachmentHref(const QString& resource, const QString& fileName);
+bool parseAttachmentHref(const QString& href, QString* resource, QString* fileName);
 // Picture names that are not resources of the store.
-bool allPicturesKnown(const QTextDocument *doc, const ResourceStore &store);
+bool allPicturesKnown(const QTextDocument* doc, const ResourceStore& store);
 // Qt's table layout time grows steeply with nesting: deeper tables, or
 // pictures larger than this, would let one document stall the program. The
 // editor never builds a document past these limits, so none it saved is refused.
 inline constexpr int kMaxTableDepth = 6;
 inline constexpr int kMaxPictureSide = 16384;
 // Nesting depth of the table the cursor is in (0 = not in a table).
-int tableDepth(const QTextCursor &c);
+int tableDepth(const QTextCursor& c);
 // Deepest nesting of tables below a frame.
-int deepestTable(const QTextFrame *frame);
-bool withinLayoutLimits(const QTextDocument *doc);
+int deepestTable(const QTextFrame* frame);
+bool withinLayoutLimits(const QTextDocument* doc);
 // Both checks above at once over the document's formats rather than its text:
 // for a document just built from a byte image's body, whose formats are all
 // ones its text uses, this is as strict and much faster on long texts.
-bool formatsAcceptable(const QTextDocument *doc, const ResourceStore &store);
+bool formatsAcceptable(const QTextDocument* doc, const ResourceStore& store);
 // Brings table, cell and frame spacings into a range Qt's layout can handle
 // (some huge values make it loop forever); true when something changed.
-bool clampLayoutValues(QTextDocument *doc);
+bool clampLayoutValues(QTextDocument* doc);
 
 // Drops every picture whose name is not a resource of the store (pasted HTML).
-void dropForeignPictures(QTextDocument *doc, const ResourceStore &store);
+void dropForeignPictures(QTextDocument* doc, const ResourceStore& store);
 // Format of a page-number field typed with `base`: looks like the text
 // around it, not like a link.
-QTextCharFormat pageFieldFormat(const QTextCharFormat &base);
+QTextCharFormat pageFieldFormat(const QTextCharFormat& base);
 // Replaces the text of page-number fields with the given number.
-void fillPageFields(QTextDocument *doc, int pageNumber);
+void fillPageFields(QTextDocument* doc, int pageNumber);
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -27,17 +27,21 @@ namespace {
 
 constexpr qint64 kMaxExportImageBytes = 512ll * 1024 * 1024;
 
-void collectNames(const QString &html, QSet<QString> &names) {
+void collectNames(const QString& html, QSet<QString>& names)
+{
     static const QRegularExpression re(QStringLiteral("yzres:[0-9a-f]{64}\\.[a-z]+"));
-    for (auto it = re.globalMatch(html); it.hasNext();) names.insert(it.next().captured());
+    for (auto it = re.globalMatch(html); it.hasNext();)
+        names.insert(it.next().captured());
 }
 
-bool allWhite(const QImage &img) {
+bool allWhite(const QImage& img)
+{
     const QImage a = img.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < a.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb* row = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            if (qAlpha(row[x]) != 0 && (row[x] | 0xff000000u) != 0xffffffffu) return false;
+            if (qAlpha(row[x]) != 0 && (row[x] | 0xff000000u) != 0xffffffffu)
+                return false;
     }
     return true;
 }
@@ -45,46 +49,59 @@ bool allWhite(const QImage &img) {
 // Qt's HTML import adds a few defaults of its own (link colours, table
 // margins), so an export is stable only after one import: images are written
 // in that settled form.
-QString settledHtml(const QString &html, const ResourceStorePtr &store) {
+QString settledHtml(const QString& html, const ResourceStorePtr& store)
+{
     OfficeTextDocument scratch(store);
     scratch.setHtml(html);
     return scratch.toHtml();
 }
 
 // A loaded header or footer in the form the renderer can lay out safely.
-QString settledBand(const QString &html, const ResourceStorePtr &store) {
-    if (html.isEmpty()) return html;
+QString settledBand(const QString& html, const ResourceStorePtr& store)
+{
+    if (html.isEmpty())
+        return html;
     OfficeTextDocument probe(store);
     probe.setHtml(html);
-    if (!clampLayoutValues(&probe)) return html;
+    if (!clampLayoutValues(&probe))
+        return html;
     return settledHtml(probe.toHtml(), store);
 }
 
 // Header or footer HTML is accepted only when it names no outside picture.
-bool bandAcceptable(const QString &html, const ResourceStorePtr &store) {
-    if (html.isEmpty()) return true;
+bool bandAcceptable(const QString& html, const ResourceStorePtr& store)
+{
+    if (html.isEmpty())
+        return true;
     OfficeTextDocument probe(store);
     probe.setHtml(html);
     return allPicturesKnown(&probe, *store) && withinLayoutLimits(&probe);
 }
 
-}  // namespace
+} // namespace
 
-OfficeUnit::OfficeUnit(bool withView, QWidget *viewParent) {
-    if (withView) view_ = new OfficeEditor(this, viewParent);
+OfficeUnit::OfficeUnit(bool withView, QWidget* viewParent)
+{
+    if (withView)
+        view_ = new OfficeEditor(this, viewParent);
     newDocument();
 }
 
-OfficeUnit::~OfficeUnit() {
+OfficeUnit::~OfficeUnit()
+{
     if (view_) {
         view_->setDocument(nullptr);
         delete view_.data();
     }
 }
 
-QWidget *OfficeUnit::dialogParent() const { return view_ ? view_->window() : nullptr; }
+QWidget* OfficeUnit::dialogParent() const
+{
+    return view_ ? view_->window() : nullptr;
+}
 
-void OfficeUnit::install(std::unique_ptr<OfficeTextDocument> doc, ResourceStorePtr store) {
+void OfficeUnit::install(std::unique_ptr<OfficeTextDocument> doc, ResourceStorePtr store)
+{
     store_ = std::move(store);
     doc->clearUndoRedoStacks();
     doc->setModified(false);
@@ -93,36 +110,42 @@ void OfficeUnit::install(std::unique_ptr<OfficeTextDocument> doc, ResourceStoreP
     canonicalValid_ = false;
     connect(body_.get(), &QTextDocument::contentsChanged, this, [this] { canonicalValid_ = false; });
     cursor_ = QTextCursor(body_.get());
-    if (view_) view_->setDocument(body_.get());
+    if (view_)
+        view_->setDocument(body_.get());
     applyViewState();
     revisionAtLoad_ = revision_;
     emit documentReplaced();
 }
 
-void OfficeUnit::applyViewState() {
-    if (!view_) return;
+void OfficeUnit::applyViewState()
+{
+    if (!view_)
+        return;
     view_->setReadOnly(readOnly_ || !has_);
     // Lines break in the editor where they break on paper. Each of these
     // setters lays the whole document out again, so only a change is set.
-    const int wrap = int(PageRenderer::toPixels(page_.sheetWidth() - page_.marginLeft - page_.marginRight) +
-                         2 * body_->documentMargin());
-    if (view_->lineWrapMode() != QTextEdit::FixedPixelWidth) view_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    if (view_->lineWrapColumnOrWidth() != wrap) view_->setLineWrapColumnOrWidth(wrap);
-    view_->showBackground(has_ && background_.mode != Background::None ? store_->image(background_.resource)
-                                                                        : QImage(),
-                          background_.mode == Background::Stretch);
+    const int wrap = int(PageRenderer::toPixels(page_.sheetWidth() - page_.marginLeft - page_.marginRight)
+        + 2 * body_->documentMargin());
+    if (view_->lineWrapMode() != QTextEdit::FixedPixelWidth)
+        view_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    if (view_->lineWrapColumnOrWidth() != wrap)
+        view_->setLineWrapColumnOrWidth(wrap);
+    view_->showBackground(has_ && background_.mode != Background::None ? store_->image(background_.resource) : QImage(),
+        background_.mode == Background::Stretch);
     view_->showWatermark(has_ ? watermark_ : Watermark{},
-                         has_ && watermark_.kind == Watermark::Picture ? store_->image(watermark_.resource) : QImage());
+        has_ && watermark_.kind == Watermark::Picture ? store_->image(watermark_.resource) : QImage());
 }
 
-void OfficeUnit::setReadOnly(bool ro) {
+void OfficeUnit::setReadOnly(bool ro)
+{
     readOnly_ = ro;
     applyViewState();
 }
 
 // ---- byte image -------------------------------------------------------------
 
-DocumentParts OfficeUnit::parts() const {
+DocumentParts OfficeUnit::parts() const
+{
     DocumentParts p;
     p.body = body_.get();
     p.page = page_;
@@ -134,11 +157,14 @@ DocumentParts OfficeUnit::parts() const {
     return p;
 }
 
-QByteArray OfficeUnit::canonicalBytes() const {
-    if (!has_) return {};
+QByteArray OfficeUnit::canonicalBytes() const
+{
+    if (!has_)
+        return {};
     // Saving and the change test ask for the image again and again; it is
     // made anew only after a change. The body's revision backs up its signal.
-    if (canonicalValid_ && canonicalBodyRevision_ == body_->revision()) return canonical_;
+    if (canonicalValid_ && canonicalBodyRevision_ == body_->revision())
+        return canonical_;
     DocImage img;
     img.page = page_;
     QSet<QString> names;
@@ -149,12 +175,16 @@ QByteArray OfficeUnit::canonicalBytes() const {
     img.background = background_;
     collectNames(header_, names);
     collectNames(footer_, names);
-    if (watermark_.kind == Watermark::Picture) names.insert(watermark_.resource);
-    if (background_.mode != Background::None) names.insert(background_.resource);
-    for (const QString &n : std::as_const(names)) {
-        if (!store_->contains(n)) continue;
+    if (watermark_.kind == Watermark::Picture)
+        names.insert(watermark_.resource);
+    if (background_.mode != Background::None)
+        names.insert(background_.resource);
+    for (const QString& n : std::as_const(names)) {
+        if (!store_->contains(n))
+            continue;
         img.resources.insert(n, store_->bytes(n));
-        if (!storedAsIs(n)) img.packed.insert(n, store_->packed(n));
+        if (!storedAsIs(n))
+            img.packed.insert(n, store_->packed(n));
     }
     canonical_ = serializeImage(img);
     canonicalValid_ = true;
@@ -162,13 +192,17 @@ QByteArray OfficeUnit::canonicalBytes() const {
     return canonical_;
 }
 
-QByteArray OfficeUnit::documentBytes() const {
-    if (!has_) return {};
-    if (!body_->isModified() && revision_ == revisionAtLoad_) return loadedBytes_;
+QByteArray OfficeUnit::documentBytes() const
+{
+    if (!has_)
+        return {};
+    if (!body_->isModified() && revision_ == revisionAtLoad_)
+        return loadedBytes_;
     return canonicalBytes();
 }
 
-bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
+bool OfficeUnit::loadDocumentBytes(const QByteArray& bytes)
+{
     auto store = std::make_shared<ResourceStore>();
     DocImage img;
     bool ok = bytes.isEmpty() || parseImage(bytes, img, *store);
@@ -185,8 +219,7 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
         img.footerHtml = settledBand(img.footerHtml, store);
         const bool bodyOk = img.version == 1 ? allPicturesKnown(doc.get(), *store) && withinLayoutLimits(doc.get())
                                              : formatsAcceptable(doc.get(), *store);
-        ok = bodyOk &&
-             bandAcceptable(img.headerHtml, store) && bandAcceptable(img.footerHtml, store);
+        ok = bodyOk && bandAcceptable(img.headerHtml, store) && bandAcceptable(img.footerHtml, store);
     }
     if (!ok || bytes.isEmpty()) {
         img = DocImage{};
@@ -204,7 +237,8 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray &bytes) {
     return ok;
 }
 
-void OfficeUnit::resetToBlank(bool hasDocument) {
+void OfficeUnit::resetToBlank(bool hasDocument)
+{
     has_ = hasDocument;
     page_ = PageSetup{};
     header_.clear();
@@ -215,37 +249,47 @@ void OfficeUnit::resetToBlank(bool hasDocument) {
     install(std::make_unique<OfficeTextDocument>(store), store);
 }
 
-void OfficeUnit::newDocument() {
+void OfficeUnit::newDocument()
+{
     resetToBlank(true);
     loadedBytes_ = canonicalBytes();
 }
 
-void OfficeUnit::closeDocument() {
+void OfficeUnit::closeDocument()
+{
     resetToBlank(false);
     loadedBytes_.clear();
 }
 
 // ---- cursor -----------------------------------------------------------------
 
-QTextCursor OfficeUnit::textCursor() const { return view_ ? view_->textCursor() : cursor_; }
+QTextCursor OfficeUnit::textCursor() const
+{
+    return view_ ? view_->textCursor() : cursor_;
+}
 
-void OfficeUnit::setTextCursor(const QTextCursor &c) {
+void OfficeUnit::setTextCursor(const QTextCursor& c)
+{
     if (view_)
         view_->setTextCursor(c);
     else
         cursor_ = c;
 }
 
-void OfficeUnit::undo() {
-    if (!has_) return;
+void OfficeUnit::undo()
+{
+    if (!has_)
+        return;
     if (view_)
         view_->undo();
     else
         body_->undo(&cursor_);
 }
 
-void OfficeUnit::insertText(const QString &text) {
-    if (!has_ || readOnly_ || text.isEmpty()) return;
+void OfficeUnit::insertText(const QString& text)
+{
+    if (!has_ || readOnly_ || text.isEmpty())
+        return;
     QTextCursor c = textCursor();
     // Never replace a selection: the text goes after it.
     c.setPosition(c.selectionEnd());
@@ -255,13 +299,16 @@ void OfficeUnit::insertText(const QString &text) {
     setTextCursor(c);
 }
 
-void OfficeUnit::insertTime() {
+void OfficeUnit::insertTime()
+{
     const QDateTime now = now_ ? now_() : QDateTime::currentDateTime();
     insertText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
-void OfficeUnit::insertPageNumber() {
-    if (!has_ || readOnly_) return;
+void OfficeUnit::insertPageNumber()
+{
+    if (!has_ || readOnly_)
+        return;
     QTextCursor c = textCursor();
     const QTextCharFormat plain = c.charFormat();
     const int page = PageRenderer(parts()).pageOfPosition(c.position()) + 1;
@@ -271,16 +318,22 @@ void OfficeUnit::insertPageNumber() {
     after.setAnchorHref(QString());
     c.setCharFormat(after);
     setTextCursor(c);
-    if (view_) view_->setCurrentCharFormat(after);
+    if (view_)
+        view_->setCurrentCharFormat(after);
 }
 
-void OfficeUnit::symbolDialog() {
-    if (!has_ || readOnly_) return;
-    if (auto s = officeDialogs().symbol(dialogParent())) insertText(*s);
+void OfficeUnit::symbolDialog()
+{
+    if (!has_ || readOnly_)
+        return;
+    if (auto s = officeDialogs().symbol(dialogParent()))
+        insertText(*s);
 }
 
-void OfficeUnit::selectAll() {
-    if (!has_) return;
+void OfficeUnit::selectAll()
+{
+    if (!has_)
+        return;
     QTextCursor c(body_.get());
     c.select(QTextCursor::Document);
     setTextCursor(c);
@@ -288,16 +341,18 @@ void OfficeUnit::selectAll() {
 
 // ---- printing and pages -----------------------------------------------------
 
-static void setUpPrinter(QPrinter &printer, const PageSetup &page) {
+static void setUpPrinter(QPrinter& printer, const PageSetup& page)
+{
     printer.setFullPage(true);
     const QPageSize size(QSizeF(page.width / 100.0, page.height / 100.0), QPageSize::Millimeter);
-    printer.setPageLayout(QPageLayout(size, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(
+        QPageLayout(size, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     printer.setDocName(QStringLiteral("文档"));
 }
 
 // Every page, or the printer's chosen range; false when the printer could not be opened.
-static bool printParts(const DocumentParts &parts, QPrinter &printer) {
+static bool printParts(const DocumentParts& parts, QPrinter& printer)
+{
     const PageRenderer r(parts);
     const int count = r.pageCount();
     int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
@@ -305,10 +360,12 @@ static bool printParts(const DocumentParts &parts, QPrinter &printer) {
     from = std::clamp(from, 1, count);
     to = std::clamp(to, from, count);
     QPainter p;
-    if (!p.begin(&printer)) return false;
+    if (!p.begin(&printer))
+        return false;
     const qreal s = printer.resolution() / PageRenderer::kDpi;
     for (int i = from - 1; i < to; ++i) {
-        if (i != from - 1) printer.newPage();
+        if (i != from - 1)
+            printer.newPage();
         p.save();
         p.scale(s, s);
         r.paintPage(&p, i);
@@ -317,21 +374,28 @@ static bool printParts(const DocumentParts &parts, QPrinter &printer) {
     return p.end();
 }
 
-bool OfficeUnit::printTo(QPrinter &printer) const {
-    if (!has_) return false;
+bool OfficeUnit::printTo(QPrinter& printer) const
+{
+    if (!has_)
+        return false;
     return printParts(parts(), printer);
 }
 
-void OfficeUnit::print(bool withDialog) {
-    if (!has_) return;
+void OfficeUnit::print(bool withDialog)
+{
+    if (!has_)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, page_);
-    if (withDialog && !printService().askPrinter(printer, dialogParent())) return;
+    if (withDialog && !printService().askPrinter(printer, dialogParent()))
+        return;
     printTo(printer);
 }
 
-void OfficeUnit::printWithTextAtCursor(const QString &text, bool withDialog) {
-    if (!has_) return;
+void OfficeUnit::printWithTextAtCursor(const QString& text, bool withDialog)
+{
+    if (!has_)
+        return;
     std::unique_ptr<OfficeTextDocument> copy(body_->cloneContent());
     QTextCursor c(copy.get());
     c.setPosition(std::clamp(textCursor().selectionEnd(), 0, copy->characterCount() - 1));
@@ -344,7 +408,8 @@ void OfficeUnit::printWithTextAtCursor(const QString &text, bool withDialog) {
     for (QTextBlock b = copy->findBlockByNumber(firstBlock + 1); b.isValid() && b.blockNumber() <= c.blockNumber();
          b = b.next()) {
         QTextBlockFormat f = b.blockFormat();
-        if (!(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) continue;
+        if (!(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
         f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(b).setBlockFormat(f);
     }
@@ -352,21 +417,29 @@ void OfficeUnit::printWithTextAtCursor(const QString &text, bool withDialog) {
     withText.body = copy.get();
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, page_);
-    if (withDialog && !printService().askPrinter(printer, dialogParent())) return;
+    if (withDialog && !printService().askPrinter(printer, dialogParent()))
+        return;
     printParts(withText, printer);
 }
 
-void OfficeUnit::printPreview() {
-    if (!has_) return;
+void OfficeUnit::printPreview()
+{
+    if (!has_)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, page_);
-    printService().preview(printer, dialogParent(), [this](QPrinter *p) { printTo(*p); });
+    printService().preview(printer, dialogParent(), [this](QPrinter* p) { printTo(*p); });
 }
 
-int OfficeUnit::pageCount() const { return has_ ? PageRenderer(parts()).pageCount() : 0; }
+int OfficeUnit::pageCount() const
+{
+    return has_ ? PageRenderer(parts()).pageCount() : 0;
+}
 
-bool OfficeUnit::savePagesAsPicture(const QString &path, int pages, int scalePercent, bool gaps) const {
-    if (!has_ || path.isEmpty() || pages < 1) return false;
+bool OfficeUnit::savePagesAsPicture(const QString& path, int pages, int scalePercent, bool gaps) const
+{
+    if (!has_ || path.isEmpty() || pages < 1)
+        return false;
     const PageRenderer r(parts());
     const int n = std::min(pages, r.pageCount());
     const qreal scale = std::clamp(scalePercent, 10, 400) / 100.0;
@@ -375,7 +448,8 @@ bool OfficeUnit::savePagesAsPicture(const QString &path, int pages, int scalePer
     const int pageH = one.height() + gap;
     auto page = [&](int i) {
         QImage img = r.renderPage(i, scale);
-        if (!gap) return img;
+        if (!gap)
+            return img;
         QImage withGap(one.width(), pageH, QImage::Format_RGB32);
         withGap.fill(QColor(0x80, 0x80, 0x80));
         QPainter(&withGap).drawImage(0, 0, img);
@@ -383,25 +457,34 @@ bool OfficeUnit::savePagesAsPicture(const QString &path, int pages, int scalePer
     };
 
     // Pages are drawn one at a time; even one must stay a sane allocation.
-    if (qint64(one.width()) * pageH * 4 > kMaxExportImageBytes) return false;
+    if (qint64(one.width()) * pageH * 4 > kMaxExportImageBytes)
+        return false;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty() || suffix == QLatin1String("bmp")) return writeStackedBmp(path, one.width(), pageH, n, page);
-    if (suffix == QLatin1String("png")) return writeStackedPng(path, one.width(), pageH, n, page);
+    if (suffix.isEmpty() || suffix == QLatin1String("bmp"))
+        return writeStackedBmp(path, one.width(), pageH, n, page);
+    if (suffix == QLatin1String("png"))
+        return writeStackedPng(path, one.width(), pageH, n, page);
 
     const QByteArray fmt = suffix.toLatin1();
-    if (!QImageWriter::supportedImageFormats().contains(fmt)) return false;
+    if (!QImageWriter::supportedImageFormats().contains(fmt))
+        return false;
     const qint64 bytes = qint64(one.width()) * pageH * n * 4;
-    if (bytes > kMaxExportImageBytes || qint64(pageH) * n > 32767 * 4) return false;
+    if (bytes > kMaxExportImageBytes || qint64(pageH) * n > 32767 * 4)
+        return false;
     QImage all(one.width(), pageH * n, QImage::Format_RGB32);
-    if (all.isNull()) return false;
+    if (all.isNull())
+        return false;
     {
         QPainter p(&all);
-        for (int i = 0; i < n; ++i) p.drawImage(0, i * pageH, page(i));
+        for (int i = 0; i < n; ++i)
+            p.drawImage(0, i * pageH, page(i));
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
     QImageWriter w(&out, fmt);
-    if (!w.write(all)) return false;
+    if (!w.write(all))
+        return false;
     return out.commit();
 }
 
@@ -409,13 +492,18 @@ bool OfficeUnit::savePagesAsPicture(const QString &path, int pages, int scalePer
 
 class PartsUndoItem final : public QAbstractUndoItem {
 public:
-    PartsUndoItem(OfficeUnit *unit, OfficeUnit::PartsState before, OfficeUnit::PartsState after)
-        : unit_(unit), before_(std::move(before)), after_(std::move(after)) {}
-    void undo() override {
-        if (unit_) unit_->restoreParts(before_);
+    PartsUndoItem(OfficeUnit* unit, OfficeUnit::PartsState before, OfficeUnit::PartsState after)
+        : unit_(unit), before_(std::move(before)), after_(std::move(after))
+    { }
+    void undo() override
+    {
+        if (unit_)
+            unit_->restoreParts(before_);
     }
-    void redo() override {
-        if (unit_) unit_->restoreParts(after_);
+    void redo() override
+    {
+        if (unit_)
+            unit_->restoreParts(after_);
     }
 
 private:
@@ -423,11 +511,13 @@ private:
     OfficeUnit::PartsState before_, after_;
 };
 
-OfficeUnit::PartsState OfficeUnit::partsState() const {
+OfficeUnit::PartsState OfficeUnit::partsState() const
+{
     return PartsState{page_, header_, footer_, watermark_, background_, revision_};
 }
 
-void OfficeUnit::restoreParts(const PartsState &state) {
+void OfficeUnit::restoreParts(const PartsState& state)
+{
     page_ = state.page;
     header_ = state.header;
     footer_ = state.footer;
@@ -439,12 +529,15 @@ void OfficeUnit::restoreParts(const PartsState &state) {
     applyViewState();
 }
 
-void OfficeUnit::recordPartsChange(const PartsState &before) {
+void OfficeUnit::recordPartsChange(const PartsState& before)
+{
     body_->appendUndoItem(new PartsUndoItem(this, before, partsState()));
 }
 
-void OfficeUnit::setPageSetup(const PageSetup &page) {
-    if (!has_ || !page.valid() || page == page_) return;
+void OfficeUnit::setPageSetup(const PageSetup& page)
+{
+    if (!has_ || !page.valid() || page == page_)
+        return;
     const PartsState before = partsState();
     page_ = page;
     touch();
@@ -454,8 +547,10 @@ void OfficeUnit::setPageSetup(const PageSetup &page) {
 
 // A header or footer as given by its dialog: pictures that are not the
 // document's own are dropped; empty text means none.
-static QString cleanBand(const QString &html, const ResourceStorePtr &store) {
-    if (html.isEmpty()) return {};
+static QString cleanBand(const QString& html, const ResourceStorePtr& store)
+{
+    if (html.isEmpty())
+        return {};
     OfficeTextDocument probe(store);
     probe.setHtml(html);
     dropForeignPictures(&probe, *store);
@@ -465,43 +560,70 @@ static QString cleanBand(const QString &html, const ResourceStorePtr &store) {
         probe.clear();
         QTextCursor(&probe).insertText(text);
     }
-    if (probe.toPlainText().trimmed().isEmpty() && referencedPictures(&probe).isEmpty()) return {};
+    if (probe.toPlainText().trimmed().isEmpty() && referencedPictures(&probe).isEmpty())
+        return {};
     return settledHtml(probe.toHtml(), store);
 }
 
-void OfficeUnit::setBandHtml(QString &band, const QString &html) {
-    if (!has_) return;
+void OfficeUnit::setBandHtml(QString& band, const QString& html)
+{
+    if (!has_)
+        return;
     const QString clean = cleanBand(html, store_);
-    if (clean == band) return;
+    if (clean == band)
+        return;
     const PartsState before = partsState();
     band = clean;
     touch();
     recordPartsChange(before);
 }
 
-void OfficeUnit::setHeaderHtml(const QString &html) { setBandHtml(header_, html); }
-void OfficeUnit::setFooterHtml(const QString &html) { setBandHtml(footer_, html); }
-
-void OfficeUnit::insertHeader() {
-    if (!has_) return;
-    if (auto h = officeDialogs().headerFooter(dialogParent(), false, header_)) setHeaderHtml(*h);
+void OfficeUnit::setHeaderHtml(const QString& html)
+{
+    setBandHtml(header_, html);
+}
+void OfficeUnit::setFooterHtml(const QString& html)
+{
+    setBandHtml(footer_, html);
 }
 
-void OfficeUnit::insertFooter() {
-    if (!has_) return;
-    if (auto h = officeDialogs().headerFooter(dialogParent(), true, footer_)) setFooterHtml(*h);
+void OfficeUnit::insertHeader()
+{
+    if (!has_)
+        return;
+    if (auto h = officeDialogs().headerFooter(dialogParent(), false, header_))
+        setHeaderHtml(*h);
 }
 
-void OfficeUnit::deleteHeader() { setHeaderHtml(QString()); }
-void OfficeUnit::deleteFooter() { setFooterHtml(QString()); }
-
-void OfficeUnit::pageSetupDialog() {
-    if (!has_) return;
-    if (auto p = officeDialogs().pageSetup(dialogParent(), page_)) setPageSetup(*p);
+void OfficeUnit::insertFooter()
+{
+    if (!has_)
+        return;
+    if (auto h = officeDialogs().headerFooter(dialogParent(), true, footer_))
+        setFooterHtml(*h);
 }
 
-bool OfficeUnit::setBackgroundPicture(const QString &path, int mode) {
-    if (!has_) return false;
+void OfficeUnit::deleteHeader()
+{
+    setHeaderHtml(QString());
+}
+void OfficeUnit::deleteFooter()
+{
+    setFooterHtml(QString());
+}
+
+void OfficeUnit::pageSetupDialog()
+{
+    if (!has_)
+        return;
+    if (auto p = officeDialogs().pageSetup(dialogParent(), page_))
+        setPageSetup(*p);
+}
+
+bool OfficeUnit::setBackgroundPicture(const QString& path, int mode)
+{
+    if (!has_)
+        return false;
     const QByteArray bytes = readPictureFile(path);
     Background next;
     bool ok = false;
@@ -525,24 +647,30 @@ bool OfficeUnit::setBackgroundPicture(const QString &path, int mode) {
     return ok;
 }
 
-bool OfficeUnit::setWatermark(const WatermarkChoice &choice) {
-    if (!has_) return false;
+bool OfficeUnit::setWatermark(const WatermarkChoice& choice)
+{
+    if (!has_)
+        return false;
     Watermark next = choice.mark;
     if (next.kind == Watermark::Picture) {
         if (!choice.picturePath.isEmpty()) {
             next.resource = store_->add(readPictureFile(choice.picturePath));
         }
-        if (!store_->contains(next.resource)) return false;
+        if (!store_->contains(next.resource))
+            return false;
     } else if (next.kind == Watermark::Text) {
         next.resource.clear();
-        if (next.text.isEmpty()) next.kind = Watermark::None;
+        if (next.text.isEmpty())
+            next.kind = Watermark::None;
     }
-    if (next.kind == Watermark::None) next = Watermark{};
+    if (next.kind == Watermark::None)
+        next = Watermark{};
     next.opacity = std::min<quint8>(next.opacity, 100);
     next.angle = std::clamp<qint16>(next.angle, -180, 180);
     next.sizePt = std::clamp<quint16>(next.sizePt, 1, 500);
     next.scale = std::clamp<quint16>(next.scale, 1, 1000);
-    if (next == watermark_) return true;
+    if (next == watermark_)
+        return true;
     const PartsState before = partsState();
     watermark_ = next;
     touch();
@@ -551,27 +679,33 @@ bool OfficeUnit::setWatermark(const WatermarkChoice &choice) {
     return true;
 }
 
-void OfficeUnit::showDialog(DialogRole role) {
-    if (!has_) return;
-    OfficeDialogs &d = officeDialogs();
+void OfficeUnit::showDialog(DialogRole role)
+{
+    if (!has_)
+        return;
+    OfficeDialogs& d = officeDialogs();
     switch (role) {
     case DialogRole::InsertTable:
-        if (auto t = d.insertTable(dialogParent())) insertTable(*t);
+        if (auto t = d.insertTable(dialogParent()))
+            insertTable(*t);
         break;
     case DialogRole::Watermark:
-        if (auto w = d.watermark(dialogParent(), watermark_)) setWatermark(*w);
+        if (auto w = d.watermark(dialogParent(), watermark_))
+            setWatermark(*w);
         break;
     case DialogRole::InsertPicture:
-        if (auto p = d.insertPicture(dialogParent())) insertPictureBytes(readPictureFile(*p), pictureBound());
+        if (auto p = d.insertPicture(dialogParent()))
+            insertPictureBytes(readPictureFile(*p), pictureBound());
         break;
     case DialogRole::InsertObject:
         // Embedded objects are inert: a picture is shown, any other file is
         // kept as data; nothing embedded is ever run or opened.
         if (auto p = d.insertObject(dialogParent())) {
-            if (!insertPictureBytes(readPictureFile(*p), pictureBound())) insertAttachment(*p);
+            if (!insertPictureBytes(readPictureFile(*p), pictureBound()))
+                insertAttachment(*p);
         }
         break;
     }
 }
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -42,15 +42,15 @@ class OfficeUnit : public QObject {
     Q_OBJECT
 public:
     // withView = false: a unit that only keeps a document (the hidden copy).
-    explicit OfficeUnit(bool withView = true, QWidget *viewParent = nullptr);
+    explicit OfficeUnit(bool withView = true, QWidget* viewParent = nullptr);
     ~OfficeUnit() override;
 
-    OfficeEditor *view() const { return view_; }
+    OfficeEditor* view() const { return view_; }
     bool hasDocument() const { return has_; }
 
     // Byte image.
     QByteArray documentBytes() const;
-    bool loadDocumentBytes(const QByteArray &bytes);
+    bool loadDocumentBytes(const QByteArray& bytes);
     void newDocument();
     void closeDocument();
     // Canonical image of the current content, ignoring the loaded bytes.
@@ -61,7 +61,7 @@ public:
     void insertTime();
     void insertPageNumber();
     void symbolDialog();
-    void insertText(const QString &text);
+    void insertText(const QString& text);
     void selectAll();
     void copy();
     void cut();
@@ -71,11 +71,11 @@ public:
     // Prints with `text` put in at the cursor (after a selection, never over it), on a copy of
     // the document: the document, its undo steps, the cursor and the view stay as they were,
     // whatever the print dialog answers.
-    void printWithTextAtCursor(const QString &text, bool withDialog);
+    void printWithTextAtCursor(const QString& text, bool withDialog);
     void printPreview();
     // Prints every page (or the printer's chosen range); false when the
     // printer could not be opened.
-    bool printTo(QPrinter &printer) const;
+    bool printTo(QPrinter& printer) const;
 
     // Document.
     void insertHeader();
@@ -83,20 +83,20 @@ public:
     void deleteHeader();
     void deleteFooter();
     void pageSetupDialog();
-    bool setBackgroundPicture(const QString &path, int mode);
+    bool setBackgroundPicture(const QString& path, int mode);
     int pageCount() const;
-    bool savePagesAsPicture(const QString &path, int pages, int scalePercent, bool gaps) const;
+    bool savePagesAsPicture(const QString& path, int pages, int scalePercent, bool gaps) const;
 
     // Selection.
     void showDialog(DialogRole role);
-    bool insertPictureFile(int left, int top, int right, int bottom, const QString &path);
-    bool insertPictureBytes(const QByteArray &bytes, QSize bound = {});
-    bool insertTable(const TableSpec &spec);
+    bool insertPictureFile(int left, int top, int right, int bottom, const QString& path);
+    bool insertPictureBytes(const QByteArray& bytes, QSize bound = {});
+    bool insertTable(const TableSpec& spec);
     // Embeds any file as inert data shown as a glyph with its name.
-    bool insertAttachment(const QString &path);
+    bool insertAttachment(const QString& path);
     // The embedded file at the cursor: its anchor, or "" when there is none.
     QString attachmentAtCursor() const;
-    bool saveAttachment(const QString &href, const QString &path) const;
+    bool saveAttachment(const QString& href, const QString& path) const;
     void saveAttachmentAtCursor();
 
     // Table at the cursor; all no-ops outside a table.
@@ -109,26 +109,26 @@ public:
     void tableProperties();
 
     // Parts of the document (setters count as edits when they change something).
-    OfficeTextDocument *body() const { return body_.get(); }
-    const PageSetup &pageSetup() const { return page_; }
-    void setPageSetup(const PageSetup &page);
-    const QString &headerHtml() const { return header_; }
-    const QString &footerHtml() const { return footer_; }
-    void setHeaderHtml(const QString &html);
-    void setFooterHtml(const QString &html);
-    const Watermark &watermark() const { return watermark_; }
-    bool setWatermark(const WatermarkChoice &choice);
-    const Background &background() const { return background_; }
-    const ResourceStorePtr &store() const { return store_; }
+    OfficeTextDocument* body() const { return body_.get(); }
+    const PageSetup& pageSetup() const { return page_; }
+    void setPageSetup(const PageSetup& page);
+    const QString& headerHtml() const { return header_; }
+    const QString& footerHtml() const { return footer_; }
+    void setHeaderHtml(const QString& html);
+    void setFooterHtml(const QString& html);
+    const Watermark& watermark() const { return watermark_; }
+    bool setWatermark(const WatermarkChoice& choice);
+    const Background& background() const { return background_; }
+    const ResourceStorePtr& store() const { return store_; }
     DocumentParts parts() const;
 
     QTextCursor textCursor() const;
-    void setTextCursor(const QTextCursor &c);
-    QMimeData *mimeForSelection() const;
+    void setTextCursor(const QTextCursor& c);
+    QMimeData* mimeForSelection() const;
     // Paste or drop: pictures are embedded, nothing outside the data is read
     // except local picture files the user dropped.
-    void insertMime(const QMimeData *source);
-    bool canInsertMime(const QMimeData *source) const;
+    void insertMime(const QMimeData* source);
+    bool canInsertMime(const QMimeData* source) const;
 
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
     void setReadOnly(bool ro);
@@ -140,7 +140,8 @@ private:
     void install(std::unique_ptr<OfficeTextDocument> doc, ResourceStorePtr store);
     // A blank document with default page, no header, footer, watermark or background.
     void resetToBlank(bool hasDocument);
-    void touch() {
+    void touch()
+    {
         ++revision_;
         canonicalValid_ = false;
     }
@@ -155,17 +156,17 @@ private:
     };
     friend class PartsUndoItem;
     PartsState partsState() const;
-    void restoreParts(const PartsState &state);
+    void restoreParts(const PartsState& state);
     // Call after a part changed: records the step from `before` to the state now.
-    void recordPartsChange(const PartsState &before);
+    void recordPartsChange(const PartsState& before);
     // Header or footer as a dialog gives it: cleaned, and recorded when it changed.
-    void setBandHtml(QString &band, const QString &html);
+    void setBandHtml(QString& band, const QString& html);
     // The table at the cursor (left in `c`) when the document may be edited; null otherwise.
-    QTextTable *editableTable(QTextCursor &c) const;
+    QTextTable* editableTable(QTextCursor& c) const;
     // Deletes the rows (or columns) the cursor's cells cover.
     bool removeCoveredCells(bool rows);
     void applyViewState();
-    QWidget *dialogParent() const;
+    QWidget* dialogParent() const;
     QSize pictureBound() const;
 
     QPointer<OfficeEditor> view_;
@@ -187,4 +188,4 @@ private:
     std::function<QDateTime()> now_;
 };
 
-}  // namespace yz::office
+} // namespace yz::office

@@ -17,33 +17,43 @@ namespace yz::office {
 
 namespace {
 
-const char *const kFragmentMime = "application/x-yzdoc-fragment";
+const char* const kFragmentMime = "application/x-yzdoc-fragment";
 
-}  // namespace
+} // namespace
 
-void OfficeUnit::copy() {
-    if (!has_) return;
+void OfficeUnit::copy()
+{
+    if (!has_)
+        return;
     const QTextCursor c = textCursor();
-    if (!c.hasSelection()) return;
+    if (!c.hasSelection())
+        return;
     QApplication::clipboard()->setMimeData(mimeForSelection());
 }
 
-void OfficeUnit::cut() {
-    if (!has_ || readOnly_) return;
+void OfficeUnit::cut()
+{
+    if (!has_ || readOnly_)
+        return;
     QTextCursor c = textCursor();
-    if (!c.hasSelection()) return;
+    if (!c.hasSelection())
+        return;
     copy();
     c.removeSelectedText();
     setTextCursor(c);
 }
 
-void OfficeUnit::paste() {
-    if (!has_ || readOnly_) return;
-    if (const QMimeData *m = QApplication::clipboard()->mimeData()) insertMime(m);
+void OfficeUnit::paste()
+{
+    if (!has_ || readOnly_)
+        return;
+    if (const QMimeData* m = QApplication::clipboard()->mimeData())
+        insertMime(m);
 }
 
-QMimeData *OfficeUnit::mimeForSelection() const {
-    auto *mime = new QMimeData;
+QMimeData* OfficeUnit::mimeForSelection() const
+{
+    auto* mime = new QMimeData;
     const QTextCursor c = textCursor();
     const QTextDocumentFragment frag = c.selection();
 
@@ -60,19 +70,20 @@ QMimeData *OfficeUnit::mimeForSelection() const {
             text += line;
             if (b.next().isValid()) {
                 QTextCursor bc(b);
-                QTextTable *t = bc.currentTable();
+                QTextTable* t = bc.currentTable();
                 QTextCursor nc(b.next());
-                const bool sameRow = t && nc.currentTable() == t &&
-                                     t->cellAt(b.position()).row() == t->cellAt(b.next().position()).row() &&
-                                     t->cellAt(b.position()).column() != t->cellAt(b.next().position()).column();
+                const bool sameRow = t && nc.currentTable() == t
+                    && t->cellAt(b.position()).row() == t->cellAt(b.next().position()).row()
+                    && t->cellAt(b.position()).column() != t->cellAt(b.next().position()).column();
                 text += sameRow ? QLatin1Char('\t') : QLatin1Char('\n');
             }
         }
         // A copy of pictures for another unit of ours.
         DocImage img;
         img.body = encodeBody(&tmp);
-        for (const QString &n : referencedResources(&tmp))
-            if (store_->contains(n)) img.resources.insert(n, store_->bytes(n));
+        for (const QString& n : referencedResources(&tmp))
+            if (store_->contains(n))
+                img.resources.insert(n, store_->bytes(n));
         mime->setData(QLatin1String(kFragmentMime), serializeImage(img));
         // Other programs get the text without pictures: our resource names
         // mean nothing to them and must not be looked up as files.
@@ -83,16 +94,20 @@ QMimeData *OfficeUnit::mimeForSelection() const {
     return mime;
 }
 
-bool OfficeUnit::canInsertMime(const QMimeData *source) const {
-    return source && (source->hasFormat(QLatin1String(kFragmentMime)) || source->hasImage() ||
-                      source->hasUrls() || source->hasHtml() || source->hasText());
+bool OfficeUnit::canInsertMime(const QMimeData* source) const
+{
+    return source
+        && (source->hasFormat(QLatin1String(kFragmentMime)) || source->hasImage() || source->hasUrls()
+            || source->hasHtml() || source->hasText());
 }
 
-void OfficeUnit::insertMime(const QMimeData *source) {
-    if (!has_ || readOnly_ || !source) return;
+void OfficeUnit::insertMime(const QMimeData* source)
+{
+    if (!has_ || readOnly_ || !source)
+        return;
     QTextCursor c = textCursor();
 
-    auto insertDoc = [&](OfficeTextDocument &tmp) {
+    auto insertDoc = [&](OfficeTextDocument& tmp) {
         dropForeignPictures(&tmp, *store_);
         clampLayoutValues(&tmp);
         // Too deep for the layout, counting where it lands: the text only.
@@ -122,13 +137,16 @@ void OfficeUnit::insertMime(const QMimeData *source) {
     }
     if (source->hasUrls()) {
         bool any = false;
-        for (const QUrl &u : source->urls()) {
+        for (const QUrl& u : source->urls()) {
             // Only pictures the user dropped from this machine; never the network.
-            if (!u.isLocalFile()) continue;
+            if (!u.isLocalFile())
+                continue;
             const QByteArray bytes = readPictureFile(u.toLocalFile());
-            if (!bytes.isEmpty() && insertPictureBytes(bytes, pictureBound())) any = true;
+            if (!bytes.isEmpty() && insertPictureBytes(bytes, pictureBound()))
+                any = true;
         }
-        if (any || !source->hasText()) return;
+        if (any || !source->hasText())
+            return;
     }
     if (source->hasImage()) {
         const QImage image = qvariant_cast<QImage>(source->imageData());
@@ -151,4 +169,4 @@ void OfficeUnit::insertMime(const QMimeData *source) {
     }
 }
 
-}  // namespace yz::office
+} // namespace yz::office

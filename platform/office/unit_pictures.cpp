@@ -12,18 +12,23 @@
 
 namespace yz::office {
 
-QByteArray readPictureFile(const QString &path) {
-    if (path.isEmpty()) return {};
+QByteArray readPictureFile(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
     QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() <= 0 || fi.size() > kMaxPictureFile) return {};
+    if (!fi.isFile() || fi.size() <= 0 || fi.size() > kMaxPictureFile)
+        return {};
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return f.read(kMaxPictureFile + 1);
 }
 
 namespace {
 
-QImage attachmentGlyph(const QString &fileName) {
+QImage attachmentGlyph(const QString& fileName)
+{
     QFont f(defaultFontFamily());
     f.setPixelSize(13);
     const QFontMetrics fm(f);
@@ -47,22 +52,27 @@ QImage attachmentGlyph(const QString &fileName) {
     return img;
 }
 
-}  // namespace
+} // namespace
 
-QSize OfficeUnit::pictureBound() const {
+QSize OfficeUnit::pictureBound() const
+{
     return QSize(int(PageRenderer::toPixels(page_.sheetWidth() - page_.marginLeft - page_.marginRight)),
-                 int(PageRenderer::toPixels(page_.sheetHeight() - page_.marginTop - page_.marginBottom)));
+        int(PageRenderer::toPixels(page_.sheetHeight() - page_.marginTop - page_.marginBottom)));
 }
 
-bool OfficeUnit::insertPictureBytes(const QByteArray &bytes, QSize bound) {
-    if (!has_ || readOnly_) return false;
+bool OfficeUnit::insertPictureBytes(const QByteArray& bytes, QSize bound)
+{
+    if (!has_ || readOnly_)
+        return false;
     const QString name = store_->add(bytes);
-    if (name.isEmpty()) return false;
+    if (name.isEmpty())
+        return false;
     const QImage img = store_->image(name);
     QSize sz = img.size();
     const QSize page = pictureBound();
     QSize limit = bound.isValid() && !bound.isEmpty() ? bound.boundedTo(page) : page;
-    if (sz.width() > limit.width() || sz.height() > limit.height()) sz = sz.scaled(limit, Qt::KeepAspectRatio);
+    if (sz.width() > limit.width() || sz.height() > limit.height())
+        sz = sz.scaled(limit, Qt::KeepAspectRatio);
     sz = sz.expandedTo(QSize(1, 1));
     QTextImageFormat f;
     f.setName(name);
@@ -74,22 +84,30 @@ bool OfficeUnit::insertPictureBytes(const QByteArray &bytes, QSize bound) {
     return true;
 }
 
-bool OfficeUnit::insertPictureFile(int left, int top, int right, int bottom, const QString &path) {
+bool OfficeUnit::insertPictureFile(int left, int top, int right, int bottom, const QString& path)
+{
     const QByteArray bytes = readPictureFile(path);
-    if (bytes.isEmpty()) return false;
+    if (bytes.isEmpty())
+        return false;
     return insertPictureBytes(bytes, QSize(right - left, bottom - top));
 }
 
-bool OfficeUnit::insertAttachment(const QString &path) {
-    if (!has_ || readOnly_ || path.isEmpty()) return false;
+bool OfficeUnit::insertAttachment(const QString& path)
+{
+    if (!has_ || readOnly_ || path.isEmpty())
+        return false;
     QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() <= 0 || fi.size() > kMaxPictureFile) return false;
+    if (!fi.isFile() || fi.size() <= 0 || fi.size() > kMaxPictureFile)
+        return false;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
     const QString res = store_->addAttachment(f.read(kMaxPictureFile + 1));
-    if (res.isEmpty()) return false;
+    if (res.isEmpty())
+        return false;
     const QString glyph = store_->addImage(attachmentGlyph(fi.fileName()));
-    if (glyph.isEmpty()) return false;
+    if (glyph.isEmpty())
+        return false;
     const QImage g = store_->image(glyph);
     QTextImageFormat img;
     img.setName(glyph);
@@ -103,35 +121,46 @@ bool OfficeUnit::insertAttachment(const QString &path) {
     return true;
 }
 
-QString OfficeUnit::attachmentAtCursor() const {
-    if (!has_) return {};
+QString OfficeUnit::attachmentAtCursor() const
+{
+    if (!has_)
+        return {};
     QTextCursor c = textCursor();
     c.clearSelection();
     for (int pos : {c.position() + 1, c.position()}) {
-        if (pos < 1 || pos > body_->characterCount()) continue;
+        if (pos < 1 || pos > body_->characterCount())
+            continue;
         QTextCursor probe(body_.get());
         probe.setPosition(pos);
         const QString href = probe.charFormat().anchorHref();
-        if (parseAttachmentHref(href, nullptr, nullptr)) return href;
+        if (parseAttachmentHref(href, nullptr, nullptr))
+            return href;
     }
     return {};
 }
 
-bool OfficeUnit::saveAttachment(const QString &href, const QString &path) const {
+bool OfficeUnit::saveAttachment(const QString& href, const QString& path) const
+{
     QString res;
-    if (path.isEmpty() || !parseAttachmentHref(href, &res, nullptr) || !store_->contains(res)) return false;
+    if (path.isEmpty() || !parseAttachmentHref(href, &res, nullptr) || !store_->contains(res))
+        return false;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
     const QByteArray bytes = store_->bytes(res);
-    if (out.write(bytes) != bytes.size()) return false;
+    if (out.write(bytes) != bytes.size())
+        return false;
     return out.commit();
 }
 
-void OfficeUnit::saveAttachmentAtCursor() {
+void OfficeUnit::saveAttachmentAtCursor()
+{
     const QString href = attachmentAtCursor();
     QString name;
-    if (!parseAttachmentHref(href, nullptr, &name)) return;
-    if (auto path = officeDialogs().saveAttachment(dialogParent(), name)) saveAttachment(href, *path);
+    if (!parseAttachmentHref(href, nullptr, &name))
+        return;
+    if (auto path = officeDialogs().saveAttachment(dialogParent(), name))
+        saveAttachment(href, *path);
 }
 
-}  // namespace yz::office
+} // namespace yz::office

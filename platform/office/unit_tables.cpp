@@ -10,7 +10,8 @@ namespace yz::office {
 
 namespace {
 
-void coveredCells(const QTextCursor &c, QTextTable *t, int &r0, int &nr, int &c0, int &nc) {
+void coveredCells(const QTextCursor& c, QTextTable* t, int& r0, int& nr, int& c0, int& nc)
+{
     c.selectedTableCells(&r0, &nr, &c0, &nc);
     if (r0 < 0) {
         const QTextTableCell a = t->cellAt(c.selectionStart());
@@ -22,18 +23,24 @@ void coveredCells(const QTextCursor &c, QTextTable *t, int &r0, int &nr, int &c0
     }
 }
 
-}  // namespace
+} // namespace
 
-QTextTable *OfficeUnit::editableTable(QTextCursor &c) const {
-    if (!has_ || readOnly_) return nullptr;
+QTextTable* OfficeUnit::editableTable(QTextCursor& c) const
+{
+    if (!has_ || readOnly_)
+        return nullptr;
     c = textCursor();
     return c.currentTable();
 }
 
-bool OfficeUnit::insertTable(const TableSpec &spec) {
-    if (!has_ || readOnly_) return false;
-    if (spec.rows < 1 || spec.rows > 100 || spec.columns < 1 || spec.columns > 63) return false;
-    if (tableDepth(textCursor()) >= kMaxTableDepth) return false;
+bool OfficeUnit::insertTable(const TableSpec& spec)
+{
+    if (!has_ || readOnly_)
+        return false;
+    if (spec.rows < 1 || spec.rows > 100 || spec.columns < 1 || spec.columns > 63)
+        return false;
+    if (tableDepth(textCursor()) >= kMaxTableDepth)
+        return false;
     QTextTableFormat fmt;
     fmt.setBorder(std::clamp(spec.border, 0, 10));
     fmt.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -47,50 +54,63 @@ bool OfficeUnit::insertTable(const TableSpec &spec) {
     return true;
 }
 
-bool OfficeUnit::tableMergeCells() {
+bool OfficeUnit::tableMergeCells()
+{
     QTextCursor c;
-    QTextTable *t = editableTable(c);
-    if (!t || !c.hasSelection()) return false;
+    QTextTable* t = editableTable(c);
+    if (!t || !c.hasSelection())
+        return false;
     int r0, nr, c0, nc;
     c.selectedTableCells(&r0, &nr, &c0, &nc);
-    if (r0 < 0 || nr * nc < 2) return false;
+    if (r0 < 0 || nr * nc < 2)
+        return false;
     t->mergeCells(c);
     return true;
 }
 
-bool OfficeUnit::tableSplitCell() {
+bool OfficeUnit::tableSplitCell()
+{
     QTextCursor c;
-    QTextTable *t = editableTable(c);
-    if (!t) return false;
+    QTextTable* t = editableTable(c);
+    if (!t)
+        return false;
     const QTextTableCell cell = t->cellAt(c);
-    if (cell.rowSpan() == 1 && cell.columnSpan() == 1) return false;
+    if (cell.rowSpan() == 1 && cell.columnSpan() == 1)
+        return false;
     t->splitCell(cell.row(), cell.column(), 1, 1);
     return true;
 }
 
-bool OfficeUnit::tableInsertRow(int where) {
+bool OfficeUnit::tableInsertRow(int where)
+{
     QTextCursor c;
-    QTextTable *t = editableTable(c);
-    if (!t) return false;
+    QTextTable* t = editableTable(c);
+    if (!t)
+        return false;
     const QTextTableCell cell = t->cellAt(c);
     t->insertRows(where == 1 ? cell.row() : cell.row() + cell.rowSpan(), 1);
     return true;
 }
 
-bool OfficeUnit::tableInsertColumn(int where) {
+bool OfficeUnit::tableInsertColumn(int where)
+{
     QTextCursor c;
-    QTextTable *t = editableTable(c);
-    if (!t) return false;
-    if (t->columns() >= 63) return false;
+    QTextTable* t = editableTable(c);
+    if (!t)
+        return false;
+    if (t->columns() >= 63)
+        return false;
     const QTextTableCell cell = t->cellAt(c);
     t->insertColumns(where == 1 ? cell.column() : cell.column() + cell.columnSpan(), 1);
     return true;
 }
 
-bool OfficeUnit::removeCoveredCells(bool rows) {
+bool OfficeUnit::removeCoveredCells(bool rows)
+{
     QTextCursor c;
-    QTextTable *t = editableTable(c);
-    if (!t) return false;
+    QTextTable* t = editableTable(c);
+    if (!t)
+        return false;
     int r0, nr, c0, nc;
     coveredCells(c, t, r0, nr, c0, nc);
     QPointer<QTextTable> guard(t);
@@ -101,17 +121,26 @@ bool OfficeUnit::removeCoveredCells(bool rows) {
         t->removeColumns(c0, nc);
     // The cursor goes to the cell nearest the first one removed.
     if (guard && guard->rows() > 0 && guard->columns() > 0)
-        setTextCursor(guard->cellAt(std::min(r0, guard->rows() - 1), std::min(c0, guard->columns() - 1)).firstCursorPosition());
+        setTextCursor(
+            guard->cellAt(std::min(r0, guard->rows() - 1), std::min(c0, guard->columns() - 1)).firstCursorPosition());
     return true;
 }
 
-bool OfficeUnit::tableDeleteRow() { return removeCoveredCells(true); }
-bool OfficeUnit::tableDeleteColumn() { return removeCoveredCells(false); }
+bool OfficeUnit::tableDeleteRow()
+{
+    return removeCoveredCells(true);
+}
+bool OfficeUnit::tableDeleteColumn()
+{
+    return removeCoveredCells(false);
+}
 
-void OfficeUnit::tableProperties() {
+void OfficeUnit::tableProperties()
+{
     QTextCursor c;
-    QTextTable *t = editableTable(c);
-    if (!t) return;
+    QTextTable* t = editableTable(c);
+    if (!t)
+        return;
     QTextTableFormat fmt = t->format();
     TableSpec cur;
     cur.rows = t->rows();
@@ -120,13 +149,15 @@ void OfficeUnit::tableProperties() {
     cur.padding = int(fmt.cellPadding());
     cur.widthPercent = fmt.width().type() == QTextLength::PercentageLength ? int(fmt.width().rawValue()) : 100;
     auto next = officeDialogs().tableProperties(dialogParent(), cur);
-    if (!next) return;
+    if (!next)
+        return;
     QPointer<QTextTable> guard(t);
-    if (!guard) return;
+    if (!guard)
+        return;
     fmt.setBorder(std::clamp(next->border, 0, 10));
     fmt.setCellPadding(std::clamp(next->padding, 0, 50));
     fmt.setWidth(QTextLength(QTextLength::PercentageLength, std::clamp(next->widthPercent, 10, 100)));
     guard->setFormat(fmt);
 }
 
-}  // namespace yz::office
+} // namespace yz::office

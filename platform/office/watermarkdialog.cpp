@@ -9,37 +9,45 @@ using namespace yz::gui;
 
 namespace {
 
-WindowSpec watermarkSpec() {
+WindowSpec watermarkSpec()
+{
     WindowSpec s = windowSpec(QStringLiteral("OfficeWatermarkDialog"), QStringLiteral("水印"), 420, 330);
     s.units.push_back(unitSpec(QStringLiteral("无水印"), unit_types::Radio, 16, 12, 120, 22, QStringLiteral("无水印")));
-    s.units.push_back(unitSpec(QStringLiteral("文字水印"), unit_types::Radio, 16, 40, 120, 22, QStringLiteral("文字水印")));
+    s.units.push_back(
+        unitSpec(QStringLiteral("文字水印"), unit_types::Radio, 16, 40, 120, 22, QStringLiteral("文字水印")));
     s.units.push_back(label(QStringLiteral("标签1"), 36, 70, 60, QStringLiteral("文字:")));
     s.units.push_back(unitSpec(QStringLiteral("文字框"), unit_types::EditBox, 100, 68, 300, 22));
     s.units.push_back(label(QStringLiteral("标签2"), 36, 100, 60, QStringLiteral("字号:")));
     s.units.push_back(number(QStringLiteral("字号框"), 100, 98, 60));
-    s.units.push_back(unitSpec(QStringLiteral("颜色按钮"), unit_types::Button, 180, 96, 80, 26, QStringLiteral("颜色...")));
+    s.units.push_back(
+        unitSpec(QStringLiteral("颜色按钮"), unit_types::Button, 180, 96, 80, 26, QStringLiteral("颜色...")));
     s.units.push_back(label(QStringLiteral("标签3"), 36, 130, 60, QStringLiteral("版式:")));
     s.units.push_back(unitSpec(QStringLiteral("版式框"), unit_types::ComboBox, 100, 128, 100, 24, {},
-                               {{QStringLiteral("items"), QStringList{QStringLiteral("斜式"), QStringLiteral("水平")}},
-                                {QStringLiteral("selection"), 0}}));
-    s.units.push_back(unitSpec(QStringLiteral("半透明"), unit_types::CheckBox, 220, 130, 100, 22, QStringLiteral("半透明")));
-    s.units.push_back(unitSpec(QStringLiteral("图片水印"), unit_types::Radio, 16, 166, 120, 22, QStringLiteral("图片水印")));
+        {{QStringLiteral("items"), QStringList{QStringLiteral("斜式"), QStringLiteral("水平")}},
+            {QStringLiteral("selection"), 0}}));
+    s.units.push_back(
+        unitSpec(QStringLiteral("半透明"), unit_types::CheckBox, 220, 130, 100, 22, QStringLiteral("半透明")));
+    s.units.push_back(
+        unitSpec(QStringLiteral("图片水印"), unit_types::Radio, 16, 166, 120, 22, QStringLiteral("图片水印")));
     s.units.push_back(unitSpec(QStringLiteral("图片框"), unit_types::EditBox, 36, 194, 270, 22));
-    s.units.push_back(unitSpec(QStringLiteral("浏览按钮"), unit_types::Button, 316, 192, 90, 26, QStringLiteral("选择图片...")));
+    s.units.push_back(
+        unitSpec(QStringLiteral("浏览按钮"), unit_types::Button, 316, 192, 90, 26, QStringLiteral("选择图片...")));
     s.units.push_back(label(QStringLiteral("标签4"), 36, 228, 60, QStringLiteral("缩放(%):")));
     s.units.push_back(number(QStringLiteral("缩放框"), 100, 226, 60));
-    s.units.push_back(unitSpec(QStringLiteral("冲蚀"), unit_types::CheckBox, 180, 228, 100, 22, QStringLiteral("冲蚀")));
+    s.units.push_back(
+        unitSpec(QStringLiteral("冲蚀"), unit_types::CheckBox, 180, 228, 100, 22, QStringLiteral("冲蚀")));
     okCancel(s);
     return s;
 }
 
-void bindWatermark(Window &w, const Watermark &m, const Answer<WatermarkChoice> &out) {
+void bindWatermark(Window& w, const Watermark& m, const Answer<WatermarkChoice>& out)
+{
     auto color = std::make_shared<QRgb>(m.color);
     w.on(Event::Created, [&w, color, m] {
         *color = m.color;
-        w.unit(m.kind == Watermark::Text ? QStringLiteral("文字水印")
-               : m.kind == Watermark::Picture ? QStringLiteral("图片水印")
-                                              : QStringLiteral("无水印"))
+        w.unit(m.kind == Watermark::Text        ? QStringLiteral("文字水印")
+                 : m.kind == Watermark::Picture ? QStringLiteral("图片水印")
+                                                : QStringLiteral("无水印"))
             .setChecked(true);
         w.unit(QStringLiteral("文字框")).setText(m.text.isEmpty() ? QStringLiteral("保密") : m.text);
         w.unit(QStringLiteral("字号框")).setText(QString::number(m.sizePt));
@@ -49,9 +57,10 @@ void bindWatermark(Window &w, const Watermark &m, const Answer<WatermarkChoice> 
         w.unit(QStringLiteral("冲蚀")).setChecked(m.washout);
     });
     w.on(QStringLiteral("颜色按钮"), Event::Clicked, [&w, color] {
-        const QColor c = QColorDialog::getColor(QColor::fromRgba(*color), w.widget(), QStringLiteral("颜色"),
-                                                QColorDialog::DontUseNativeDialog);
-        if (c.isValid()) *color = c.rgba();
+        const QColor c = QColorDialog::getColor(
+            QColor::fromRgba(*color), w.widget(), QStringLiteral("颜色"), QColorDialog::DontUseNativeDialog);
+        if (c.isValid())
+            *color = c.rgba();
     });
     w.on(QStringLiteral("浏览按钮"), Event::Clicked, [&w] {
         FileDialogRequest r;
@@ -87,18 +96,18 @@ void bindWatermark(Window &w, const Watermark &m, const Answer<WatermarkChoice> 
     bindCancel(w);
 }
 
-}  // namespace
+} // namespace
 
-void registerWatermarkDialog() {
-    registerDialog<WatermarkChoice>(watermarkSpec(), [](Window &w, const Answer<WatermarkChoice> &out) {
-        bindWatermark(w, Watermark{}, out);
-    });
+void registerWatermarkDialog()
+{
+    registerDialog<WatermarkChoice>(
+        watermarkSpec(), [](Window& w, const Answer<WatermarkChoice>& out) { bindWatermark(w, Watermark{}, out); });
 }
 
-std::optional<WatermarkChoice> askWatermark(const Watermark &current) {
-    return ask<WatermarkChoice>(watermarkSpec(), [current](Window &w, const Answer<WatermarkChoice> &out) {
-        bindWatermark(w, current, out);
-    });
+std::optional<WatermarkChoice> askWatermark(const Watermark& current)
+{
+    return ask<WatermarkChoice>(
+        watermarkSpec(), [current](Window& w, const Answer<WatermarkChoice>& out) { bindWatermark(w, current, out); });
 }
 
-}  // namespace yz::office::dialogs
+} // namespace yz::office::dialogs

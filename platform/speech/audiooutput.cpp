@@ -12,15 +12,18 @@ namespace {
 
 class SinkOutput : public AudioOutput {
 public:
-    bool start(int sampleRate) override {
+    bool start(int sampleRate) override
+    {
         stop();
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) return false;
+        if (device.isNull())
+            return false;
         QAudioFormat format;
         format.setSampleRate(sampleRate);
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format)) return false;
+        if (!device.isFormatSupported(format))
+            return false;
         sink_ = std::make_unique<QAudioSink>(device, format);
         // About a second in hand, so a busy window thread does not make the speech stutter.
         sink_->setBufferSize(sampleRate * 2);
@@ -33,14 +36,20 @@ public:
     }
     qint64 bytesFree() const override { return sink_ && io_ ? sink_->bytesFree() : 0; }
     qint64 write(const char* data, qint64 bytes) override { return io_ ? io_->write(data, bytes) : 0; }
-    void suspend() override {
-        if (sink_) sink_->suspend();
+    void suspend() override
+    {
+        if (sink_)
+            sink_->suspend();
     }
-    void resume() override {
-        if (sink_) sink_->resume();
+    void resume() override
+    {
+        if (sink_)
+            sink_->resume();
     }
-    void stop() override {
-        if (sink_) sink_->stop();
+    void stop() override
+    {
+        if (sink_)
+            sink_->stop();
         io_ = nullptr;
         sink_.reset();
     }
@@ -52,8 +61,9 @@ private:
 
 class FakeOutput : public AudioOutput {
 public:
-    explicit FakeOutput(std::shared_ptr<FakeAudioRecord> r) : r_(std::move(r)) {}
-    bool start(int sampleRate) override {
+    explicit FakeOutput(std::shared_ptr<FakeAudioRecord> r) : r_(std::move(r)) { }
+    bool start(int sampleRate) override
+    {
         ++r_->starts;
         r_->sampleRate = sampleRate;
         r_->running = true;
@@ -61,20 +71,25 @@ public:
         return true;
     }
     qint64 bytesFree() const override { return r_->running && !r_->suspended ? (qint64(1) << 30) : 0; }
-    qint64 write(const char* data, qint64 bytes) override {
-        if (!r_->running || r_->suspended) return 0;
+    qint64 write(const char* data, qint64 bytes) override
+    {
+        if (!r_->running || r_->suspended)
+            return 0;
         r_->played.append(data, bytes);
         return bytes;
     }
-    void suspend() override {
+    void suspend() override
+    {
         ++r_->suspends;
         r_->suspended = true;
     }
-    void resume() override {
+    void resume() override
+    {
         ++r_->resumes;
         r_->suspended = false;
     }
-    void stop() override {
+    void stop() override
+    {
         ++r_->stops;
         r_->running = false;
     }
@@ -83,21 +98,28 @@ private:
     std::shared_ptr<FakeAudioRecord> r_;
 };
 
-AudioOutputFactory& factory() {
+AudioOutputFactory& factory()
+{
     static AudioOutputFactory f;
     return f;
 }
 
-}  // namespace
+} // namespace
 
-void setAudioOutputFactory(AudioOutputFactory f) { factory() = std::move(f); }
+void setAudioOutputFactory(AudioOutputFactory f)
+{
+    factory() = std::move(f);
+}
 
-std::unique_ptr<AudioOutput> makeAudioOutput() {
-    if (factory()) return factory()();
+std::unique_ptr<AudioOutput> makeAudioOutput()
+{
+    if (factory())
+        return factory()();
     return std::make_unique<SinkOutput>();
 }
 
-std::shared_ptr<FakeAudioRecords> useFakeAudioOutputs() {
+std::shared_ptr<FakeAudioRecords> useFakeAudioOutputs()
+{
     auto records = std::make_shared<FakeAudioRecords>();
     setAudioOutputFactory([records] {
         auto r = std::make_shared<FakeAudioRecord>();
@@ -107,4 +129,4 @@ std::shared_ptr<FakeAudioRecords> useFakeAudioOutputs() {
     return records;
 }
 
-}  // namespace yz::speech
+} // namespace yz::speech

@@ -37,7 +37,7 @@ struct FakeAudioRecord {
     int sampleRate = 0;
     bool running = false;
     bool suspended = false;
-    QByteArray played;   // every byte written while running, in order
+    QByteArray played; // every byte written while running, in order
 };
 
 // Installs a factory of fake outputs that take everything at once; the list gets the record of
@@ -45,4 +45,4 @@ struct FakeAudioRecord {
 using FakeAudioRecords = std::vector<std::shared_ptr<FakeAudioRecord>>;
 std::shared_ptr<FakeAudioRecords> useFakeAudioOutputs();
 
-}  // namespace yz::speech
+} // namespace yz::speech

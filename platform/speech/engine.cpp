@@ -36,24 +36,29 @@ struct Playback {
 };
 
 // Waits for the worker on the window thread without taking input, so windows still paint.
-void waitFor(const std::function<bool()>& done) {
+void waitFor(const std::function<bool()>& done)
+{
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done()) loop.quit();
+            if (done())
+                loop.quit();
         });
         poll.start(5);
-        if (!done()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!done())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
         return;
     }
-    while (!done()) QThread::msleep(2);
+    while (!done())
+        QThread::msleep(2);
 }
 
-}  // namespace
+} // namespace
 
-int wordsPerMinute(int rate) {
+int wordsPerMinute(int rate)
+{
     rate = std::clamp(rate, -10, 10);
     return int(std::lround(rate >= 0 ? 175 + 27.5 * rate : 175 + 9.5 * rate));
 }
@@ -69,16 +74,20 @@ struct SpeechEngine::Impl {
     std::shared_ptr<Playback> playback;
     std::unique_ptr<QTimer> feeder;
 
-    QStringList offered() const {
+    QStringList offered() const
+    {
         const QStringList installed = SynthWorker::instance().voices(config.dataPath);
-        if (config.voiceOrder.isEmpty()) return installed;
+        if (config.voiceOrder.isEmpty())
+            return installed;
         QStringList out;
         for (const QString& v : config.voiceOrder)
-            if (installed.contains(v) && !out.contains(v)) out << v;
+            if (installed.contains(v) && !out.contains(v))
+                out << v;
         return out;
     }
 
-    std::shared_ptr<SynthJob> makeJob(const QString& text) const {
+    std::shared_ptr<SynthJob> makeJob(const QString& text) const
+    {
         auto j = std::make_shared<SynthJob>();
         j->dataPath = config.dataPath;
         j->voice = voice.toUtf8();
@@ -87,33 +96,42 @@ struct SpeechEngine::Impl {
         return j;
     }
 
-    void cancel() {
-        if (job) job->cancelled = true;
+    void cancel()
+    {
+        if (job)
+            job->cancelled = true;
         job.reset();
         playback.reset();
-        if (feeder) feeder->stop();
-        if (output) output->stop();
+        if (feeder)
+            feeder->stop();
+        if (output)
+            output->stop();
     }
 
     // Hands what the worker made to the player, as much as it takes now.
-    void feed() {
+    void feed()
+    {
         if (!playback) {
             feeder->stop();
             return;
         }
-        if (paused || !output) return;
+        if (paused || !output)
+            return;
         std::unique_lock lock(playback->m);
         const qint64 room = output->bytesFree();
         const qint64 n = std::min<qint64>(room, playback->pending.size());
         if (n > 0) {
             const qint64 taken = output->write(playback->pending.constData(), n);
-            if (taken > 0) playback->pending.remove(0, taken);
-            if (taken > 0 && feeder->interval() != kFeedMs) feeder->setInterval(kFeedMs);
+            if (taken > 0)
+                playback->pending.remove(0, taken);
+            if (taken > 0 && feeder->interval() != kFeedMs)
+                feeder->setInterval(kFeedMs);
         }
         const bool drained = playback->pending.isEmpty();
         const bool finished = drained && playback->synthDone;
         lock.unlock();
-        if (n > 0) SynthWorker::instance().wake();
+        if (n > 0)
+            SynthWorker::instance().wake();
         if (finished) {
             // The device plays out what it holds; only a stop cuts it short.
             job.reset();
@@ -123,11 +141,18 @@ struct SpeechEngine::Impl {
     }
 };
 
-SpeechEngine::SpeechEngine(SpeechConfig config) : d_(std::make_unique<Impl>()) { d_->config = std::move(config); }
+SpeechEngine::SpeechEngine(SpeechConfig config) : d_(std::make_unique<Impl>())
+{
+    d_->config = std::move(config);
+}
 
-SpeechEngine::~SpeechEngine() { release(); }
+SpeechEngine::~SpeechEngine()
+{
+    release();
+}
 
-bool SpeechEngine::init() {
+bool SpeechEngine::init()
+{
     d_->cancel();
     d_->initialised = true;
     d_->paused = false;
@@ -137,8 +162,10 @@ bool SpeechEngine::init() {
     return !voices.isEmpty();
 }
 
-void SpeechEngine::release() {
-    if (!d_) return;
+void SpeechEngine::release()
+{
+    if (!d_)
+        return;
     d_->cancel();
     d_->output.reset();
     d_->feeder.reset();
@@ -146,32 +173,55 @@ void SpeechEngine::release() {
     d_->paused = false;
 }
 
-bool SpeechEngine::initialised() const { return d_->initialised; }
+bool SpeechEngine::initialised() const
+{
+    return d_->initialised;
+}
 
-QStringList SpeechEngine::listVoices() const { return d_->initialised ? d_->offered() : QStringList(); }
+QStringList SpeechEngine::listVoices() const
+{
+    return d_->initialised ? d_->offered() : QStringList();
+}
 
-bool SpeechEngine::selectVoice(const QString& name) {
-    if (!d_->initialised || name.isEmpty() || !d_->offered().contains(name)) return false;
+bool SpeechEngine::selectVoice(const QString& name)
+{
+    if (!d_->initialised || name.isEmpty() || !d_->offered().contains(name))
+        return false;
     d_->voice = name;
     return true;
 }
 
-void SpeechEngine::setRate(int rate) {
-    if (d_->initialised) d_->rate = std::clamp(rate, -10, 10);
+void SpeechEngine::setRate(int rate)
+{
+    if (d_->initialised)
+        d_->rate = std::clamp(rate, -10, 10);
 }
 
-QString SpeechEngine::voice() const { return d_->voice; }
-int SpeechEngine::rate() const { return d_->rate; }
+QString SpeechEngine::voice() const
+{
+    return d_->voice;
+}
+int SpeechEngine::rate() const
+{
+    return d_->rate;
+}
 
-bool SpeechEngine::speak(int /*flags*/, const QString& text) {
-    if (!d_->initialised) return false;
+bool SpeechEngine::speak(int /*flags*/, const QString& text)
+{
+    if (!d_->initialised)
+        return false;
     d_->cancel();
-    if (d_->voice.isEmpty()) return false;
+    if (d_->voice.isEmpty())
+        return false;
     const int sampleRate = SynthWorker::instance().sampleRate(d_->config.dataPath);
-    if (sampleRate <= 0) return false;
-    if (!d_->output) d_->output = makeAudioOutput();
-    if (!d_->output || !d_->output->start(sampleRate)) return false;
-    if (d_->paused) d_->output->suspend();
+    if (sampleRate <= 0)
+        return false;
+    if (!d_->output)
+        d_->output = makeAudioOutput();
+    if (!d_->output || !d_->output->start(sampleRate))
+        return false;
+    if (d_->paused)
+        d_->output->suspend();
 
     auto playback = std::make_shared<Playback>();
     auto job = d_->makeJob(text);
@@ -199,12 +249,16 @@ bool SpeechEngine::speak(int /*flags*/, const QString& text) {
     return true;
 }
 
-bool SpeechEngine::speakToWaveFile(int /*flags*/, const QString& text, const QString& path) {
-    if (!d_->initialised || d_->voice.isEmpty() || path.isEmpty()) return false;
+bool SpeechEngine::speakToWaveFile(int /*flags*/, const QString& text, const QString& path)
+{
+    if (!d_->initialised || d_->voice.isEmpty() || path.isEmpty())
+        return false;
     const int sampleRate = SynthWorker::instance().sampleRate(d_->config.dataPath);
-    if (sampleRate <= 0) return false;
+    if (sampleRate <= 0)
+        return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(kWavHeaderBytes, '\0')) != kWavHeaderBytes) return false;
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(kWavHeaderBytes, '\0')) != kWavHeaderBytes)
+        return false;
 
     // The worker writes the samples; this thread touches the file again only once it is done.
     struct Output {
@@ -245,25 +299,38 @@ bool SpeechEngine::speakToWaveFile(int /*flags*/, const QString& text, const QSt
     return file.commit();
 }
 
-bool SpeechEngine::stop() {
+bool SpeechEngine::stop()
+{
     d_->cancel();
     return true;
 }
 
-void SpeechEngine::pause() {
-    if (!d_->initialised) return;
+void SpeechEngine::pause()
+{
+    if (!d_->initialised)
+        return;
     d_->paused = true;
-    if (d_->output) d_->output->suspend();
+    if (d_->output)
+        d_->output->suspend();
 }
 
-void SpeechEngine::resume() {
-    if (!d_->initialised || !d_->paused) return;
+void SpeechEngine::resume()
+{
+    if (!d_->initialised || !d_->paused)
+        return;
     d_->paused = false;
-    if (d_->output) d_->output->resume();
+    if (d_->output)
+        d_->output->resume();
 }
 
-bool SpeechEngine::paused() const { return d_->paused; }
+bool SpeechEngine::paused() const
+{
+    return d_->paused;
+}
 
-bool SpeechEngine::speaking() const { return d_->playback != nullptr; }
+bool SpeechEngine::speaking() const
+{
+    return d_->playback != nullptr;
+}
 
-}  // namespace yz::speech
+} // namespace yz::speech

@@ -11,8 +11,8 @@
 namespace yz::speech {
 
 struct SpeechConfig {
-    QString dataPath;        // the speech data folder; "" = the library's own
-    QStringList voiceOrder;  // the voices offered, in this order, where the data has them
+    QString dataPath; // the speech data folder; "" = the library's own
+    QStringList voiceOrder; // the voices offered, in this order, where the data has them
 };
 
 // Speaking rate -10..10 to words per minute: 80 at -10, 175 at 0, 450 at 10, strictly rising
@@ -62,4 +62,4 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-}  // namespace yz::speech
+} // namespace yz::speech

@@ -21,9 +21,11 @@ namespace {
 // The job whose piece is being synthesised; set and read on the worker thread only.
 SynthJob* gCurrentJob = nullptr;
 
-int receiveSamples(short* samples, int count, espeak_EVENT*) {
+int receiveSamples(short* samples, int count, espeak_EVENT*)
+{
     SynthJob* job = gCurrentJob;
-    if (!job || job->cancelled.load(std::memory_order_relaxed)) return 1;
+    if (!job || job->cancelled.load(std::memory_order_relaxed))
+        return 1;
     if (count > 0 && samples && !job->onSamples(samples, count)) {
         job->cancelled.store(true, std::memory_order_relaxed);
         return 1;
@@ -33,14 +35,16 @@ int receiveSamples(short* samples, int count, espeak_EVENT*) {
 
 // espeak-ng cannot be initialised again after a failed start, so a folder is looked at before
 // the library is pointed at it.
-bool holdsSpeechData(const QString& path) {
-    if (path.isEmpty()) return true;
+bool holdsSpeechData(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
     const QDir dir(path);
-    return QFileInfo(dir.filePath(QStringLiteral("phontab"))).isFile() ||
-           QFileInfo(dir.filePath(QStringLiteral("espeak-ng-data/phontab"))).isFile();
+    return QFileInfo(dir.filePath(QStringLiteral("phontab"))).isFile()
+        || QFileInfo(dir.filePath(QStringLiteral("espeak-ng-data/phontab"))).isFile();
 }
 
-}  // namespace
+} // namespace
 
 struct SynthWorker::State {
     std::mutex m;
@@ -54,22 +58,26 @@ struct SynthWorker::State {
     enum class Library { Untouched, Ready, Broken } library = Library::Untouched;
     QStringList voices;
     int rate = 0;
-    QByteArray voiceSet;   // the voice the library holds now; loading one reads its dictionary
+    QByteArray voiceSet; // the voice the library holds now; loading one reads its dictionary
 
-    bool ready(const QString& path) {
-        if (library == Library::Ready) return true;
-        if (library == Library::Broken || !holdsSpeechData(path)) return false;
+    bool ready(const QString& path)
+    {
+        if (library == Library::Ready)
+            return true;
+        if (library == Library::Broken || !holdsSpeechData(path))
+            return false;
         const QByteArray native = QFile::encodeName(path);
         espeak_ng_InitializePath(path.isEmpty() ? nullptr : native.constData());
-        if (espeak_ng_Initialize(nullptr) != ENS_OK ||
-            espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) {
+        if (espeak_ng_Initialize(nullptr) != ENS_OK
+            || espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) {
             library = Library::Broken;
             return false;
         }
         espeak_SetSynthCallback(receiveSamples);
         rate = espeak_ng_GetSampleRate();
         for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v)
-            if ((*v)->name) voices << QString::fromUtf8((*v)->name);
+            if ((*v)->name)
+                voices << QString::fromUtf8((*v)->name);
         library = Library::Ready;
         return true;
     }
@@ -78,47 +86,56 @@ struct SynthWorker::State {
     // the library has one state per process. Only a path without data is refused.
     bool readyFor(const QString& path) { return holdsSpeechData(path) && ready(path); }
 
-    bool useVoice(const QByteArray& voice) {
-        if (voice == voiceSet && !voice.isEmpty()) return true;
+    bool useVoice(const QByteArray& voice)
+    {
+        if (voice == voiceSet && !voice.isEmpty())
+            return true;
         voiceSet.clear();
-        if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK) return false;
+        if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK)
+            return false;
         voiceSet = voice;
         return true;
     }
 
-    void speakPiece(const std::shared_ptr<SynthJob>& job) {
+    void speakPiece(const std::shared_ptr<SynthJob>& job)
+    {
         const QByteArray& text = job->segments[job->next];
-        bool ok = readyFor(job->dataPath) && useVoice(job->voice) &&
-                  espeak_ng_SetParameter(espeakRATE, job->wordsPerMinute, 0) == ENS_OK;
+        bool ok = readyFor(job->dataPath) && useVoice(job->voice)
+            && espeak_ng_SetParameter(espeakRATE, job->wordsPerMinute, 0) == ENS_OK;
         if (ok) {
             gCurrentJob = job.get();
             // The text is plain: no SSML, no phoneme input, whatever it holds.
             const espeak_ng_STATUS st = espeak_ng_Synthesize(text.constData(), std::size_t(text.size()) + 1, 0,
-                                                             POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+                POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
             gCurrentJob = nullptr;
             ok = st == ENS_OK || st == ENS_SPEECH_STOPPED;
         }
         ++job->next;
         const bool cancelled = job->cancelled.load();
-        if (!ok || cancelled || job->next >= job->segments.size()) finish(job, ok && !cancelled);
+        if (!ok || cancelled || job->next >= job->segments.size())
+            finish(job, ok && !cancelled);
     }
 
-    void finish(const std::shared_ptr<SynthJob>& job, bool ok) {
+    void finish(const std::shared_ptr<SynthJob>& job, bool ok)
+    {
         {
             std::lock_guard lock(m);
             std::erase(jobs, job);
         }
-        if (job->onDone) job->onDone(ok);
+        if (job->onDone)
+            job->onDone(ok);
     }
 
-    void run() {
+    void run()
+    {
         for (;;) {
             std::function<void()> task;
             std::shared_ptr<SynthJob> job;
             std::vector<std::shared_ptr<SynthJob>> dropped;
             {
                 std::unique_lock lock(m);
-                if (quit) break;
+                if (quit)
+                    break;
                 if (!tasks.empty()) {
                     task = std::move(tasks.front());
                     tasks.pop_front();
@@ -135,24 +152,31 @@ struct SynthWorker::State {
                             ++it;
                         }
                     }
-                    if (job) jobs.push_back(job);
+                    if (job)
+                        jobs.push_back(job);
                     if (!job && dropped.empty())
                         // A player with no room is polled: it drains without telling us.
                         cv.wait_for(lock, std::chrono::milliseconds(jobs.empty() ? 1000 : 10));
                 }
             }
             for (auto& d : dropped)
-                if (d->onDone) d->onDone(!d->cancelled.load());
-            if (task) task();
-            if (job) speakPiece(job);
+                if (d->onDone)
+                    d->onDone(!d->cancelled.load());
+            if (task)
+                task();
+            if (job)
+                speakPiece(job);
         }
         for (auto& j : jobs)
-            if (j->onDone) j->onDone(false);
+            if (j->onDone)
+                j->onDone(false);
         jobs.clear();
-        if (library == Library::Ready) espeak_ng_Terminate();
+        if (library == Library::Ready)
+            espeak_ng_Terminate();
     }
 
-    template <class T> T ask(std::function<T()> fn) {
+    template <class T> T ask(std::function<T()> fn)
+    {
         auto p = std::make_shared<std::promise<T>>();
         std::future<T> f = p->get_future();
         {
@@ -164,35 +188,42 @@ struct SynthWorker::State {
     }
 };
 
-SynthWorker::SynthWorker() : s_(std::make_unique<State>()) {
+SynthWorker::SynthWorker() : s_(std::make_unique<State>())
+{
     s_->thread = std::thread([s = s_.get()] { s->run(); });
 }
 
-SynthWorker::~SynthWorker() {
+SynthWorker::~SynthWorker()
+{
     {
         std::lock_guard lock(s_->m);
         s_->quit = true;
     }
     s_->cv.notify_all();
-    if (s_->thread.joinable()) s_->thread.join();
+    if (s_->thread.joinable())
+        s_->thread.join();
 }
 
-SynthWorker& SynthWorker::instance() {
+SynthWorker& SynthWorker::instance()
+{
     static SynthWorker worker;
     return worker;
 }
 
-QStringList SynthWorker::voices(const QString& dataPath) {
+QStringList SynthWorker::voices(const QString& dataPath)
+{
     State* s = s_.get();
     return s->ask<QStringList>([s, dataPath] { return s->readyFor(dataPath) ? s->voices : QStringList(); });
 }
 
-int SynthWorker::sampleRate(const QString& dataPath) {
+int SynthWorker::sampleRate(const QString& dataPath)
+{
     State* s = s_.get();
     return s->ask<int>([s, dataPath] { return s->readyFor(dataPath) ? s->rate : 0; });
 }
 
-void SynthWorker::submit(std::shared_ptr<SynthJob> job) {
+void SynthWorker::submit(std::shared_ptr<SynthJob> job)
+{
     {
         std::lock_guard lock(s_->m);
         s_->jobs.push_back(std::move(job));
@@ -200,6 +231,9 @@ void SynthWorker::submit(std::shared_ptr<SynthJob> job) {
     s_->cv.notify_all();
 }
 
-void SynthWorker::wake() { s_->cv.notify_all(); }
+void SynthWorker::wake()
+{
+    s_->cv.notify_all();
+}
 
-}  // namespace yz::speech
+} // namespace yz::speech

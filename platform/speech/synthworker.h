@@ -15,11 +15,11 @@
 namespace yz::speech {
 
 struct SynthJob {
-    QString dataPath;                  // "" = the library's own data
-    QByteArray voice;                  // a name of the data's voice list
+    QString dataPath; // "" = the library's own data
+    QByteArray voice; // a name of the data's voice list
     int wordsPerMinute = 175;
-    std::vector<QByteArray> segments;  // UTF-8 pieces of plain text
-    std::size_t next = 0;              // worker thread only
+    std::vector<QByteArray> segments; // UTF-8 pieces of plain text
+    std::size_t next = 0; // worker thread only
     std::atomic<bool> cancelled{false};
     // Worker thread. Samples of the job in order; false cancels the job.
     std::function<bool(const short* samples, int count)> onSamples;
@@ -53,4 +53,4 @@ private:
     std::unique_ptr<State> s_;
 };
 
-}  // namespace yz::speech
+} // namespace yz::speech

@@ -4,25 +4,30 @@ namespace yz::speech {
 
 namespace {
 
-bool endsSentence(QChar c) {
+bool endsSentence(QChar c)
+{
     static const QString marks = QStringLiteral("。！？；!?;\n");
     return marks.contains(c);
 }
 
 // A place to cut a piece that has no sentence end: after a pause mark or a blank.
-bool softBreak(QChar c) {
+bool softBreak(QChar c)
+{
     static const QString marks = QStringLiteral("，、：,:");
     return c.isSpace() || marks.contains(c);
 }
 
-void keep(std::vector<QByteArray>& out, QStringView piece) {
-    if (piece.trimmed().isEmpty()) return;
+void keep(std::vector<QByteArray>& out, QStringView piece)
+{
+    if (piece.trimmed().isEmpty())
+        return;
     out.push_back(piece.toUtf8());
 }
 
-}  // namespace
+} // namespace
 
-std::vector<QByteArray> splitIntoSegments(const QString& text) {
+std::vector<QByteArray> splitIntoSegments(const QString& text)
+{
     std::vector<QByteArray> out;
     const QStringView all(text);
     qsizetype start = 0;
@@ -37,18 +42,21 @@ std::vector<QByteArray> splitIntoSegments(const QString& text) {
             lastSoft = -1;
             continue;
         }
-        if (softBreak(c)) lastSoft = i;
+        if (softBreak(c))
+            lastSoft = i;
         if (i + 1 - start >= kMaxSegmentChars) {
             // Never split a surrogate pair.
             qsizetype cut = lastSoft >= start ? lastSoft + 1 : i + 1;
-            if (cut < all.size() && all[cut].isLowSurrogate()) ++cut;
+            if (cut < all.size() && all[cut].isLowSurrogate())
+                ++cut;
             keep(out, all.mid(start, cut - start));
             start = cut;
             lastSoft = -1;
         }
     }
-    if (start < all.size()) keep(out, all.mid(start));
+    if (start < all.size())
+        keep(out, all.mid(start));
     return out;
 }
 
-}  // namespace yz::speech
+} // namespace yz::speech

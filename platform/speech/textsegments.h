@@ -15,4 +15,4 @@ inline constexpr int kMaxSegmentChars = 300;
 // gives none. Joined together they hold every other character of the text in order.
 std::vector<QByteArray> splitIntoSegments(const QString& text);
 
-}  // namespace yz::speech
+} // namespace yz::speech

@@ -6,22 +6,31 @@ namespace yz::speech {
 
 namespace {
 
-void put16(QByteArray& b, quint16 v) {
+void put16(QByteArray& b, quint16 v)
+{
     char raw[2];
     qToLittleEndian(v, raw);
     b.append(raw, 2);
 }
-void put32(QByteArray& b, quint32 v) {
+void put32(QByteArray& b, quint32 v)
+{
     char raw[4];
     qToLittleEndian(v, raw);
     b.append(raw, 4);
 }
-quint16 get16(const QByteArray& b, qint64 at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 get32(const QByteArray& b, qint64 at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint16 get16(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+quint32 get32(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
 
-}  // namespace
+} // namespace
 
-QByteArray wavHeader(int sampleRate, quint32 dataBytes) {
+QByteArray wavHeader(int sampleRate, quint32 dataBytes)
+{
     const quint16 blockAlign = kChannels * kBitsPerSample / 8;
     QByteArray h;
     h.reserve(kWavHeaderBytes);
@@ -41,8 +50,10 @@ QByteArray wavHeader(int sampleRate, quint32 dataBytes) {
     return h;
 }
 
-std::optional<WavInfo> readWavInfo(const QByteArray& bytes) {
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return std::nullopt;
+std::optional<WavInfo> readWavInfo(const QByteArray& bytes)
+{
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return std::nullopt;
     WavInfo info;
     info.riffBytes = get32(bytes, 4);
     bool haveFormat = false;
@@ -53,7 +64,8 @@ std::optional<WavInfo> readWavInfo(const QByteArray& bytes) {
         const quint32 size = get32(bytes, at + 4);
         const qint64 body = at + 8;
         if (id == "fmt ") {
-            if (size < 16 || body + 16 > bytes.size()) return std::nullopt;
+            if (size < 16 || body + 16 > bytes.size())
+                return std::nullopt;
             info.format = get16(bytes, body);
             info.channels = get16(bytes, body + 2);
             info.sampleRate = get32(bytes, body + 4);
@@ -62,7 +74,8 @@ std::optional<WavInfo> readWavInfo(const QByteArray& bytes) {
             info.bitsPerSample = get16(bytes, body + 14);
             haveFormat = true;
         } else if (id == "data") {
-            if (!haveFormat || info.format != 1) return std::nullopt;
+            if (!haveFormat || info.format != 1)
+                return std::nullopt;
             info.dataBytes = size;
             info.dataOffset = body;
             return info;
@@ -72,4 +85,4 @@ std::optional<WavInfo> readWavInfo(const QByteArray& bytes) {
     return std::nullopt;
 }
 
-}  // namespace yz::speech
+} // namespace yz::speech

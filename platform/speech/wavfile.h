@@ -14,15 +14,15 @@ inline constexpr int kBitsPerSample = 16;
 inline constexpr qint64 kMaxWavDataBytes = 0xFFFFFFFFLL - (kWavHeaderBytes - 8);
 
 struct WavInfo {
-    quint16 format = 0;   // 1 = PCM
+    quint16 format = 0; // 1 = PCM
     quint16 channels = 0;
     quint32 sampleRate = 0;
     quint32 byteRate = 0;
     quint16 blockAlign = 0;
     quint16 bitsPerSample = 0;
-    quint32 riffBytes = 0;   // the RIFF chunk's size field
-    quint32 dataBytes = 0;   // the data chunk's size field
-    qint64 dataOffset = 0;   // where the samples begin in the file
+    quint32 riffBytes = 0; // the RIFF chunk's size field
+    quint32 dataBytes = 0; // the data chunk's size field
+    qint64 dataOffset = 0; // where the samples begin in the file
     double seconds() const { return byteRate ? double(dataBytes) / byteRate : 0.0; }
 };
 
@@ -32,4 +32,4 @@ QByteArray wavHeader(int sampleRate, quint32 dataBytes);
 // and a data chunk.
 std::optional<WavInfo> readWavInfo(const QByteArray& bytes);
 
-}  // namespace yz::speech
+} // namespace yz::speech

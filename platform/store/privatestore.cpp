@@ -8,36 +8,35 @@ PrivateStore::PrivateStore() = default;
 
 PrivateStore::~PrivateStore()
 {
-    for (auto &[alias, db] : databases_)
+    for (auto& [alias, db] : databases_)
         db->close();
 }
 
-void PrivateStore::setError(StoreStatus s, const QString &text)
+void PrivateStore::setError(StoreStatus s, const QString& text)
 {
     lastStatus_ = s;
     lastError_ = text;
 }
 
-StoreDatabase *PrivateStore::current() const
+StoreDatabase* PrivateStore::current() const
 {
     auto it = databases_.find(currentAlias_);
     return it == databases_.end() ? nullptr : it->second.get();
 }
 
-QString PrivateStore::companionPathFor(const QString &mainFile)
+QString PrivateStore::companionPathFor(const QString& mainFile)
 {
     if (mainFile.endsWith(QStringLiteral(".dll")))
         return mainFile.left(mainFile.size() - 4) + QStringLiteral(".edt");
     return mainFile + QStringLiteral(".edt");
 }
 
-bool PrivateStore::storeOpen(const QString &mainFile, const QString &alias, const QByteArray &accessPassword)
+bool PrivateStore::storeOpen(const QString& mainFile, const QString& alias, const QByteArray& accessPassword)
 {
     return storeOpenPair({mainFile, companionPathFor(mainFile)}, alias, accessPassword) == StoreStatus::Ok;
 }
 
-StoreStatus PrivateStore::storeOpenPair(const StorePaths &paths, const QString &alias,
-                                        const QByteArray &accessPassword)
+StoreStatus PrivateStore::storeOpenPair(const StorePaths& paths, const QString& alias, const QByteArray& accessPassword)
 {
     if (databases_.count(alias) && !storeClose(alias)) {
         setError(StoreStatus::IoError, QStringLiteral("the open store under this alias cannot be closed"));
@@ -53,7 +52,7 @@ StoreStatus PrivateStore::storeOpenPair(const StorePaths &paths, const QString &
     return StoreStatus::Ok;
 }
 
-bool PrivateStore::storeSelect(const QString &alias)
+bool PrivateStore::storeSelect(const QString& alias)
 {
     if (!databases_.count(alias))
         return false;
@@ -61,7 +60,7 @@ bool PrivateStore::storeSelect(const QString &alias)
     return true;
 }
 
-bool PrivateStore::storeClose(const QString &alias)
+bool PrivateStore::storeClose(const QString& alias)
 {
     const QString name = alias.isEmpty() ? currentAlias_ : alias;
     auto it = databases_.find(name);
@@ -87,37 +86,37 @@ bool PrivateStore::isOpen() const
 
 int PrivateStore::storeRecordCount()
 {
-    auto *db = current();
+    auto* db = current();
     return db ? db->recordCount() : 0;
 }
 
 void PrivateStore::storeFirst()
 {
-    if (auto *db = current())
+    if (auto* db = current())
         db->first();
 }
 
 void PrivateStore::storeSkip()
 {
-    if (auto *db = current())
+    if (auto* db = current())
         db->skip();
 }
 
-bool PrivateStore::storeFind(const Condition &condition)
+bool PrivateStore::storeFind(const Condition& condition)
 {
-    auto *db = current();
+    auto* db = current();
     return db && db->find(condition);
 }
 
 bool PrivateStore::storeAddBlankRecord()
 {
-    auto *db = current();
+    auto* db = current();
     return db && db->addBlank();
 }
 
 std::optional<QByteArray> PrivateStore::storeTryReadField(Field field)
 {
-    auto *db = current();
+    auto* db = current();
     if (!db) {
         setError(StoreStatus::InvalidArgument, QStringLiteral("no store open"));
         return std::nullopt;
@@ -135,73 +134,74 @@ QString PrivateStore::storeReadText(Field field)
     return QString::fromUtf8(storeReadField(field));
 }
 
-bool PrivateStore::storeWriteField(Field field, const QByteArray &value)
+bool PrivateStore::storeWriteField(Field field, const QByteArray& value)
 {
     return storeWriteFields({{field, value}});
 }
 
-bool PrivateStore::storeWriteField(Field field, const QString &text)
+bool PrivateStore::storeWriteField(Field field, const QString& text)
 {
     return storeWriteField(field, text.toUtf8());
 }
 
-bool PrivateStore::storeWriteFields(const std::vector<FieldWrite> &writes)
+bool PrivateStore::storeWriteFields(const std::vector<FieldWrite>& writes)
 {
-    auto *db = current();
+    auto* db = current();
     if (!db)
         return false;
     std::vector<std::pair<Field, std::variant<QByteArray, std::function<std::optional<QByteArray>()>>>> w;
     w.reserve(writes.size());
-    for (const auto &fw : writes)
+    for (const auto& fw : writes)
         w.emplace_back(fw.field, fw.value);
     return db->write(w);
 }
 
 bool PrivateStore::storeMarkDeleted()
 {
-    auto *db = current();
+    auto* db = current();
     return db && db->markCurrent();
 }
 
-bool PrivateStore::storeMarkDeleted(const Condition &condition)
+bool PrivateStore::storeMarkDeleted(const Condition& condition)
 {
-    auto *db = current();
+    auto* db = current();
     return db && db->setMarkWhere(condition, true);
 }
 
 bool PrivateStore::storeIsDeleted()
 {
-    auto *db = current();
+    auto* db = current();
     return db && db->isDeleted().value_or(false);
 }
 
-bool PrivateStore::storeUndelete(const Condition &condition)
+bool PrivateStore::storeUndelete(const Condition& condition)
 {
-    auto *db = current();
+    auto* db = current();
     return db && db->setMarkWhere(condition, false);
 }
 
 bool PrivateStore::storePack()
 {
-    auto *db = current();
+    auto* db = current();
     return db && db->pack();
 }
 
 int PrivateStore::currentRecordNumber()
 {
-    auto *db = current();
+    auto* db = current();
     return db ? db->currentNumber() : 0;
 }
 
 QByteArray PrivateStore::currentRecordId()
 {
-    auto *db = current();
+    auto* db = current();
     return db ? db->currentUid() : QByteArray();
 }
 
-PrivateStore::Transaction::Transaction(StoreDatabase *db) : db_(db) {}
+PrivateStore::Transaction::Transaction(StoreDatabase* db) : db_(db)
+{ }
 
-PrivateStore::Transaction::Transaction(Transaction &&other) noexcept : db_(other.db_)
+PrivateStore::Transaction::Transaction(Transaction&& other) noexcept : db_(other.db_)
 {
     other.db_ = nullptr;
 }
@@ -215,7 +215,7 @@ bool PrivateStore::Transaction::commit()
 {
     if (!db_)
         return false;
-    StoreDatabase *db = db_;
+    StoreDatabase* db = db_;
     db_ = nullptr;
     return db->endWrite(true);
 }
@@ -224,26 +224,26 @@ void PrivateStore::Transaction::rollback()
 {
     if (!db_)
         return;
-    StoreDatabase *db = db_;
+    StoreDatabase* db = db_;
     db_ = nullptr;
     db->endWrite(false);
 }
 
 PrivateStore::Transaction PrivateStore::beginTransaction()
 {
-    auto *db = current();
+    auto* db = current();
     return Transaction(db && db->beginWrite() ? db : nullptr);
 }
 
 bool PrivateStore::inTransaction() const
 {
-    auto *db = current();
+    auto* db = current();
     return db && db->writeDepth() > 0;
 }
 
-StoreStatus PrivateStore::check(StoreStatus (StoreDatabase::*how)(QString *), QString *detail)
+StoreStatus PrivateStore::check(StoreStatus (StoreDatabase::*how)(QString*), QString* detail)
 {
-    auto *db = current();
+    auto* db = current();
     if (!db)
         return StoreStatus::InvalidArgument;
     const StoreStatus st = (db->*how)(detail);
@@ -252,12 +252,12 @@ StoreStatus PrivateStore::check(StoreStatus (StoreDatabase::*how)(QString *), QS
     return st;
 }
 
-StoreStatus PrivateStore::integrityCheck(QString *detail)
+StoreStatus PrivateStore::integrityCheck(QString* detail)
 {
     return check(&StoreDatabase::integrity, detail);
 }
 
-StoreStatus PrivateStore::openCheck(QString *detail)
+StoreStatus PrivateStore::openCheck(QString* detail)
 {
     return check(&StoreDatabase::openCheck, detail);
 }

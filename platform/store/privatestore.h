@@ -33,7 +33,7 @@ class PrivateStore {
 public:
     // Evaluated on each tested record; inside it that record is the current one, so
     // storeReadField reads it. Must not move the position or write.
-    using Condition = std::function<bool(PrivateStore &)>;
+    using Condition = std::function<bool(PrivateStore&)>;
     // A value computed at the moment of writing, inside the write's transaction. nullopt
     // makes the whole write fail.
     using ValueRoutine = std::function<std::optional<QByteArray>()>;
@@ -44,25 +44,24 @@ public:
 
     PrivateStore();
     ~PrivateStore();
-    PrivateStore(const PrivateStore &) = delete;
-    PrivateStore &operator=(const PrivateStore &) = delete;
+    PrivateStore(const PrivateStore&) = delete;
+    PrivateStore& operator=(const PrivateStore&) = delete;
 
     // Opens the store whose main file is given; its companion is found beside it (see
     // companionPathFor). The opened database becomes the current one and record 1 current.
-    bool storeOpen(const QString &mainFile, const QString &alias, const QByteArray &accessPassword);
+    bool storeOpen(const QString& mainFile, const QString& alias, const QByteArray& accessPassword);
     // The same with both paths given and the reason of a failure returned.
-    StoreStatus storeOpenPair(const StorePaths &paths, const QString &alias,
-                              const QByteArray &accessPassword);
-    bool storeSelect(const QString &alias);
+    StoreStatus storeOpenPair(const StorePaths& paths, const QString& alias, const QByteArray& accessPassword);
+    bool storeSelect(const QString& alias);
     // Closes the named database, or the current one. Refused while a composite transaction is
     // open; otherwise false only when the connection could not really be closed.
-    bool storeClose(const QString &alias = {});
+    bool storeClose(const QString& alias = {});
     bool isOpen() const; // whether a current database exists
 
     int storeRecordCount();
     void storeFirst();
     void storeSkip();
-    bool storeFind(const Condition &condition);
+    bool storeFind(const Condition& condition);
     bool storeAddBlankRecord();
 
     // Empty on failure; storeTryReadField tells a failure (no current record, a damaged
@@ -72,14 +71,14 @@ public:
     QString storeReadText(Field field); // UTF-8 decoding of storeReadField
     std::optional<QByteArray> storeTryReadField(Field field);
 
-    bool storeWriteField(Field field, const QByteArray &value);
-    bool storeWriteField(Field field, const QString &text);
-    bool storeWriteFields(const std::vector<FieldWrite> &writes);
+    bool storeWriteField(Field field, const QByteArray& value);
+    bool storeWriteField(Field field, const QString& text);
+    bool storeWriteFields(const std::vector<FieldWrite>& writes);
 
     bool storeMarkDeleted();
-    bool storeMarkDeleted(const Condition &condition);
+    bool storeMarkDeleted(const Condition& condition);
     bool storeIsDeleted();
-    bool storeUndelete(const Condition &condition);
+    bool storeUndelete(const Condition& condition);
     bool storePack();
 
     // 1-based number of the current record, 0 when none is current.
@@ -93,8 +92,8 @@ public:
     // undone on its own. Never keep one open across a message box or dialog.
     class Transaction {
     public:
-        Transaction(Transaction &&other) noexcept;
-        Transaction &operator=(Transaction &&) = delete;
+        Transaction(Transaction&& other) noexcept;
+        Transaction& operator=(Transaction&&) = delete;
         ~Transaction();
         bool active() const { return db_ != nullptr; }
         bool commit();
@@ -102,8 +101,8 @@ public:
 
     private:
         friend class PrivateStore;
-        explicit Transaction(StoreDatabase *db);
-        StoreDatabase *db_;
+        explicit Transaction(StoreDatabase* db);
+        StoreDatabase* db_;
     };
     Transaction beginTransaction();
     bool inTransaction() const;
@@ -111,23 +110,23 @@ public:
     // Full check of the current database: SQLite's integrity check on both files, the pair
     // marks, the manifest, every record tag, record 1, every sealed value and every long
     // value's owner.
-    StoreStatus integrityCheck(QString *detail = nullptr);
+    StoreStatus integrityCheck(QString* detail = nullptr);
     // The check of the open at start, on top of what every open checks (the manifest, every
     // record tag, every long value named by its record): SQLite's quick check on both files
     // and every short value opened.
-    StoreStatus openCheck(QString *detail = nullptr);
+    StoreStatus openCheck(QString* detail = nullptr);
 
     StoreStatus lastStatus() const { return lastStatus_; }
     QString lastError() const { return lastError_; }
 
     // The companion of a main file: "x.dll" -> "x.edt", anything else -> path + ".edt".
-    static QString companionPathFor(const QString &mainFile);
+    static QString companionPathFor(const QString& mainFile);
 
 private:
     friend class StoreDatabase;
-    StoreDatabase *current() const;
-    void setError(StoreStatus s, const QString &text);
-    StoreStatus check(StoreStatus (StoreDatabase::*how)(QString *), QString *detail);
+    StoreDatabase* current() const;
+    void setError(StoreStatus s, const QString& text);
+    StoreStatus check(StoreStatus (StoreDatabase::*how)(QString*), QString* detail);
 
     std::map<QString, std::unique_ptr<StoreDatabase>> databases_;
     QString currentAlias_;

@@ -17,7 +17,7 @@ using namespace storesql;
 
 // ---- record tags --------------------------------------------------------------------------
 
-RecordBytes StoreDatabase::recordBytes(sqlite3_stmt *s, int c) const
+RecordBytes StoreDatabase::recordBytes(sqlite3_stmt* s, int c) const
 {
     RecordBytes r;
     r.seq = sqlite3_column_int64(s, c);
@@ -32,7 +32,7 @@ RecordBytes StoreDatabase::recordBytes(sqlite3_stmt *s, int c) const
     return r;
 }
 
-RecordBytes StoreDatabase::recordBytes(const OwnedRecord &o) const
+RecordBytes StoreDatabase::recordBytes(const OwnedRecord& o) const
 {
     RecordBytes r;
     r.seq = o.seq;
@@ -49,7 +49,7 @@ RecordBytes StoreDatabase::recordBytes(const OwnedRecord &o) const
 
 std::optional<StoreDatabase::OwnedRecord> StoreDatabase::loadRecord(int64_t seq)
 {
-    sqlite3_stmt *s = stmt("SELECT " YZ_RECORD_COLUMNS " FROM main.records WHERE seq=?1");
+    sqlite3_stmt* s = stmt("SELECT " YZ_RECORD_COLUMNS " FROM main.records WHERE seq=?1");
     if (!s) {
         fail(StoreStatus::IoError, QStringLiteral("cannot read"));
         return std::nullopt;
@@ -87,21 +87,22 @@ std::optional<StoreDatabase::OwnedRecord> StoreDatabase::checkedRecord(int64_t s
     unsigned char tag[kTagBytes];
     keys_.recordTag(recordBytes(*o), tag);
     if (o->uid.size() != static_cast<qsizetype>(kUidBytes) || o->tagType != SQLITE_BLOB
-        || o->tag.size() != static_cast<qsizetype>(kTagBytes) || !StoreKeys::sameTag(tag, reinterpret_cast<const unsigned char *>(o->tag.constData()))) {
+        || o->tag.size() != static_cast<qsizetype>(kTagBytes)
+        || !StoreKeys::sameTag(tag, reinterpret_cast<const unsigned char*>(o->tag.constData()))) {
         fail(StoreStatus::Corrupt, QStringLiteral("record %1 is damaged").arg(seq));
         return std::nullopt;
     }
     return o;
 }
 
-bool StoreDatabase::retag(int64_t seq, const QByteArray &oldTag)
+bool StoreDatabase::retag(int64_t seq, const QByteArray& oldTag)
 {
     const auto o = loadRecord(seq);
     if (!o)
         return false;
     QByteArray tag(static_cast<qsizetype>(kTagBytes), Qt::Uninitialized);
-    keys_.recordTag(recordBytes(*o), reinterpret_cast<unsigned char *>(tag.data()));
-    sqlite3_stmt *s = stmt("UPDATE main.records SET tag=?1 WHERE seq=?2");
+    keys_.recordTag(recordBytes(*o), reinterpret_cast<unsigned char*>(tag.data()));
+    sqlite3_stmt* s = stmt("UPDATE main.records SET tag=?1 WHERE seq=?2");
     if (!s)
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     Reset r{s};
@@ -110,22 +111,22 @@ bool StoreDatabase::retag(int64_t seq, const QByteArray &oldTag)
     if (sqlite3_step(s) != SQLITE_DONE)
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     if (oldTag.size() == static_cast<qsizetype>(kTagBytes))
-        manifest_.add(reinterpret_cast<const unsigned char *>(oldTag.constData()));
-    manifest_.add(reinterpret_cast<const unsigned char *>(tag.constData()));
+        manifest_.add(reinterpret_cast<const unsigned char*>(oldTag.constData()));
+    manifest_.add(reinterpret_cast<const unsigned char*>(tag.constData()));
     invalidate();
     return true;
 }
 
 // ---- checks -------------------------------------------------------------------------------
 
-StoreStatus StoreDatabase::sqliteCheck(Check how, QString *detail)
+StoreStatus StoreDatabase::sqliteCheck(Check how, QString* detail)
 {
-    const char *sqls[2] = {"PRAGMA main.quick_check", "PRAGMA edt.quick_check"};
+    const char* sqls[2] = {"PRAGMA main.quick_check", "PRAGMA edt.quick_check"};
     if (how == Check::SqliteFull) {
         sqls[0] = "PRAGMA main.integrity_check";
         sqls[1] = "PRAGMA edt.integrity_check";
     }
-    for (const char *sql : sqls) {
+    for (const char* sql : sqls) {
         Statement q(db_, sql);
         if (!q) {
             if (detail)
@@ -140,8 +141,8 @@ StoreStatus StoreDatabase::sqliteCheck(Check how, QString *detail)
             if (detail)
                 *detail = QString::fromUtf8(all.left(500));
             return rc == SQLITE_DONE || (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB
-                       ? StoreStatus::Corrupt
-                       : StoreStatus::IoError;
+                ? StoreStatus::Corrupt
+                : StoreStatus::IoError;
         }
     }
     return StoreStatus::Ok;
@@ -151,9 +152,9 @@ StoreStatus StoreDatabase::sqliteCheck(Check how, QString *detail)
 // the manifest sum (version 2), the account record's place. Long values: Nonces checks that each
 // belongs to its record and is the very value the record names (and their count); Open also
 // opens each. On request: every short value opened.
-StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longValues, QString *detail)
+StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longValues, QString* detail)
 {
-    auto bad = [&](StoreStatus st, const QString &why) {
+    auto bad = [&](StoreStatus st, const QString& why) {
         if (detail)
             *detail = why;
         return st;
@@ -175,43 +176,41 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longVal
             const ByteSpan stored = columnSpan(q.s, kTagColumn);
             unsigned char tag[kTagBytes];
             keys_.recordTag(r, tag);
-            if (stored.type != SQLITE_BLOB || stored.size != kTagBytes
-                || !StoreKeys::sameTag(tag, stored.data))
+            if (stored.type != SQLITE_BLOB || stored.size != kTagBytes || !StoreKeys::sameTag(tag, stored.data))
                 return bad(StoreStatus::Corrupt, QStringLiteral("record %1 is damaged").arg(r.seq));
             sum.add(tag);
         }
         ++sum.records;
         if (firstRow) {
-            const bool accountWhole = r.sealed[0].type != SQLITE_NULL && r.sealed[1].type != SQLITE_NULL
-                                      && r.sealed[2].type != SQLITE_NULL;
+            const bool accountWhole =
+                r.sealed[0].type != SQLITE_NULL && r.sealed[1].type != SQLITE_NULL && r.sealed[2].type != SQLITE_NULL;
             if (r.deleted != 0 || r.sealed[3].type != SQLITE_NULL || r.fnTag.type != SQLITE_NULL || !accountWhole)
                 return bad(StoreStatus::Corrupt, QStringLiteral("account record damaged"));
         }
         firstRow = false;
         if (tagged && r.wordNonce.type != SQLITE_NULL)
-            wordOf.emplace(QByteArray(reinterpret_cast<const char *>(r.uid.data), static_cast<qsizetype>(r.uid.size)),
-                           QByteArray(reinterpret_cast<const char *>(r.wordNonce.data),
-                                      static_cast<qsizetype>(r.wordNonce.size)));
+            wordOf.emplace(QByteArray(reinterpret_cast<const char*>(r.uid.data), static_cast<qsizetype>(r.uid.size)),
+                QByteArray(reinterpret_cast<const char*>(r.wordNonce.data), static_cast<qsizetype>(r.wordNonce.size)));
         if (!openShortValues)
             continue;
         const Field cols[] = {Field::user, Field::password, Field::bz, Field::fn, Field::time};
         QByteArray fnPlain;
         for (size_t i = 0; i < 5; ++i) {
-            const ByteSpan &v = r.sealed[i];
+            const ByteSpan& v = r.sealed[i];
             if (v.type == SQLITE_NULL)
                 continue;
             const size_t adSize = valueAdInto(ad, r.uid.data, r.uid.size, cols[i]);
             const auto plain = v.type == SQLITE_BLOB ? keys_.open(v.data, v.size, ad, adSize) : std::nullopt;
             if (!plain)
                 return bad(StoreStatus::Corrupt,
-                           QStringLiteral("record %1: field %2 fails its seal").arg(r.seq).arg(fieldName(cols[i])));
+                    QStringLiteral("record %1: field %2 fails its seal").arg(r.seq).arg(fieldName(cols[i])));
             if (cols[i] == Field::fn)
                 fnPlain = *plain;
         }
         const bool tagNull = r.fnTag.type == SQLITE_NULL;
-        const QByteArray fnTag = tagNull ? QByteArray()
-                                         : QByteArray(reinterpret_cast<const char *>(r.fnTag.data),
-                                                      static_cast<qsizetype>(r.fnTag.size));
+        const QByteArray fnTag = tagNull
+            ? QByteArray()
+            : QByteArray(reinterpret_cast<const char*>(r.fnTag.data), static_cast<qsizetype>(r.fnTag.size));
         if (fnPlain.isEmpty() ? !tagNull : (tagNull || fnTag != keys_.nameTag(fnPlain)))
             return bad(StoreStatus::Corrupt, QStringLiteral("record %1: name tag does not match").arg(r.seq));
     }
@@ -221,18 +220,21 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longVal
         return bad(StoreStatus::Corrupt, QStringLiteral("account record missing"));
 
     if (longValues == LongValues::Skip) {
-        if (tagged && (sum.records != manifest_.records || sodium_memcmp(sum.sum.data(), manifest_.sum.data(), kTagBytes) != 0))
+        if (tagged
+            && (sum.records != manifest_.records
+                || sodium_memcmp(sum.sum.data(), manifest_.sum.data(), kTagBytes) != 0))
             return bad(StoreStatus::Corrupt, QStringLiteral("records were removed or put back"));
         return StoreStatus::Ok;
     }
 
     // Long values: each belongs to a record, and (version 2) is the one its record names.
     // The nonce is read alone through incremental I/O, so a large store is not read whole.
-    Statement w(db_, "SELECT w.rowid, w.uid, typeof(w.data), r.seq FROM edt.words w "
-                     "LEFT JOIN main.records r ON r.uid=w.uid");
+    Statement w(db_,
+        "SELECT w.rowid, w.uid, typeof(w.data), r.seq FROM edt.words w "
+        "LEFT JOIN main.records r ON r.uid=w.uid");
     if (!w)
         return bad(StoreStatus::IoError, QStringLiteral("cannot list long values"));
-    sqlite3_blob *blob = nullptr;
+    sqlite3_blob* blob = nullptr;
     int64_t words = 0;
     StoreStatus result = StoreStatus::Ok;
     QString why;
@@ -240,7 +242,7 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longVal
         ++words;
         const int64_t rowid = sqlite3_column_int64(w.s, 0);
         const QByteArray uid = columnBytes(w.s, 1);
-        const bool isBlob = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(w.s, 2)), "blob") == 0;
+        const bool isBlob = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(w.s, 2)), "blob") == 0;
         if (sqlite3_column_type(w.s, 3) == SQLITE_NULL) {
             result = StoreStatus::Corrupt;
             why = QStringLiteral("a long value belongs to no record");
@@ -258,7 +260,7 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longVal
                                  : sqlite3_blob_open(db_, "edt", "words", "data", rowid, 0, &blob);
             unsigned char nonce[kNonceBytes];
             const bool nonceOk = brc == SQLITE_OK && sqlite3_blob_bytes(blob) >= static_cast<int>(kSealOverhead)
-                                 && sqlite3_blob_read(blob, nonce, static_cast<int>(kNonceBytes), 0) == SQLITE_OK;
+                && sqlite3_blob_read(blob, nonce, static_cast<int>(kNonceBytes), 0) == SQLITE_OK;
             if (it == wordOf.end() || !nonceOk || it->second.size() != static_cast<qsizetype>(kNonceBytes)
                 || std::memcmp(it->second.constData(), nonce, kNonceBytes) != 0) {
                 result = StoreStatus::Corrupt;
@@ -286,7 +288,7 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longVal
             const size_t adSize = valueAdInto(ad, uid.data, uid.size, Field::word);
             if (!keys_.open(data.data, data.size, ad, adSize))
                 return bad(StoreStatus::Corrupt,
-                           QStringLiteral("record %1: long value fails its seal").arg(sqlite3_column_int64(v.s, 2)));
+                    QStringLiteral("record %1: long value fails its seal").arg(sqlite3_column_int64(v.s, 2)));
         }
         if (rc != SQLITE_DONE)
             return bad(statusOfError(rc), QStringLiteral("cannot list long values"));
@@ -303,9 +305,9 @@ StoreStatus StoreDatabase::checkRecords(bool openShortValues, LongValues longVal
     return StoreStatus::Ok;
 }
 
-StoreStatus StoreDatabase::integrity(QString *detail)
+StoreStatus StoreDatabase::integrity(QString* detail)
 {
-    auto bad = [&](StoreStatus st, const QString &why) {
+    auto bad = [&](StoreStatus st, const QString& why) {
         if (detail)
             *detail = why;
         return st;
@@ -323,7 +325,7 @@ StoreStatus StoreDatabase::integrity(QString *detail)
         const Manifest inMemory = manifest_;
         const bool manifestOk = loadManifest(*marks.pair, marks.generation->toLongLong());
         const bool same = manifestOk && manifest_.records == inMemory.records && manifest_.words == inMemory.words
-                          && manifest_.sum == inMemory.sum;
+            && manifest_.sum == inMemory.sum;
         manifest_ = inMemory;
         if (!same)
             return bad(StoreStatus::Corrupt, QStringLiteral("the store's manifest is missing or damaged"));
@@ -331,7 +333,7 @@ StoreStatus StoreDatabase::integrity(QString *detail)
     return checkRecords(true, LongValues::Open, detail);
 }
 
-StoreStatus StoreDatabase::openCheck(QString *detail)
+StoreStatus StoreDatabase::openCheck(QString* detail)
 {
     if (!db_)
         return StoreStatus::InvalidArgument;
@@ -347,7 +349,7 @@ StoreStatus StoreDatabase::openCheck(QString *detail)
 // Version 1 stores knew no tags: a value never written and a value removed looked the same.
 // The upgrade checks the pair whole first, so that no damage is taken over as the new truth,
 // then writes every tag and the manifest in one transaction.
-StoreStatus StoreDatabase::upgradeFromV1(const QByteArray &pair)
+StoreStatus StoreDatabase::upgradeFromV1(const QByteArray& pair)
 {
     QString why;
     StoreStatus st = sqliteCheck(Check::SqliteFull, &why);
@@ -362,11 +364,11 @@ StoreStatus StoreDatabase::upgradeFromV1(const QByteArray &pair)
         return StoreStatus::IoError;
     }
     bool ok = exec("ALTER TABLE main.records ADD COLUMN word_nonce BLOB")
-              && exec("ALTER TABLE main.records ADD COLUMN tag BLOB")
-              && exec("UPDATE main.records SET word_nonce=(SELECT substr(w.data, 1, 24) FROM edt.words w "
-                      "WHERE w.uid=records.uid)");
+        && exec("ALTER TABLE main.records ADD COLUMN tag BLOB")
+        && exec("UPDATE main.records SET word_nonce=(SELECT substr(w.data, 1, 24) FROM edt.words w "
+                "WHERE w.uid=records.uid)");
     // Statements prepared before the schema change would see the old columns.
-    for (auto &[sql, s] : stmts_)
+    for (auto& [sql, s] : stmts_)
         sqlite3_finalize(s);
     stmts_.clear();
     Manifest m;
@@ -393,25 +395,25 @@ StoreStatus StoreDatabase::upgradeFromV1(const QByteArray &pair)
         const QByteArray check = keys_.sealKeyCheck(pair, 2);
         const QByteArray sealedManifest = keys_.seal(m.encode(), manifestAd(pair));
         // Formats go in as text, as a new pair has them.
-        auto put = [&](const char *sql, const char *key, const QByteArray *blob, const char *text) {
+        auto put = [&](const char* sql, const char* key, const QByteArray* blob, const char* text) {
             Statement s(db_, sql);
-            const int vrc = !s     ? SQLITE_ERROR
-                            : blob ? bindBytes(s.s, 1, *blob)
-                                   : sqlite3_bind_text(s.s, 1, text, -1, SQLITE_STATIC);
+            const int vrc = !s ? SQLITE_ERROR
+                : blob         ? bindBytes(s.s, 1, *blob)
+                               : sqlite3_bind_text(s.s, 1, text, -1, SQLITE_STATIC);
             return vrc == SQLITE_OK && sqlite3_bind_text(s.s, 2, key, -1, SQLITE_STATIC) == SQLITE_OK
-                   && sqlite3_step(s.s) == SQLITE_DONE;
+                && sqlite3_step(s.s) == SQLITE_DONE;
         };
-        auto step = [&](const char *sql, const char *key) {
+        auto step = [&](const char* sql, const char* key) {
             Statement s(db_, sql);
             return s && sqlite3_bind_text(s.s, 1, key, -1, SQLITE_STATIC) == SQLITE_OK
-                   && sqlite3_step(s.s) == SQLITE_DONE;
+                && sqlite3_step(s.s) == SQLITE_DONE;
         };
         ok = put(kSetMainMetaSql, metakey::kCheck, &check, nullptr)
-             && put(kAddMainMetaSql, metakey::kManifest, &sealedManifest, nullptr)
-             && put(kSetMainMetaSql, metakey::kFormat, nullptr, kMainFormat)
-             && put(kSetCompanionMetaSql, metakey::kFormat, nullptr, kCompanionFormat)
-             && step("UPDATE main.meta SET value=value+1 WHERE key=?1", metakey::kGeneration)
-             && step("UPDATE edt.meta SET value=value+1 WHERE key=?1", metakey::kGeneration) && exec("COMMIT");
+            && put(kAddMainMetaSql, metakey::kManifest, &sealedManifest, nullptr)
+            && put(kSetMainMetaSql, metakey::kFormat, nullptr, kMainFormat)
+            && put(kSetCompanionMetaSql, metakey::kFormat, nullptr, kCompanionFormat)
+            && step("UPDATE main.meta SET value=value+1 WHERE key=?1", metakey::kGeneration)
+            && step("UPDATE edt.meta SET value=value+1 WHERE key=?1", metakey::kGeneration) && exec("COMMIT");
     }
     if (!ok) {
         error_ = QStringLiteral("the upgrade failed");

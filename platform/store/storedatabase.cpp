@@ -15,7 +15,7 @@ namespace yz {
 using namespace storeformat;
 using namespace storesql;
 
-QByteArray sqliteUri(const QString &path, const char *mode)
+QByteArray sqliteUri(const QString& path, const char* mode)
 {
     const QByteArray abs = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     QByteArray out("file:");
@@ -37,14 +37,15 @@ QByteArray sqliteUri(const QString &path, const char *mode)
 
 // ---- connection ---------------------------------------------------------------------------
 
-StoreDatabase::StoreDatabase(PrivateStore *owner) : owner_(owner) {}
+StoreDatabase::StoreDatabase(PrivateStore* owner) : owner_(owner)
+{ }
 
 StoreDatabase::~StoreDatabase()
 {
     close();
 }
 
-bool StoreDatabase::fail(StoreStatus s, const QString &what)
+bool StoreDatabase::fail(StoreStatus s, const QString& what)
 {
     error_ = what;
     if (db_ && sqlite3_errcode(db_) != SQLITE_OK)
@@ -54,12 +55,12 @@ bool StoreDatabase::fail(StoreStatus s, const QString &what)
     return false;
 }
 
-sqlite3_stmt *StoreDatabase::stmt(const char *sql)
+sqlite3_stmt* StoreDatabase::stmt(const char* sql)
 {
     auto it = stmts_.find(sql);
     if (it != stmts_.end())
         return it->second;
-    sqlite3_stmt *s = nullptr;
+    sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
         return nullptr;
@@ -68,7 +69,7 @@ sqlite3_stmt *StoreDatabase::stmt(const char *sql)
     return s;
 }
 
-bool StoreDatabase::exec(const char *sql)
+bool StoreDatabase::exec(const char* sql)
 {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -81,7 +82,7 @@ bool StoreDatabase::close()
         exec("ROLLBACK");
     depth_ = 0;
     saved_.clear();
-    for (auto &[sql, s] : stmts_)
+    for (auto& [sql, s] : stmts_)
         sqlite3_finalize(s);
     stmts_.clear();
     // Any statement still alive would keep the old file open behind our back; refuse to
@@ -94,9 +95,9 @@ bool StoreDatabase::close()
     return true;
 }
 
-std::optional<QByteArray> StoreDatabase::metaValue(const char *sql, const char *key)
+std::optional<QByteArray> StoreDatabase::metaValue(const char* sql, const char* key)
 {
-    sqlite3_stmt *s = stmt(sql);
+    sqlite3_stmt* s = stmt(sql);
     if (!s)
         return std::nullopt;
     Reset r{s};
@@ -110,12 +111,12 @@ std::optional<QByteArray> StoreDatabase::metaValue(const char *sql, const char *
 
 MetaReader StoreDatabase::metaReader()
 {
-    return [this](MetaFile file, const char *key) {
+    return [this](MetaFile file, const char* key) {
         return metaValue(file == MetaFile::Main ? kMainMetaSql : kCompanionMetaSql, key);
     };
 }
 
-StoreStatus StoreDatabase::checkSchema(const char *sql, const SchemaEntries &expected)
+StoreStatus StoreDatabase::checkSchema(const char* sql, const SchemaEntries& expected)
 {
     Statement q(db_, sql);
     if (!q)
@@ -123,8 +124,8 @@ StoreStatus StoreDatabase::checkSchema(const char *sql, const SchemaEntries &exp
     std::vector<std::pair<QString, QString>> got;
     int rc;
     while ((rc = sqlite3_step(q.s)) == SQLITE_ROW)
-        got.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.s, 0))),
-                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.s, 1))));
+        got.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0))),
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.s, 1))));
     if (rc != SQLITE_DONE)
         return statusOfError(sqlite3_extended_errcode(db_));
     std::sort(got.begin(), got.end());
@@ -133,9 +134,9 @@ StoreStatus StoreDatabase::checkSchema(const char *sql, const SchemaEntries &exp
     return got == want ? StoreStatus::Ok : StoreStatus::NotAStore;
 }
 
-StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &password, Mode mode)
+StoreStatus StoreDatabase::open(const StorePaths& paths, const QByteArray& password, Mode mode)
 {
-    auto failWith = [&](StoreStatus st, const QString &what) {
+    auto failWith = [&](StoreStatus st, const QString& what) {
         fail(st, what);
         close();
         return st;
@@ -145,8 +146,8 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     if (db_)
         return failWith(StoreStatus::InvalidArgument, QStringLiteral("already open"));
     const bool ro = mode == Mode::ReadOnly;
-    auto appIdIs = [&](const char *sql, int want) {
-        sqlite3_stmt *s = stmt(sql);
+    auto appIdIs = [&](const char* sql, int want) {
+        sqlite3_stmt* s = stmt(sql);
         Reset r{s};
         return s && sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == want;
     };
@@ -180,7 +181,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
         return failWith(StoreStatus::NotAStore, QStringLiteral("main file is not a store"));
     bool attached = false;
     {
-        sqlite3_stmt *s = stmt("ATTACH DATABASE ?1 AS edt");
+        sqlite3_stmt* s = stmt("ATTACH DATABASE ?1 AS edt");
         Reset r{s};
         const QByteArray uri = sqliteUri(paths.companionFile, ro ? "ro" : "rw");
         if (s)
@@ -189,8 +190,8 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     }
     if (!attached)
         return failWith(!QFileInfo(paths.companionFile).isFile() ? StoreStatus::CompanionMissing
-                                                                  : statusOfError(sqlite3_extended_errcode(db_)),
-                        QStringLiteral("cannot attach companion"));
+                                                                 : statusOfError(sqlite3_extended_errcode(db_)),
+            QStringLiteral("cannot attach companion"));
     st = checkSchema("SELECT type, name FROM edt.sqlite_schema", expectedCompanionSchema());
     if (st != StoreStatus::Ok)
         return failWith(st, QStringLiteral("companion is not a store companion"));
@@ -232,7 +233,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
         return failWith(StoreStatus::WrongKey, QStringLiteral("the access password does not open the store"));
 
     {
-        sqlite3_stmt *s = stmt("SELECT min(seq) FROM main.records");
+        sqlite3_stmt* s = stmt("SELECT min(seq) FROM main.records");
         Reset r{s};
         if (s && sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL)
             firstSeq_ = sqlite3_column_int64(s, 0);
@@ -257,7 +258,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     // The account record must hold its three values: a missing one is damage, never an
     // empty account.
     cur_ = firstSeq_;
-    const CachedRow *account = rowAt(firstSeq_);
+    const CachedRow* account = rowAt(firstSeq_);
     if (!account || account->damaged || (account->present & 0x7) != 0x7 || !read(Field::bz) || !read(Field::user)
         || !read(Field::password))
         return failWith(StoreStatus::Corrupt, QStringLiteral("account record unreadable"));
@@ -265,7 +266,7 @@ StoreStatus StoreDatabase::open(const StorePaths &paths, const QByteArray &passw
     return StoreStatus::Ok;
 }
 
-bool StoreDatabase::loadManifest(const QByteArray &pair, int64_t generation)
+bool StoreDatabase::loadManifest(const QByteArray& pair, int64_t generation)
 {
     const auto sealed = metaValue(kMainMetaSql, metakey::kManifest);
     if (!sealed)
@@ -288,7 +289,7 @@ int StoreDatabase::recordCount()
 {
     if (cachedCount_ >= 0)
         return cachedCount_;
-    sqlite3_stmt *s = stmt("SELECT count(*) FROM main.records");
+    sqlite3_stmt* s = stmt("SELECT count(*) FROM main.records");
     if (!s)
         return 0;
     Reset r{s};
@@ -314,7 +315,7 @@ bool StoreDatabase::loadRows(int64_t from, bool inclusive)
     batch_.clear();
     hint_ = 0;
     rowsReachEnd_ = false;
-    sqlite3_stmt *s = stmt(recordsSql(version_, true, inclusive));
+    sqlite3_stmt* s = stmt(recordsSql(version_, true, inclusive));
     if (!s)
         return false;
     Reset reset{s};
@@ -328,10 +329,11 @@ bool StoreDatabase::loadRows(int64_t from, bool inclusive)
             const ByteSpan stored = columnSpan(s, kTagColumn);
             unsigned char tag[kTagBytes];
             keys_.recordTag(r, tag);
-            row.damaged = stored.type != SQLITE_BLOB || stored.size != kTagBytes || !StoreKeys::sameTag(tag, stored.data);
+            row.damaged =
+                stored.type != SQLITE_BLOB || stored.size != kTagBytes || !StoreKeys::sameTag(tag, stored.data);
         }
         row.damaged = row.damaged || r.uid.type != SQLITE_BLOB || r.uid.size != kUidBytes;
-        auto append = [&](const ByteSpan &b) {
+        auto append = [&](const ByteSpan& b) {
             if (b.size)
                 batch_.insert(batch_.end(), b.data, b.data + b.size);
         };
@@ -364,31 +366,31 @@ bool StoreDatabase::loadRows(int64_t from, bool inclusive)
     return true;
 }
 
-QByteArray StoreDatabase::rowPart(const CachedRow &r, int part) const
+QByteArray StoreDatabase::rowPart(const CachedRow& r, int part) const
 {
     const uint32_t from = r.at[static_cast<size_t>(part)], to = r.at[static_cast<size_t>(part) + 1];
-    return QByteArray(reinterpret_cast<const char *>(batch_.data()) + from, static_cast<qsizetype>(to - from));
+    return QByteArray(reinterpret_cast<const char*>(batch_.data()) + from, static_cast<qsizetype>(to - from));
 }
 
-const StoreDatabase::CachedRow *StoreDatabase::rowAt(int64_t seq)
+const StoreDatabase::CachedRow* StoreDatabase::rowAt(int64_t seq)
 {
     if (seq < 0)
         return nullptr;
-    auto find = [&]() -> const CachedRow * {
+    auto find = [&]() -> const CachedRow* {
         // A walk asks for the row after the last one found: try that before searching.
         for (size_t i : {hint_, hint_ + 1})
             if (i < rows_.size() && rows_[i].seq == seq) {
                 hint_ = i;
                 return &rows_[i];
             }
-        auto it = std::lower_bound(rows_.begin(), rows_.end(), seq,
-                                   [](const CachedRow &r, int64_t v) { return r.seq < v; });
+        auto it =
+            std::lower_bound(rows_.begin(), rows_.end(), seq, [](const CachedRow& r, int64_t v) { return r.seq < v; });
         if (it == rows_.end() || it->seq != seq)
             return nullptr;
         hint_ = static_cast<size_t>(it - rows_.begin());
         return &*it;
     };
-    if (const CachedRow *r = find())
+    if (const CachedRow* r = find())
         return r;
     if (!loadRows(seq, true))
         return nullptr;
@@ -404,7 +406,7 @@ void StoreDatabase::skip()
 {
     if (cur_ < 0)
         return;
-    if (const CachedRow *row = rowAt(cur_)) {
+    if (const CachedRow* row = rowAt(cur_)) {
         const size_t i = static_cast<size_t>(row - rows_.data());
         if (i + 1 < rows_.size()) {
             cur_ = rows_[i + 1].seq;
@@ -423,7 +425,7 @@ void StoreDatabase::skip()
     cur_ = rows_.front().seq;
 }
 
-bool StoreDatabase::find(const std::function<bool(PrivateStore &)> &cond)
+bool StoreDatabase::find(const std::function<bool(PrivateStore&)>& cond)
 {
     if (cur_ < 0 || !cond)
         return false;
@@ -446,7 +448,7 @@ int StoreDatabase::currentNumber()
 {
     if (cur_ < 0)
         return 0;
-    sqlite3_stmt *s = stmt("SELECT count(*) FROM main.records WHERE seq<=?1");
+    sqlite3_stmt* s = stmt("SELECT count(*) FROM main.records WHERE seq<=?1");
     if (!s)
         return 0;
     Reset r{s};
@@ -456,13 +458,13 @@ int StoreDatabase::currentNumber()
 
 QByteArray StoreDatabase::currentUid()
 {
-    const CachedRow *row = rowAt(cur_);
+    const CachedRow* row = rowAt(cur_);
     return row ? rowPart(*row, 0) : QByteArray();
 }
 
 std::optional<std::vector<int64_t>> StoreDatabase::allSeqs()
 {
-    sqlite3_stmt *s = stmt("SELECT seq FROM main.records ORDER BY seq");
+    sqlite3_stmt* s = stmt("SELECT seq FROM main.records ORDER BY seq");
     if (!s)
         return std::nullopt;
     Reset r{s};
@@ -483,7 +485,7 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
         fail(StoreStatus::InvalidArgument, QStringLiteral("no current record"));
         return std::nullopt;
     }
-    const CachedRow *row = rowAt(cur_);
+    const CachedRow* row = rowAt(cur_);
     if (!row) {
         fail(StoreStatus::Corrupt, QStringLiteral("current record vanished"));
         return std::nullopt;
@@ -492,7 +494,7 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
         fail(StoreStatus::Corrupt, QStringLiteral("record %1 is damaged").arg(row->seq));
         return std::nullopt;
     }
-    const unsigned char *uid = batch_.data() + row->at[0];
+    const unsigned char* uid = batch_.data() + row->at[0];
     unsigned char ad[kMaxAdBytes];
     const size_t adSize = valueAdInto(ad, uid, kUidBytes, f);
     if (f != Field::word) {
@@ -500,7 +502,7 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
         if (!(row->present & (1u << i)))
             return QByteArray(); // never written: the blank value (the record's tag says so)
         auto plain = keys_.open(batch_.data() + row->at[static_cast<size_t>(i) + 1],
-                                row->at[static_cast<size_t>(i) + 2] - row->at[static_cast<size_t>(i) + 1], ad, adSize);
+            row->at[static_cast<size_t>(i) + 2] - row->at[static_cast<size_t>(i) + 1], ad, adSize);
         if (!plain)
             fail(StoreStatus::Corrupt, QStringLiteral("a stored value failed its seal check"));
         return plain;
@@ -510,7 +512,7 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
         return QByteArray(); // never written
     const QByteArray nonce = version_ >= 2 ? rowPart(*row, 6) : QByteArray();
     const QByteArray uidBytes = rowPart(*row, 0);
-    sqlite3_stmt *s = stmt("SELECT data FROM edt.words WHERE uid=?1");
+    sqlite3_stmt* s = stmt("SELECT data FROM edt.words WHERE uid=?1");
     if (!s) {
         fail(StoreStatus::IoError, QStringLiteral("cannot read"));
         return std::nullopt;
@@ -544,7 +546,7 @@ std::optional<QByteArray> StoreDatabase::read(Field f)
 
 std::optional<bool> StoreDatabase::isDeleted()
 {
-    const CachedRow *row = rowAt(cur_);
+    const CachedRow* row = rowAt(cur_);
     if (!row || row->damaged)
         return std::nullopt;
     return row->deleted;

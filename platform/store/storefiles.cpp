@@ -10,16 +10,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace yz {
 
-QString backupMainFileFor(const QString &chosen)
+QString backupMainFileFor(const QString& chosen)
 {
-    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
     return chosen + QLatin1String(".bak");
 }
 
@@ -27,17 +28,17 @@ using namespace storeformat;
 
 namespace {
 
-QByteArray enc(const QString &p)
+QByteArray enc(const QString& p)
 {
     return QFile::encodeName(p);
 }
 
-QString dirOf(const QString &path)
+QString dirOf(const QString& path)
 {
     return QFileInfo(path).absolutePath();
 }
 
-bool fsyncDir(const QString &dir)
+bool fsyncDir(const QString& dir)
 {
     const int fd = ::open(enc(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -47,7 +48,7 @@ bool fsyncDir(const QString &dir)
     return ok;
 }
 
-bool writeAll(int fd, const char *p, size_t n)
+bool writeAll(int fd, const char* p, size_t n)
 {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
@@ -63,7 +64,7 @@ bool writeAll(int fd, const char *p, size_t n)
 }
 
 // A new owner-only temporary file in dir; its path in *path, its descriptor returned.
-int makeTemp(const QString &dir, const char *prefix, QString *path)
+int makeTemp(const QString& dir, const char* prefix, QString* path)
 {
     QByteArray tmpl = enc(QDir(dir).filePath(QString::fromLatin1(prefix))) + ".XXXXXX";
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
@@ -75,7 +76,7 @@ int makeTemp(const QString &dir, const char *prefix, QString *path)
 }
 
 // Copies src to a new synced temporary file in dir. Empty on failure (nothing left behind).
-QString stageCopy(const QString &src, const QString &dir, const char *prefix, QString *why)
+QString stageCopy(const QString& src, const QString& dir, const char* prefix, QString* why)
 {
     const int in = ::open(enc(src).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -117,57 +118,54 @@ QString stageCopy(const QString &src, const QString &dir, const char *prefix, QS
     return tmp;
 }
 
-bool renameFile(const QString &from, const QString &to)
+bool renameFile(const QString& from, const QString& to)
 {
     return ::rename(enc(from).constData(), enc(to).constData()) == 0;
 }
 
-void removeFile(const QString &path)
+void removeFile(const QString& path)
 {
     if (!path.isEmpty())
         ::unlink(enc(path).constData());
 }
 
-bool exists(const QString &path)
+bool exists(const QString& path)
 {
     struct stat st;
     return ::lstat(enc(path).constData(), &st) == 0;
 }
 
 // The side files SQLite may keep next to a database file.
-QStringList sideFiles(const QString &dbFile)
+QStringList sideFiles(const QString& dbFile)
 {
     QStringList out;
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (exists(dbFile + QLatin1String(suffix)))
             out << dbFile + QLatin1String(suffix);
     const QFileInfo fi(dbFile);
     const QStringList supers =
         QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
-    for (const QString &s : supers)
+    for (const QString& s : supers)
         out << QDir(fi.absolutePath()).filePath(s);
     return out;
 }
 
-QStringList liveNames(const StorePaths &live)
+QStringList liveNames(const StorePaths& live)
 {
-    return {live.mainFile,
-            live.companionFile,
-            live.mainFile + QStringLiteral("-journal"),
-            live.companionFile + QStringLiteral("-journal"),
-            live.mainFile + QStringLiteral("-wal"),
-            live.companionFile + QStringLiteral("-wal")};
+    return {live.mainFile, live.companionFile, live.mainFile + QStringLiteral("-journal"),
+        live.companionFile + QStringLiteral("-journal"), live.mainFile + QStringLiteral("-wal"),
+        live.companionFile + QStringLiteral("-wal")};
 }
 
-bool touchesLive(const StorePaths &live, const StorePaths &other)
+bool touchesLive(const StorePaths& live, const StorePaths& other)
 {
-    for (const QString &l : liveNames(live))
+    for (const QString& l : liveNames(live))
         if (sameFile(l, other.mainFile) || sameFile(l, other.companionFile))
             return true;
     return false;
 }
 
-void removePair(const StorePaths &p)
+void removePair(const StorePaths& p)
 {
     removeFile(p.mainFile);
     removeFile(p.companionFile);
@@ -181,7 +179,7 @@ struct Staged {
 
 // Copies the chosen pair beside the live one and checks the copies: what is checked is
 // exactly what will be put in place.
-Staged stageAndValidate(const StorePaths &chosen, const StorePaths &live, const QByteArray &password)
+Staged stageAndValidate(const StorePaths& chosen, const StorePaths& live, const QByteArray& password)
 {
     Staged s;
     if (!QFileInfo(chosen.mainFile).isFile()) {
@@ -210,9 +208,9 @@ Staged stageAndValidate(const StorePaths &chosen, const StorePaths &live, const 
     return s;
 }
 
-void removeSideFiles(const StorePaths &p)
+void removeSideFiles(const StorePaths& p)
 {
-    for (const QString &f : sideFiles(p.mainFile) + sideFiles(p.companionFile))
+    for (const QString& f : sideFiles(p.mainFile) + sideFiles(p.companionFile))
         removeFile(f);
 }
 
@@ -222,7 +220,7 @@ struct Refusal {
     QString detail;
 };
 
-RestoreOutcome &refused(RestoreOutcome &out, const Refusal &why)
+RestoreOutcome& refused(RestoreOutcome& out, const Refusal& why)
 {
     out.result = RestoreResult::NotRestored;
     out.status = why.status;
@@ -233,10 +231,9 @@ RestoreOutcome &refused(RestoreOutcome &out, const Refusal &why)
 // The first half of a restore and of a repair: the chosen pair is staged beside the live one
 // and checked, then the store is closed. The staged copies on success; otherwise out says why
 // (notNow first, when the caller has a reason of its own) and the live pair is untouched.
-std::optional<StorePaths> stageReplacement(PrivateStore &store, const QString &alias, const StorePaths &live,
-                                           const StorePaths &chosen, const QByteArray &password,
-                                           const std::optional<Refusal> &notNow, const QString &closeFailure,
-                                           RestoreOutcome &out)
+std::optional<StorePaths> stageReplacement(PrivateStore& store, const QString& alias, const StorePaths& live,
+    const StorePaths& chosen, const QByteArray& password, const std::optional<Refusal>& notNow,
+    const QString& closeFailure, RestoreOutcome& out)
 {
     if (touchesLive(live, chosen)) {
         refused(out, {StoreStatus::InvalidArgument, QStringLiteral("the chosen file is a file of the live store")});
@@ -261,7 +258,7 @@ std::optional<StorePaths> stageReplacement(PrivateStore &store, const QString &a
 
 } // namespace
 
-bool sameFile(const QString &a, const QString &b)
+bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa, sb;
     const bool ea = ::stat(enc(a).constData(), &sa) == 0;
@@ -271,7 +268,7 @@ bool sameFile(const QString &a, const QString &b)
     if (ea != eb)
         return false;
     // Neither exists yet: compare where they would be.
-    auto place = [](const QString &p) {
+    auto place = [](const QString& p) {
         const QFileInfo fi(p);
         const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
         return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
@@ -281,10 +278,10 @@ bool sameFile(const QString &a, const QString &b)
 
 // ---- making and checking pairs ------------------------------------------------------------
 
-StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPassword, const AccountSeed &account,
-                            const KdfCost &cost, QString *detail)
+StoreStatus createStorePair(const StorePaths& paths, const QByteArray& accessPassword, const AccountSeed& account,
+    const KdfCost& cost, QString* detail)
 {
-    auto why = [&](StoreStatus st, const QString &text) {
+    auto why = [&](StoreStatus st, const QString& text) {
         if (detail)
             *detail = text;
         return st;
@@ -312,21 +309,21 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
         removeFile(tmpComp + QStringLiteral("-journal"));
     };
 
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(sqliteUri(tmpMain, "rw").constData(), &db,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
-              == SQLITE_OK;
-    auto exec = [&](const char *sql) { return ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK;
+    auto exec = [&](const char* sql) { return ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
     if (ok) {
-        sqlite3_stmt *s = nullptr;
+        sqlite3_stmt* s = nullptr;
         const QByteArray uri = sqliteUri(tmpComp, "rw");
         ok = sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS edt", -1, &s, nullptr) == SQLITE_OK
-             && sqlite3_bind_text(s, 1, uri.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
-             && sqlite3_step(s) == SQLITE_DONE;
+            && sqlite3_bind_text(s, 1, uri.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_DONE;
         sqlite3_finalize(s);
     }
     ok = exec("PRAGMA main.journal_mode=DELETE") && exec("PRAGMA edt.journal_mode=DELETE")
-         && exec("PRAGMA main.synchronous=FULL") && exec("PRAGMA edt.synchronous=FULL") && exec("BEGIN");
+        && exec("PRAGMA main.synchronous=FULL") && exec("PRAGMA edt.synchronous=FULL") && exec("BEGIN");
 
     StoreKeys keys;
     QByteArray salt(crypto_pwhash_SALTBYTES, Qt::Uninitialized), pair(kPairBytes, Qt::Uninitialized),
@@ -353,14 +350,14 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
     if (::link(enc(tmpMain).constData(), enc(paths.mainFile).constData()) != 0) {
         cleanup();
         return why(errno == EEXIST ? StoreStatus::InvalidArgument : StoreStatus::IoError,
-                   QStringLiteral("cannot place %1").arg(paths.mainFile));
+            QStringLiteral("cannot place %1").arg(paths.mainFile));
     }
     if (::link(enc(tmpComp).constData(), enc(paths.companionFile).constData()) != 0) {
         const int e = errno;
         removeFile(paths.mainFile);
         cleanup();
         return why(e == EEXIST ? StoreStatus::InvalidArgument : StoreStatus::IoError,
-                   QStringLiteral("cannot place %1").arg(paths.companionFile));
+            QStringLiteral("cannot place %1").arg(paths.companionFile));
     }
     cleanup();
     fsyncDir(dirOf(paths.mainFile));
@@ -369,7 +366,7 @@ StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPas
     return StoreStatus::Ok;
 }
 
-StoreStatus validateStorePair(const StorePaths &paths, const QByteArray &accessPassword, QString *detail)
+StoreStatus validateStorePair(const StorePaths& paths, const QByteArray& accessPassword, QString* detail)
 {
     StoreDatabase db(nullptr);
     StoreStatus st = db.open(paths, accessPassword, StoreDatabase::Mode::ReadOnly);
@@ -387,7 +384,7 @@ StoreStatus validateStorePair(const StorePaths &paths, const QByteArray &accessP
 
 // ---- backup -------------------------------------------------------------------------------
 
-BackupOutcome backupStoreFiles(const StorePaths &live, const StorePaths &target, const PrivateStore *openStore)
+BackupOutcome backupStoreFiles(const StorePaths& live, const StorePaths& target, const PrivateStore* openStore)
 {
     if (openStore && openStore->inTransaction())
         return {BackupResult::StoreNotIdle, QStringLiteral("a transaction is open")};
@@ -421,15 +418,15 @@ BackupOutcome backupStoreFiles(const StorePaths &live, const StorePaths &target,
 
 // ---- restore ------------------------------------------------------------------------------
 
-RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, const StorePaths &live,
-                                 const StorePaths &chosen, const QByteArray &accessPassword)
+RestoreOutcome restoreStoreFiles(PrivateStore& store, const QString& alias, const StorePaths& live,
+    const StorePaths& chosen, const QByteArray& accessPassword)
 {
     RestoreOutcome out;
     std::optional<Refusal> busy;
     if (store.inTransaction())
         busy = Refusal{StoreStatus::InvalidArgument, QStringLiteral("a transaction is open")};
-    const auto staged = stageReplacement(store, alias, live, chosen, accessPassword, busy,
-                                         QStringLiteral("the live store could not be closed"), out);
+    const auto staged = stageReplacement(
+        store, alias, live, chosen, accessPassword, busy, QStringLiteral("the live store could not be closed"), out);
     if (!staged)
         return out;
     auto dropStaged = [&] { removePair(*staged); };
@@ -437,14 +434,14 @@ RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, cons
     const StorePaths prev{live.mainFile + QStringLiteral(".prev"), live.companionFile + QStringLiteral(".prev")};
     removePair(prev);
     // With the old pair back in its place: reopened, or lost when even that fails.
-    auto backToOld = [&](const QString &why) {
+    auto backToOld = [&](const QString& why) {
         out.result = store.storeOpenPair(live, alias, accessPassword) == StoreStatus::Ok ? RestoreResult::RolledBack
                                                                                          : RestoreResult::StoreLost;
         out.status = StoreStatus::IoError;
         out.detail = why;
         return out;
     };
-    auto reopenOld = [&](const QString &why) {
+    auto reopenOld = [&](const QString& why) {
         removePair(live);
         removeSideFiles(live);
         renameFile(prev.mainFile, live.mainFile);
@@ -473,15 +470,16 @@ RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, cons
     const StoreStatus st = store.storeOpenPair(live, alias, accessPassword);
     if (st != StoreStatus::Ok) {
         store.storeClose(alias);
-        return reopenOld(QStringLiteral("the restored store does not open: %1").arg(QString::fromLatin1(statusText(st))));
+        return reopenOld(
+            QStringLiteral("the restored store does not open: %1").arg(QString::fromLatin1(statusText(st))));
     }
     removePair(prev);
     out.result = RestoreResult::Restored;
     return out;
 }
 
-StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const StorePaths &live, const QString &alias,
-                               const QByteArray &accessPassword)
+StoreStatus openInstalledStore(PrivateStore& store, StoreLock& lock, const StorePaths& live, const QString& alias,
+    const QByteArray& accessPassword)
 {
     switch (lock.acquire()) {
     case StoreLock::Result::Acquired: break;
@@ -491,7 +489,7 @@ StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const Store
     return openHeldStore(store, lock, live, alias, accessPassword);
 }
 
-StoreStatus precheckStorePair(const StorePaths &paths, QString *detail)
+StoreStatus precheckStorePair(const StorePaths& paths, QString* detail)
 {
     StoreDatabase db(nullptr);
     const StoreStatus st = db.open(paths, {}, StoreDatabase::Mode::HeaderOnly);
@@ -500,8 +498,8 @@ StoreStatus precheckStorePair(const StorePaths &paths, QString *detail)
     return st;
 }
 
-StoreStatus openHeldStore(PrivateStore &store, const StoreLock &lock, const StorePaths &live, const QString &alias,
-                          const QByteArray &accessPassword)
+StoreStatus openHeldStore(PrivateStore& store, const StoreLock& lock, const StorePaths& live, const QString& alias,
+    const QByteArray& accessPassword)
 {
     if (!lock.isHeld())
         return StoreStatus::Busy;
@@ -522,14 +520,14 @@ StoreStatus openHeldStore(PrivateStore &store, const StoreLock &lock, const Stor
 
 // ---- repair -------------------------------------------------------------------------------
 
-RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, const QString &alias,
-                                const StorePaths &live, const StorePaths &chosen, const QByteArray &accessPassword)
+RestoreOutcome repairStoreFiles(const StoreLock& lock, PrivateStore& store, const QString& alias,
+    const StorePaths& live, const StorePaths& chosen, const QByteArray& accessPassword)
 {
     RestoreOutcome out;
     if (!lock.isHeld())
         return refused(out, {StoreStatus::Busy, QStringLiteral("the store lock is not held")});
-    const auto staged = stageReplacement(store, alias, live, chosen, accessPassword, std::nullopt,
-                                         QStringLiteral("the store could not be closed"), out);
+    const auto staged = stageReplacement(
+        store, alias, live, chosen, accessPassword, std::nullopt, QStringLiteral("the store could not be closed"), out);
     if (!staged)
         return out;
     auto dropStaged = [&] { removePair(*staged); };
@@ -537,7 +535,7 @@ RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, cons
     // Everything of the old pair, journals included, moves together so that it can still be
     // opened (or examined) later exactly as it was.
     QStringList old;
-    for (const QString &f : {live.mainFile, live.companionFile})
+    for (const QString& f : {live.mainFile, live.companionFile})
         if (exists(f))
             old << f;
     old += sideFiles(live.mainFile);
@@ -545,7 +543,7 @@ RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, cons
     QString aside;
     QStringList moved;
     auto moveBack = [&] {
-        for (const QString &f : moved)
+        for (const QString& f : moved)
             renameFile(QDir(aside).filePath(QFileInfo(f).fileName()), f);
         if (!aside.isEmpty())
             QDir().rmdir(aside);
@@ -554,7 +552,7 @@ RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, cons
     if (!old.isEmpty()) {
         const QString base = QDir(dirOf(live.mainFile))
                                  .filePath(QStringLiteral("msdb32-aside-")
-                                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+                                     + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         aside = base;
         for (int n = 2; exists(aside); ++n)
             aside = base + QStringLiteral("-%1").arg(n);
@@ -562,7 +560,7 @@ RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, cons
             dropStaged();
             return refused(out, {StoreStatus::IoError, QStringLiteral("cannot create %1").arg(aside)});
         }
-        for (const QString &f : old) {
+        for (const QString& f : old) {
             if (!renameFile(f, QDir(aside).filePath(QFileInfo(f).fileName()))) {
                 moveBack();
                 dropStaged();
@@ -572,7 +570,7 @@ RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, cons
         }
     }
     // What was put in place goes; the old pair comes back from aside.
-    auto putBack = [&](StoreStatus st, const QString &why) {
+    auto putBack = [&](StoreStatus st, const QString& why) {
         removePair(live);
         moveBack();
         out.result = RestoreResult::RolledBack;

@@ -20,21 +20,21 @@ struct AccountSeed {
 
 // Makes a new pair with the account record as record 1. Never overwrites: fails with
 // InvalidArgument when either file exists, and leaves nothing behind on failure.
-StoreStatus createStorePair(const StorePaths &paths, const QByteArray &accessPassword, const AccountSeed &account,
-                            const KdfCost &cost = KdfCost::interactive(), QString *detail = nullptr);
+StoreStatus createStorePair(const StorePaths& paths, const QByteArray& accessPassword, const AccountSeed& account,
+    const KdfCost& cost = KdfCost::interactive(), QString* detail = nullptr);
 
 // Opens a pair read-only and checks it whole: format, key, both files from the same store
 // and the same moment, record 1, SQLite's quick check on both files. Touches nothing.
-StoreStatus validateStorePair(const StorePaths &paths, const QByteArray &accessPassword, QString *detail = nullptr);
+StoreStatus validateStorePair(const StorePaths& paths, const QByteArray& accessPassword, QString* detail = nullptr);
 
 // ---- backup -------------------------------------------------------------------------------
 
 enum class BackupResult {
     Ok,
     TargetIsLiveStore, // the chosen name is (or would overwrite) a file of the live store
-    StoreNotIdle,      // a transaction is open: a byte copy now could be torn
-    SourceMissing,     // a live file is missing
-    CopyFailed,        // writing the copies failed; no file of the pair is left behind
+    StoreNotIdle, // a transaction is open: a byte copy now could be torn
+    SourceMissing, // a live file is missing
+    CopyFailed, // writing the copies failed; no file of the pair is left behind
 };
 
 struct BackupOutcome {
@@ -46,19 +46,19 @@ struct BackupOutcome {
 // The main file of the backup pair the user named: a name typed without an extension gets
 // ".bak", so the pair is NAME.bak with NAME.bak.edt and the dialogs that list "*.bak" show it.
 // A name with an extension of its own is taken as typed; "" stays "".
-QString backupMainFileFor(const QString &chosen);
+QString backupMainFileFor(const QString& chosen);
 
 // Copies the live pair to target (NAME.bak and NAME.bak.edt) through temporary files that are
 // synced and then renamed, owner-only. The store may stay open; it must be idle.
-BackupOutcome backupStoreFiles(const StorePaths &live, const StorePaths &target, const PrivateStore *openStore);
+BackupOutcome backupStoreFiles(const StorePaths& live, const StorePaths& target, const PrivateStore* openStore);
 
 // ---- restore and repair -------------------------------------------------------------------
 
 enum class RestoreResult {
-    Restored,    // the chosen pair is live and open
+    Restored, // the chosen pair is live and open
     NotRestored, // nothing was touched; status tells why (the chosen pair's fault or a copy)
-    RolledBack,  // the swap or reopen failed; the old pair is back (open for a restore)
-    StoreLost,   // not even the old pair reopened (its files stay in place)
+    RolledBack, // the swap or reopen failed; the old pair is back (open for a restore)
+    StoreLost, // not even the old pair reopened (its files stay in place)
 };
 
 struct RestoreOutcome {
@@ -73,34 +73,34 @@ struct RestoreOutcome {
 // files are copied beside the live ones and checked first; only then is the store closed,
 // the live pair moved aside, stale journals removed and the copies renamed into place. The
 // store is reopened; on any failure the old pair is put back and reopened.
-RestoreOutcome restoreStoreFiles(PrivateStore &store, const QString &alias, const StorePaths &live,
-                                 const StorePaths &chosen, const QByteArray &accessPassword);
+RestoreOutcome restoreStoreFiles(PrivateStore& store, const QString& alias, const StorePaths& live,
+    const StorePaths& chosen, const QByteArray& accessPassword);
 
 // The repair at start (the live pair did not open). Requires the held lock: a store busy in
 // another instance is never repaired. The old pair (with its journals) is moved into a
 // time-stamped folder beside it instead of being overwritten, and moved back on failure. On
 // success the new pair is open in store under alias.
-RestoreOutcome repairStoreFiles(const StoreLock &lock, PrivateStore &store, const QString &alias,
-                                const StorePaths &live, const StorePaths &chosen, const QByteArray &accessPassword);
+RestoreOutcome repairStoreFiles(const StoreLock& lock, PrivateStore& store, const QString& alias,
+    const StorePaths& live, const StorePaths& chosen, const QByteArray& accessPassword);
 
 // The open at the start of the notebook: the lock first (Busy when another instance holds it;
 // the store is then not touched and must not be repaired), then openHeldStore. Any other failure
 // is what the repair is for.
-StoreStatus openInstalledStore(PrivateStore &store, StoreLock &lock, const StorePaths &live, const QString &alias,
-                               const QByteArray &accessPassword);
+StoreStatus openInstalledStore(PrivateStore& store, StoreLock& lock, const StorePaths& live, const QString& alias,
+    const QByteArray& accessPassword);
 
 // The same with the lock already held (Busy when it is not): the live pair under alias, its
 // check at start (PrivateStore::openCheck), record 1 current. May run on a worker thread while
 // nothing else uses store.
-StoreStatus openHeldStore(PrivateStore &store, const StoreLock &lock, const StorePaths &live, const QString &alias,
-                          const QByteArray &accessPassword);
+StoreStatus openHeldStore(PrivateStore& store, const StoreLock& lock, const StorePaths& live, const QString& alias,
+    const QByteArray& accessPassword);
 
 // What tells a broken pair without the key, in a few milliseconds: both files there, SQLite files
 // of this store's schema and marks, a known format, the two halves of one pair. Ok says nothing
 // about the key or the records. Run it with the lock held: a crash's journal is rolled back.
-StoreStatus precheckStorePair(const StorePaths &paths, QString *detail = nullptr);
+StoreStatus precheckStorePair(const StorePaths& paths, QString* detail = nullptr);
 
 // Whether two paths name the same file (same inode, or the same place for files not yet there).
-bool sameFile(const QString &a, const QString &b);
+bool sameFile(const QString& a, const QString& b);
 
 } // namespace yz

@@ -2,7 +2,7 @@
 
 namespace yz::fixtures {
 
-bool appendDocument(PrivateStore &store, const FixtureDocument &doc)
+bool appendDocument(PrivateStore& store, const FixtureDocument& doc)
 {
     auto txn = store.beginTransaction();
     if (!txn.active() || !store.storeAddBlankRecord()
@@ -13,8 +13,8 @@ bool appendDocument(PrivateStore &store, const FixtureDocument &doc)
     return txn.commit();
 }
 
-StoreStatus makeFixtureStore(const StorePaths &paths, const QByteArray &accessPassword, const AccountSeed &account,
-                             const std::vector<FixtureDocument> &documents, const KdfCost &cost)
+StoreStatus makeFixtureStore(const StorePaths& paths, const QByteArray& accessPassword, const AccountSeed& account,
+    const std::vector<FixtureDocument>& documents, const KdfCost& cost)
 {
     StoreStatus st = createStorePair(paths, accessPassword, account, cost);
     if (st != StoreStatus::Ok || documents.empty())
@@ -23,7 +23,7 @@ StoreStatus makeFixtureStore(const StorePaths &paths, const QByteArray &accessPa
     st = store.storeOpenPair(paths, QStringLiteral("fixture"), accessPassword);
     if (st != StoreStatus::Ok)
         return st;
-    for (const auto &doc : documents)
+    for (const auto& doc : documents)
         if (!appendDocument(store, doc))
             return StoreStatus::IoError;
     return store.storeClose() ? StoreStatus::Ok : StoreStatus::IoError;

@@ -11,7 +11,7 @@ using namespace storeformat;
 
 // ---- manifest -----------------------------------------------------------------------------
 
-void Manifest::add(const unsigned char *tag)
+void Manifest::add(const unsigned char* tag)
 {
     for (size_t i = 0; i < sum.size(); ++i)
         sum[i] ^= tag[i];
@@ -23,17 +23,17 @@ QByteArray Manifest::encode() const
     for (int64_t v : {generation, records, words})
         for (int i = 0; i < 8; ++i)
             out += static_cast<char>(static_cast<uint64_t>(v) >> (8 * i));
-    out.append(reinterpret_cast<const char *>(sum.data()), static_cast<qsizetype>(sum.size()));
+    out.append(reinterpret_cast<const char*>(sum.data()), static_cast<qsizetype>(sum.size()));
     return out;
 }
 
-std::optional<Manifest> Manifest::decode(const QByteArray &bytes)
+std::optional<Manifest> Manifest::decode(const QByteArray& bytes)
 {
     if (bytes.size() != static_cast<qsizetype>(4 + 24 + kTagBytes) || !bytes.startsWith("yzm2"))
         return std::nullopt;
     Manifest m;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + 4;
-    for (int64_t *v : {&m.generation, &m.records, &m.words}) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + 4;
+    for (int64_t* v : {&m.generation, &m.records, &m.words}) {
         uint64_t x = 0;
         for (int i = 0; i < 8; ++i)
             x |= static_cast<uint64_t>(p[i]) << (8 * i);
@@ -44,12 +44,12 @@ std::optional<Manifest> Manifest::decode(const QByteArray &bytes)
     return m;
 }
 
-QByteArray valueAd(const QByteArray &uid, Field f)
+QByteArray valueAd(const QByteArray& uid, Field f)
 {
     return QByteArray("yz1:") + uid + ':' + fieldName(f);
 }
 
-QByteArray manifestAd(const QByteArray &pair)
+QByteArray manifestAd(const QByteArray& pair)
 {
     return QByteArray("yz2:manifest:") + pair;
 }
@@ -58,7 +58,7 @@ QByteArray manifestAd(const QByteArray &pair)
 
 namespace storeformat {
 
-const SchemaEntries &expectedMainSchema()
+const SchemaEntries& expectedMainSchema()
 {
     static const SchemaEntries v = {
         {"table", "meta"},
@@ -70,7 +70,7 @@ const SchemaEntries &expectedMainSchema()
     return v;
 }
 
-const SchemaEntries &expectedCompanionSchema()
+const SchemaEntries& expectedCompanionSchema()
 {
     static const SchemaEntries v = {
         {"table", "meta"},
@@ -83,7 +83,7 @@ const SchemaEntries &expectedCompanionSchema()
 
 // ---- header -------------------------------------------------------------------------------
 
-int formatVersion(const MetaReader &meta)
+int formatVersion(const MetaReader& meta)
 {
     const auto format = meta(MetaFile::Main, metakey::kFormat);
     const auto eformat = meta(MetaFile::Companion, metakey::kFormat);
@@ -97,10 +97,10 @@ int formatVersion(const MetaReader &meta)
 bool PairMarks::agree() const
 {
     return pair && companionPair && generation && companionGeneration && *pair == *companionPair
-           && *generation == *companionGeneration;
+        && *generation == *companionGeneration;
 }
 
-PairMarks readPairMarks(const MetaReader &meta)
+PairMarks readPairMarks(const MetaReader& meta)
 {
     PairMarks m;
     m.pair = meta(MetaFile::Main, metakey::kPair);
@@ -110,7 +110,7 @@ PairMarks readPairMarks(const MetaReader &meta)
     return m;
 }
 
-std::optional<KeyHeader> readKeyHeader(const MetaReader &meta)
+std::optional<KeyHeader> readKeyHeader(const MetaReader& meta)
 {
     const auto salt = meta(MetaFile::Main, metakey::kSalt);
     const auto ops = meta(MetaFile::Main, metakey::kKdfOps);
@@ -121,49 +121,49 @@ std::optional<KeyHeader> readKeyHeader(const MetaReader &meta)
     return KeyHeader{*salt, KdfCost{ops->toULongLong(), static_cast<size_t>(mem->toULongLong())}, *check};
 }
 
-bool keyCostAccepted(const KdfCost &cost)
+bool keyCostAccepted(const KdfCost& cost)
 {
     return cost.opslimit >= crypto_pwhash_OPSLIMIT_MIN && cost.opslimit <= kMaxOpsLimit
-           && cost.memlimit >= crypto_pwhash_MEMLIMIT_MIN && cost.memlimit <= kMaxMemLimit;
+        && cost.memlimit >= crypto_pwhash_MEMLIMIT_MIN && cost.memlimit <= kMaxMemLimit;
 }
 
 // ---- new pair -----------------------------------------------------------------------------
 
-bool writeNewStore(sqlite3 *db, const StoreKeys &keys, const QByteArray &salt, const KdfCost &cost,
-                   const QByteArray &pair, const QByteArray &uid, const AccountSeed &account)
+bool writeNewStore(sqlite3* db, const StoreKeys& keys, const QByteArray& salt, const KdfCost& cost,
+    const QByteArray& pair, const QByteArray& uid, const AccountSeed& account)
 {
     bool ok = true;
-    auto exec = [&](const char *sql) { return ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    auto exec = [&](const char* sql) { return ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
     const QByteArray appIds = QStringLiteral("PRAGMA main.application_id=%1; PRAGMA edt.application_id=%2;")
                                   .arg(kMainAppId)
                                   .arg(kCompanionAppId)
                                   .toLatin1();
     ok = exec(appIds.constData()) && exec(kCreateSchemaSql);
 
-    using Value = std::variant<QByteArray, qint64, const char *>;
-    auto put = [&](const char *sql, std::initializer_list<Value> vals) {
+    using Value = std::variant<QByteArray, qint64, const char*>;
+    auto put = [&](const char* sql, std::initializer_list<Value> vals) {
         if (!ok)
             return;
-        sqlite3_stmt *s = nullptr;
+        sqlite3_stmt* s = nullptr;
         ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK;
         int i = 1;
-        for (const auto &v : vals) {
+        for (const auto& v : vals) {
             if (!ok)
                 break;
-            if (const auto *b = std::get_if<QByteArray>(&v))
+            if (const auto* b = std::get_if<QByteArray>(&v))
                 ok = sqlite3_bind_blob64(s, i++, b->isEmpty() ? "" : b->constData(),
-                                         static_cast<sqlite3_uint64>(b->size()), SQLITE_TRANSIENT)
-                     == SQLITE_OK;
-            else if (const auto *n = std::get_if<qint64>(&v))
+                         static_cast<sqlite3_uint64>(b->size()), SQLITE_TRANSIENT)
+                    == SQLITE_OK;
+            else if (const auto* n = std::get_if<qint64>(&v))
                 ok = sqlite3_bind_int64(s, i++, *n) == SQLITE_OK;
             else
-                ok = sqlite3_bind_text(s, i++, std::get<const char *>(v), -1, SQLITE_STATIC) == SQLITE_OK;
+                ok = sqlite3_bind_text(s, i++, std::get<const char*>(v), -1, SQLITE_STATIC) == SQLITE_OK;
         }
         ok = ok && sqlite3_step(s) == SQLITE_DONE;
         sqlite3_finalize(s);
     };
-    auto putMain = [&](const char *key, const Value &value) { put(kAddMainMetaSql, {value, key}); };
-    auto putCompanion = [&](const char *key, const Value &value) { put(kAddCompanionMetaSql, {value, key}); };
+    auto putMain = [&](const char* key, const Value& value) { put(kAddMainMetaSql, {value, key}); };
+    auto putCompanion = [&](const char* key, const Value& value) { put(kAddCompanionMetaSql, {value, key}); };
     // Texts in meta are stored as text so that the reader compares them as such.
     putMain(metakey::kFormat, kMainFormat);
     putCompanion(metakey::kFormat, kCompanionFormat);
@@ -180,9 +180,9 @@ bool writeNewStore(sqlite3 *db, const StoreKeys &keys, const QByteArray &salt, c
     const QByteArray user = keys.seal(account.user, valueAd(uid, Field::user));
     const QByteArray password = keys.seal(account.password, valueAd(uid, Field::password));
     const QByteArray bz = keys.seal(account.bz, valueAd(uid, Field::bz));
-    auto span = [](const QByteArray &b) {
-        return ByteSpan{reinterpret_cast<const unsigned char *>(b.constData()), static_cast<size_t>(b.size()),
-                        SQLITE_BLOB};
+    auto span = [](const QByteArray& b) {
+        return ByteSpan{
+            reinterpret_cast<const unsigned char*>(b.constData()), static_cast<size_t>(b.size()), SQLITE_BLOB};
     };
     RecordBytes record;
     record.seq = 1;
@@ -190,11 +190,11 @@ bool writeNewStore(sqlite3 *db, const StoreKeys &keys, const QByteArray &salt, c
     record.uid = span(uid);
     record.sealed = {span(user), span(password), span(bz), ByteSpan{}, ByteSpan{}};
     QByteArray tag(static_cast<qsizetype>(kTagBytes), Qt::Uninitialized);
-    keys.recordTag(record, reinterpret_cast<unsigned char *>(tag.data()));
+    keys.recordTag(record, reinterpret_cast<unsigned char*>(tag.data()));
     Manifest manifest;
     manifest.generation = 1;
     manifest.records = 1;
-    manifest.add(reinterpret_cast<const unsigned char *>(tag.constData()));
+    manifest.add(reinterpret_cast<const unsigned char*>(tag.constData()));
     putMain(metakey::kManifest, keys.seal(manifest.encode(), manifestAd(pair)));
     put("INSERT INTO main.records(seq, uid, user, password, bz, tag) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
         {qint64(1), uid, user, password, bz, tag});

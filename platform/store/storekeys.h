@@ -17,29 +17,29 @@ class StoreKeys {
 public:
     StoreKeys();
     ~StoreKeys();
-    StoreKeys(const StoreKeys &) = delete;
-    StoreKeys &operator=(const StoreKeys &) = delete;
+    StoreKeys(const StoreKeys&) = delete;
+    StoreKeys& operator=(const StoreKeys&) = delete;
 
-    bool derive(const QByteArray &password, const QByteArray &salt, const KdfCost &cost);
-    QByteArray seal(const QByteArray &plain, const QByteArray &ad) const;
-    std::optional<QByteArray> open(const QByteArray &sealed, const QByteArray &ad) const;
-    std::optional<QByteArray> open(const unsigned char *sealed, size_t size, const unsigned char *ad,
-                                   size_t adSize) const;
+    bool derive(const QByteArray& password, const QByteArray& salt, const KdfCost& cost);
+    QByteArray seal(const QByteArray& plain, const QByteArray& ad) const;
+    std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& ad) const;
+    std::optional<QByteArray> open(
+        const unsigned char* sealed, size_t size, const unsigned char* ad, size_t adSize) const;
     // Keyed tag of a non-empty name: lets the database enforce unique names without holding
     // the names in clear.
-    QByteArray nameTag(const QByteArray &name) const;
+    QByteArray nameTag(const QByteArray& name) const;
     // Keyed tag of a record's whole state (see RecordBytes), kTagBytes long.
-    void recordTag(const RecordBytes &record, unsigned char *out) const;
-    static bool sameTag(const unsigned char *a, const unsigned char *b);
+    void recordTag(const RecordBytes& record, unsigned char* out) const;
+    static bool sameTag(const unsigned char* a, const unsigned char* b);
     // The key check value kept in the header: it opens only with the key of the password the
     // pair was made with. Its additional data names the pair and the format version.
-    QByteArray sealKeyCheck(const QByteArray &pair, int version) const;
-    bool opensKeyCheck(const QByteArray &sealed, const QByteArray &pair, int version) const;
+    QByteArray sealKeyCheck(const QByteArray& pair, int version) const;
+    bool opensKeyCheck(const QByteArray& sealed, const QByteArray& pair, int version) const;
 
 private:
-    unsigned char *valueKey_; // guarded memory
-    unsigned char *nameKey_;
-    unsigned char *tagKey_;
+    unsigned char* valueKey_; // guarded memory
+    unsigned char* nameKey_;
+    unsigned char* tagKey_;
 };
 
 } // namespace yz

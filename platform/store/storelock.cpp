@@ -2,7 +2,7 @@
 
 namespace yz {
 
-StoreLock::StoreLock(const QString &lockFilePath) : path_(lockFilePath), lock_(lockFilePath)
+StoreLock::StoreLock(const QString& lockFilePath) : path_(lockFilePath), lock_(lockFilePath)
 {
     // Only a dead owner makes the lock stale; a long-running instance keeps it however old.
     lock_.setStaleLockTime(0);

@@ -11,10 +11,10 @@ class StoreLock {
 public:
     enum class Result { Acquired, Busy, Error };
 
-    explicit StoreLock(const QString &lockFilePath);
+    explicit StoreLock(const QString& lockFilePath);
     ~StoreLock();
-    StoreLock(const StoreLock &) = delete;
-    StoreLock &operator=(const StoreLock &) = delete;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
 
     // Never waits. Busy: another live process holds it (a lock left by a dead process is
     // taken over).

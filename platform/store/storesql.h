@@ -19,7 +19,7 @@ using namespace storeformat;
 #define YZ_RECORD_COLUMNS_V1 "seq, uid, deleted, user, password, bz, fn, time, fn_tag, NULL, NULL"
 constexpr int kTagColumn = 10;
 
-inline const char *recordsSql(int version, bool from, bool inclusive)
+inline const char* recordsSql(int version, bool from, bool inclusive)
 {
     if (version < 2) {
         if (!from)
@@ -33,40 +33,40 @@ inline const char *recordsSql(int version, bool from, bool inclusive)
                      : "SELECT " YZ_RECORD_COLUMNS " FROM main.records WHERE seq>?1 ORDER BY seq LIMIT 256";
 }
 
-inline QByteArray columnBytes(sqlite3_stmt *s, int col)
+inline QByteArray columnBytes(sqlite3_stmt* s, int col)
 {
-    const void *p = sqlite3_column_blob(s, col);
+    const void* p = sqlite3_column_blob(s, col);
     const int n = sqlite3_column_bytes(s, col);
-    return p ? QByteArray(static_cast<const char *>(p), n) : QByteArray();
+    return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray();
 }
 
-inline ByteSpan columnSpan(sqlite3_stmt *s, int col)
+inline ByteSpan columnSpan(sqlite3_stmt* s, int col)
 {
     ByteSpan out;
     out.type = sqlite3_column_type(s, col);
     if (out.type == SQLITE_NULL)
         return out;
-    out.data = static_cast<const unsigned char *>(sqlite3_column_blob(s, col));
+    out.data = static_cast<const unsigned char*>(sqlite3_column_blob(s, col));
     out.size = static_cast<size_t>(sqlite3_column_bytes(s, col));
     return out;
 }
 
-inline ByteSpan spanOf(const QByteArray &b, int type)
+inline ByteSpan spanOf(const QByteArray& b, int type)
 {
     ByteSpan out;
     out.type = type;
     if (type != SQLITE_NULL) {
-        out.data = reinterpret_cast<const unsigned char *>(b.constData());
+        out.data = reinterpret_cast<const unsigned char*>(b.constData());
         out.size = static_cast<size_t>(b.size());
     }
     return out;
 }
 
-inline int bindBytes(sqlite3_stmt *s, int idx, const QByteArray &b)
+inline int bindBytes(sqlite3_stmt* s, int idx, const QByteArray& b)
 {
     // A zero-length blob must stay a blob, not NULL.
-    return sqlite3_bind_blob64(s, idx, b.isEmpty() ? "" : b.constData(),
-                               static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
+    return sqlite3_bind_blob64(
+        s, idx, b.isEmpty() ? "" : b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
 }
 
 inline StoreStatus statusOfError(int err)
@@ -81,7 +81,7 @@ inline StoreStatus statusOfError(int err)
 }
 
 struct Reset {
-    sqlite3_stmt *s;
+    sqlite3_stmt* s;
     ~Reset()
     {
         if (s) {
@@ -93,15 +93,15 @@ struct Reset {
 
 // A statement of our own, finalised when it goes.
 struct Statement {
-    sqlite3_stmt *s = nullptr;
-    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+    sqlite3_stmt* s = nullptr;
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
     ~Statement() { sqlite3_finalize(s); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return s != nullptr; }
 };
 
-inline const char *updateColumnSql(Field f)
+inline const char* updateColumnSql(Field f)
 {
     switch (f) {
     case Field::user: return "UPDATE main.records SET user=?1 WHERE seq=?2";

@@ -14,7 +14,7 @@ std::optional<Field> fieldFromName(std::string_view name)
     return std::nullopt;
 }
 
-const char *fieldName(Field f)
+const char* fieldName(Field f)
 {
     switch (f) {
     case Field::user: return "user";
@@ -27,23 +27,23 @@ const char *fieldName(Field f)
     return "";
 }
 
-StorePaths StorePaths::forRunFolder(const QString &runFolder)
+StorePaths StorePaths::forRunFolder(const QString& runFolder)
 {
     const QDir lib(QDir(runFolder).filePath(QStringLiteral("yzlib")));
     return {lib.filePath(QStringLiteral("msdb32.dll")), lib.filePath(QStringLiteral("msdb32.edt"))};
 }
 
-StorePaths StorePaths::forBackup(const QString &chosenMainFile)
+StorePaths StorePaths::forBackup(const QString& chosenMainFile)
 {
     return {chosenMainFile, chosenMainFile + QStringLiteral(".edt")};
 }
 
-QString StorePaths::lockFileForRunFolder(const QString &runFolder)
+QString StorePaths::lockFileForRunFolder(const QString& runFolder)
 {
     return QDir(QDir(runFolder).filePath(QStringLiteral("yzlib"))).filePath(QStringLiteral("msdb32.lock"));
 }
 
-const char *statusText(StoreStatus s)
+const char* statusText(StoreStatus s)
 {
     switch (s) {
     case StoreStatus::Ok: return "ok";

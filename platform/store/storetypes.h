@@ -15,7 +15,7 @@ namespace yz {
 enum class Field { user, password, bz, fn, time, word };
 
 std::optional<Field> fieldFromName(std::string_view name);
-const char *fieldName(Field f);
+const char* fieldName(Field f);
 
 // Where the two files of one store (or one backup pair) live.
 struct StorePaths {
@@ -23,29 +23,29 @@ struct StorePaths {
     QString companionFile;
 
     // The installed store under a run folder: yzlib/msdb32.dll with yzlib/msdb32.edt.
-    static StorePaths forRunFolder(const QString &runFolder);
+    static StorePaths forRunFolder(const QString& runFolder);
     // A backup pair: NAME.bak with NAME.bak.edt (the full path with ".edt" appended).
-    static StorePaths forBackup(const QString &chosenMainFile);
+    static StorePaths forBackup(const QString& chosenMainFile);
     // The lock file kept beside the installed store.
-    static QString lockFileForRunFolder(const QString &runFolder);
+    static QString lockFileForRunFolder(const QString& runFolder);
 };
 
 // Why an open (or a validation) failed. Busy is kept apart from the rest: a busy store is
 // held by another instance and must never be treated as broken.
 enum class StoreStatus {
     Ok,
-    Missing,          // the main file does not exist
+    Missing, // the main file does not exist
     CompanionMissing, // the companion file does not exist
-    NotAStore,        // not an SQLite file of ours (foreign or truncated)
-    WrongKey,         // the access password does not open it
-    NotAPair,         // main file and companion come from different stores or moments
-    Corrupt,          // integrity check failed, record 1 missing, a sealed value unreadable
-    Busy,             // another instance holds the store
-    IoError,          // the operating system refused a file operation
-    InvalidArgument,  // a caller error (already open, unknown alias, record 1 protected...)
+    NotAStore, // not an SQLite file of ours (foreign or truncated)
+    WrongKey, // the access password does not open it
+    NotAPair, // main file and companion come from different stores or moments
+    Corrupt, // integrity check failed, record 1 missing, a sealed value unreadable
+    Busy, // another instance holds the store
+    IoError, // the operating system refused a file operation
+    InvalidArgument, // a caller error (already open, unknown alias, record 1 protected...)
 };
 
-const char *statusText(StoreStatus s);
+const char* statusText(StoreStatus s);
 
 // Argon2id cost of the store key. The store records its own cost, so test fixtures can use a
 // cheap one while the installed store uses the interactive limits.

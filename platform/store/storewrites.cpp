@@ -68,8 +68,8 @@ bool StoreDatabase::endWrite(bool ok)
         next.generation = manifest_.generation + 1;
         const QByteArray sealed = keys_.seal(next.encode(), manifestAd(pair_));
         // The main file's statement serves its two keys in turn.
-        auto set = [&](const char *sql, const char *key, const auto &bindValue) {
-            sqlite3_stmt *s = stmt(sql);
+        auto set = [&](const char* sql, const char* key, const auto& bindValue) {
+            sqlite3_stmt* s = stmt(sql);
             if (!s)
                 return false;
             Reset r{s};
@@ -77,10 +77,10 @@ bool StoreDatabase::endWrite(bool ok)
             sqlite3_bind_text(s, 2, key, -1, SQLITE_STATIC);
             return sqlite3_step(s) == SQLITE_DONE && sqlite3_changes(db_) == 1;
         };
-        auto generation = [&](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, next.generation); };
+        auto generation = [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, next.generation); };
         const bool bumped = set(kSetMainMetaSql, metakey::kGeneration, generation)
-                            && set(kSetCompanionMetaSql, metakey::kGeneration, generation)
-                            && set(kSetMainMetaSql, metakey::kManifest, [&](sqlite3_stmt *s) { bindBytes(s, 1, sealed); });
+            && set(kSetCompanionMetaSql, metakey::kGeneration, generation)
+            && set(kSetMainMetaSql, metakey::kManifest, [&](sqlite3_stmt* s) { bindBytes(s, 1, sealed); });
         if (bumped && exec("COMMIT")) {
             manifest_ = next;
             return true;
@@ -92,9 +92,9 @@ bool StoreDatabase::endWrite(bool ok)
     return undone();
 }
 
-bool StoreDatabase::writeOne(const OwnedRecord &rec, Field f, const QByteArray &value)
+bool StoreDatabase::writeOne(const OwnedRecord& rec, Field f, const QByteArray& value)
 {
-    sqlite3_stmt *s = stmt(updateColumnSql(f));
+    sqlite3_stmt* s = stmt(updateColumnSql(f));
     if (!s)
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     Reset r{s};
@@ -123,7 +123,7 @@ bool StoreDatabase::writeOne(const OwnedRecord &rec, Field f, const QByteArray &
     if (f != Field::word)
         return true;
     // The record names its long value by nonce, so an older one put back is noticed.
-    sqlite3_stmt *n = stmt("UPDATE main.records SET word_nonce=?1 WHERE seq=?2");
+    sqlite3_stmt* n = stmt("UPDATE main.records SET word_nonce=?1 WHERE seq=?2");
     if (!n)
         return fail(StoreStatus::IoError, QStringLiteral("cannot write"));
     Reset rn{n};
@@ -135,7 +135,7 @@ bool StoreDatabase::writeOne(const OwnedRecord &rec, Field f, const QByteArray &
 }
 
 bool StoreDatabase::write(
-    const std::vector<std::pair<Field, std::variant<QByteArray, std::function<std::optional<QByteArray>()>>>> &writes)
+    const std::vector<std::pair<Field, std::variant<QByteArray, std::function<std::optional<QByteArray>()>>>>& writes)
 {
     if (cur_ < 0)
         return fail(StoreStatus::InvalidArgument, QStringLiteral("no current record"));
@@ -145,13 +145,13 @@ bool StoreDatabase::write(
     bool ok = rec.has_value();
     const bool hadWord = rec && rec->wordNonceType != SQLITE_NULL;
     bool wroteWord = false;
-    for (const auto &[field, v] : writes) {
+    for (const auto& [field, v] : writes) {
         if (!ok)
             break;
         std::optional<QByteArray> value;
-        if (const auto *bytes = std::get_if<QByteArray>(&v))
+        if (const auto* bytes = std::get_if<QByteArray>(&v))
             value = *bytes;
-        else if (const auto &routine = std::get<1>(v))
+        else if (const auto& routine = std::get<1>(v))
             value = routine();
         if (!value) {
             ok = fail(StoreStatus::InvalidArgument, QStringLiteral("no value to write"));
@@ -175,7 +175,7 @@ bool StoreDatabase::addBlank()
 {
     if (!beginWrite())
         return false;
-    sqlite3_stmt *s = stmt("INSERT INTO main.records(uid) VALUES(?1)");
+    sqlite3_stmt* s = stmt("INSERT INTO main.records(uid) VALUES(?1)");
     bool ok = s != nullptr;
     int64_t seq = -1;
     if (ok) {
@@ -207,7 +207,7 @@ bool StoreDatabase::markCurrent()
     if (!beginWrite())
         return false;
     const auto rec = checkedRecord(cur_);
-    sqlite3_stmt *s = stmt("UPDATE main.records SET deleted=?2 WHERE seq=?1");
+    sqlite3_stmt* s = stmt("UPDATE main.records SET deleted=?2 WHERE seq=?1");
     bool ok = rec && s != nullptr;
     if (ok) {
         Reset r{s};
@@ -222,7 +222,7 @@ bool StoreDatabase::markCurrent()
     return endWrite(ok) && ok;
 }
 
-bool StoreDatabase::setMarkWhere(const std::function<bool(PrivateStore &)> &cond, bool mark)
+bool StoreDatabase::setMarkWhere(const std::function<bool(PrivateStore&)>& cond, bool mark)
 {
     if (!cond)
         return false;
@@ -240,7 +240,7 @@ bool StoreDatabase::setMarkWhere(const std::function<bool(PrivateStore &)> &cond
         if (mark && seq == firstSeq_)
             continue; // the account record never goes to the bin
         const auto rec = checkedRecord(seq);
-        sqlite3_stmt *s = stmt("UPDATE main.records SET deleted=?2 WHERE seq=?1");
+        sqlite3_stmt* s = stmt("UPDATE main.records SET deleted=?2 WHERE seq=?1");
         if (!rec || !s) {
             ok = false;
             break;
@@ -271,7 +271,7 @@ bool StoreDatabase::pack()
     int64_t words = 0;
     {
         // Every record that goes is checked first: a damaged one is not thrown away unseen.
-        sqlite3_stmt *q = stmt("SELECT seq FROM main.records WHERE deleted<>0 AND seq<>?1 ORDER BY seq");
+        sqlite3_stmt* q = stmt("SELECT seq FROM main.records WHERE deleted<>0 AND seq<>?1 ORDER BY seq");
         std::vector<int64_t> going;
         ok = q != nullptr;
         if (ok) {
@@ -288,7 +288,7 @@ bool StoreDatabase::pack()
             const auto rec = checkedRecord(seq);
             if (!(ok = rec.has_value()))
                 break;
-            manifest_.add(reinterpret_cast<const unsigned char *>(rec->tag.constData()));
+            manifest_.add(reinterpret_cast<const unsigned char*>(rec->tag.constData()));
             --manifest_.records;
             if (rec->wordNonceType != SQLITE_NULL) {
                 --manifest_.words;
@@ -296,9 +296,9 @@ bool StoreDatabase::pack()
             }
         }
     }
-    sqlite3_stmt *a = stmt("DELETE FROM edt.words WHERE uid IN "
+    sqlite3_stmt* a = stmt("DELETE FROM edt.words WHERE uid IN "
                            "(SELECT uid FROM main.records WHERE deleted<>0 AND seq<>?1)");
-    sqlite3_stmt *b = stmt("DELETE FROM main.records WHERE deleted<>0 AND seq<>?1");
+    sqlite3_stmt* b = stmt("DELETE FROM main.records WHERE deleted<>0 AND seq<>?1");
     ok = ok && a && b;
     if (ok) {
         Reset ra{a}, rb{b};

@@ -15,10 +15,10 @@ struct ConvertCase {
     int from;
     int to;
     const char* expected;
-    const char* normalised;  // the caller's text afterwards
+    const char* normalised; // the caller's text afterwards
 };
 
-class ConvertBaseTest : public ::testing::TestWithParam<ConvertCase> {};
+class ConvertBaseTest : public ::testing::TestWithParam<ConvertCase> { };
 
 TEST_P(ConvertBaseTest, GivesDigitsOrValidityMessage)
 {
@@ -28,28 +28,25 @@ TEST_P(ConvertBaseTest, GivesDigitsOrValidityMessage)
     EXPECT_EQ(text.toStdString(), c.normalised);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConvertBaseTest,
-    ::testing::Values(
-        ConvertCase{"FF", 16, 10, "255", "FF"}, ConvertCase{"255", 10, 16, "FF", "255"},
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertBaseTest,
+    ::testing::Values(ConvertCase{"FF", 16, 10, "255", "FF"}, ConvertCase{"255", 10, 16, "FF", "255"},
         ConvertCase{"255", 10, 2, "11111111", "255"}, ConvertCase{"777", 8, 10, "511", "777"},
         ConvertCase{"ff", 16, 10, "255", "FF"},
-        ConvertCase{"ｆｆ", 16, 10, "255", "FF"},  // full-width digits read as their half-width form
+        ConvertCase{"ｆｆ", 16, 10, "255", "FF"}, // full-width digits read as their half-width form
         ConvertCase{"0", 10, 2, "0", "0"}, ConvertCase{"007", 10, 2, "111", "007"},
-        ConvertCase{"007", 10, 10, "007", "007"}, ConvertCase{"", 10, 16, "0", ""},
-        ConvertCase{"", 10, 10, "", ""},
+        ConvertCase{"007", 10, 10, "007", "007"}, ConvertCase{"", 10, 16, "0", ""}, ConvertCase{"", 10, 10, "", ""},
         ConvertCase{"12", 2, 10, "参数错误-12不是一个有效的二进制数！", "12"},
         ConvertCase{"1G", 16, 10, "参数错误-1G不是一个有效的一十六进制数！", "1G"},
         ConvertCase{"9", 8, 10, "参数错误-9不是一个有效的八进制数！", "9"},
         ConvertCase{"1.5", 10, 2, "参数错误-1.5不是一个有效的一十进制数！", "1.5"},
         ConvertCase{"-", 16, 10, "参数错误--不是一个有效的一十六进制数！", "-"},
         ConvertCase{"1", 1, 10, "参数错误-进制只能在2-36之间", "1"},
-        ConvertCase{"z", 37, 10, "参数错误-进制只能在2-36之间", "z"},
-        ConvertCase{"z", 36, 10, "35", "Z"}, ConvertCase{"35", 10, 36, "Z", "35"},
+        ConvertCase{"z", 37, 10, "参数错误-进制只能在2-36之间", "z"}, ConvertCase{"z", 36, 10, "35", "Z"},
+        ConvertCase{"35", 10, 36, "Z", "35"},
         // a message put back through a conversion: its full-width "！" becomes "!"
         ConvertCase{"参数错误-12不是一个有效的二进制数！", 10, 10,
-                    "参数错误-参数错误-12不是一个有效的二进制数!不是一个有效的一十进制数！",
-                    "参数错误-12不是一个有效的二进制数!"}),
+            "参数错误-参数错误-12不是一个有效的二进制数!不是一个有效的一十进制数！",
+            "参数错误-12不是一个有效的二进制数!"}),
     [](const ::testing::TestParamInfo<ConvertCase>& info) { return std::to_string(info.index); });
 
 TEST(ConvertBase, LongNumbersRoundTripThroughEveryBase)
@@ -116,8 +113,8 @@ TEST(ConvertBase, ANonDigitAnywhereInALongTextIsFound)
     const struct {
         int base;
         const char* numeral;
-        const char16_t* bad;  // just outside the base's digits, the neighbours of "0".."9" and
-                              // "A".."Z", and characters whose low byte is a digit
+        const char16_t* bad; // just outside the base's digits, the neighbours of "0".."9" and
+            // "A".."Z", and characters whose low byte is a digit
     } cases[] = {
         {2, "二", u"2/:.-@\u0130\u0660"},
         {8, "八", u"8/:.-\u0131\u0660"},
@@ -131,7 +128,7 @@ TEST(ConvertBase, ANonDigitAnywhereInALongTextIsFound)
                     QString text = digitsOfBase(c.base, length, 3);
                     text[at] = QChar(*b);
                     const QString expected = QStringLiteral("参数错误-") + text + QStringLiteral("不是一个有效的")
-                                             + QString::fromUtf8(c.numeral) + QStringLiteral("进制数！");
+                        + QString::fromUtf8(c.numeral) + QStringLiteral("进制数！");
                     QString t = text;
                     EXPECT_EQ(convertBase(t, c.base, 10), expected) << c.base << " at " << at;
                     t = text;
@@ -149,10 +146,16 @@ TEST(CutToDecimalPlaces, CutsWithoutRounding)
         const char* places;
         const char* expected;
     } cases[] = {
-        {"2.4691357802", "5", "2.46913"}, {"3.14159", "0", "3."}, {"3.14159", "5", "3.14159"},
-        {"3.14159", "9", "3.14159"},      {"12", "0", "12"},       {"0.99999999", "2", "0.99"},
-        {"-1.23456", "1", "-1.2"},        {"1.5", "", "1."},       {"1.5", "abc", "1."},
-        {"1.5", "-3", "1."},  // a negative setting keeps no digits, never cuts into the whole part
+        {"2.4691357802", "5", "2.46913"},
+        {"3.14159", "0", "3."},
+        {"3.14159", "5", "3.14159"},
+        {"3.14159", "9", "3.14159"},
+        {"12", "0", "12"},
+        {"0.99999999", "2", "0.99"},
+        {"-1.23456", "1", "-1.2"},
+        {"1.5", "", "1."},
+        {"1.5", "abc", "1."},
+        {"1.5", "-3", "1."}, // a negative setting keeps no digits, never cuts into the whole part
         {"1.234567", "1e9", "1.234567"},
     };
     for (const auto& c : cases)
@@ -165,8 +168,8 @@ TEST(SettingAsCount, WholePartClampedToFifty)
     const struct {
         const char* text;
         int expected;
-    } cases[] = {{"5", 5}, {"3.9", 3}, {"", 0}, {"abc", 0}, {"-7", 0}, {"50", 50},
-                 {"51", 50}, {"99999999999999999999999", 50}, {"1e400", 50}, {" 12abc", 12}};
+    } cases[] = {{"5", 5}, {"3.9", 3}, {"", 0}, {"abc", 0}, {"-7", 0}, {"50", 50}, {"51", 50},
+        {"99999999999999999999999", 50}, {"1e400", 50}, {" 12abc", 12}};
     for (const auto& c : cases)
         EXPECT_EQ(settingAsCount(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
@@ -237,11 +240,11 @@ TEST(BigOperations, OperandsOfEveryShapeReadAndWriteBack)
             }
         }
     }
-    for (int n : {19, 20, 38, 39, 154, 155, 1000, 1001}) {  // about the sizes of 2^64, 2^128, 2^512
+    for (int n : {19, 20, 38, 39, 154, 155, 1000, 1001}) { // about the sizes of 2^64, 2^128, 2^512
         const std::string nines(size_t(n), '9');
         EXPECT_EQ(bigSubtract(QString::fromLatin1(nines), QStringLiteral("0"))->toStdString(), nines);
-        EXPECT_EQ(bigAdd(QString::fromLatin1(nines), QStringLiteral("1"))->toStdString(),
-                  "1" + std::string(size_t(n), '0'));
+        EXPECT_EQ(
+            bigAdd(QString::fromLatin1(nines), QStringLiteral("1"))->toStdString(), "1" + std::string(size_t(n), '0'));
     }
     EXPECT_EQ(bigSubtract("18446744073709551616", "1"), QStringLiteral("18446744073709551615"));
     EXPECT_EQ(bigMultiply("-0.001", "0.001"), QStringLiteral("-0.000001"));
@@ -256,7 +259,7 @@ TEST(BigOperations, ANonDigitAnywhereFailsTheOperand)
                 QString text(n, QLatin1Char('7'));
                 text.replace(at, 1, QString::fromUtf8(bad));
                 if (at == 0 && (bad[0] == '+' || bad[0] == '-'))
-                    continue;  // a sign in front is part of the number
+                    continue; // a sign in front is part of the number
                 EXPECT_FALSE(bigAdd(text, QStringLiteral("1"))) << text.toStdString();
             }
             QString twoPoints = QString(n, QLatin1Char('7')) + QLatin1Char('.');
@@ -276,5 +279,5 @@ TEST(Characters, RemovalNeverSplitsACharacter)
     EXPECT_EQ(dropFirstChar(QString::fromUcs4(U"\U000200001")), QStringLiteral("1"));
 }
 
-}  // namespace
-}  // namespace yz::calc
+} // namespace
+} // namespace yz::calc

@@ -34,4 +34,4 @@ TEST(CalculatorBinary, StartsInItsRunFolderAndMakesTheSettingsFile)
     p.waitForFinished(5000);
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ using yz::gui::test::Win;
 //   "k:TEXT" types TEXT into the display; "k:<Esc>", "k:<Enter>", "k:<BS>" press those keys.
 inline QString unitForCaption(const QString& caption)
 {
-    const QStringList titleStrip = {QStringLiteral("帮助按钮"), QStringLiteral("最小化按钮"), QStringLiteral("关闭按钮")};
+    const QStringList titleStrip = {
+        QStringLiteral("帮助按钮"), QStringLiteral("最小化按钮"), QStringLiteral("关闭按钮")};
     if (caption.size() == 3 && caption.startsWith(QLatin1Char('[')) && caption.endsWith(QLatin1Char(']'))) {
         for (const QString& name : titleStrip)
             for (const yz::gui::UnitSpec& u : calculatorWindowSpec().units)
@@ -98,4 +99,4 @@ public:
     Harness h;
 };
 
-}  // namespace yz::calc::test
+} // namespace yz::calc::test

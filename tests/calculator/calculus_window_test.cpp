@@ -27,15 +27,28 @@ const QString kIntervalRefusal = QStringLiteral("000: 参数错误,样本区间�
 void drive(Win& w, const QString& script)
 {
     const std::map<QString, QString> buttons = {
-        {"disc", "离散化数值积分单选框"}, {"func", "函数数值积分单选框"}, {"add", "添加超级按钮"},
-        {"mod", "修改超级按钮"},          {"del", "删除超级按钮"},        {"clr", "清空超级按钮"},
-        {"int", "离散化数值积分函数数值积分计算超级按钮"}, {"ode", "一阶微分方程超级按钮"},
-        {"help", "帮助按钮"},             {"close", "关闭按钮"},
+        {"disc", "离散化数值积分单选框"},
+        {"func", "函数数值积分单选框"},
+        {"add", "添加超级按钮"},
+        {"mod", "修改超级按钮"},
+        {"del", "删除超级按钮"},
+        {"clr", "清空超级按钮"},
+        {"int", "离散化数值积分函数数值积分计算超级按钮"},
+        {"ode", "一阶微分方程超级按钮"},
+        {"help", "帮助按钮"},
+        {"close", "关闭按钮"},
     };
     const std::map<QString, QString> boxes = {
-        {"", kOperand},          {"h", "样本区间编辑框"}, {"lo", "积分下限编辑框"},   {"hi", "积分上限编辑框"},
-        {"x0", "x已知值编辑框"}, {"y0", "y已知值编辑框"}, {"x", "要求解的x编辑框"}, {"h0", "初始步长编辑框"},
-        {"hmin", "最小步长编辑框"}, {"tol", "容许误差编辑框"},
+        {"", kOperand},
+        {"h", "样本区间编辑框"},
+        {"lo", "积分下限编辑框"},
+        {"hi", "积分上限编辑框"},
+        {"x0", "x已知值编辑框"},
+        {"y0", "y已知值编辑框"},
+        {"x", "要求解的x编辑框"},
+        {"h0", "初始步长编辑框"},
+        {"hmin", "最小步长编辑框"},
+        {"tol", "容许误差编辑框"},
     };
     for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (const auto b = buttons.find(word); b != buttons.end()) {
@@ -54,7 +67,10 @@ void drive(Win& w, const QString& script)
     }
 }
 
-QString resultOf(Win& w) { return w->unit(kResult).text(); }
+QString resultOf(Win& w)
+{
+    return w->unit(kResult).text();
+}
 
 // One run with the window opened once per act.
 void inWindow(const std::vector<std::function<void(Win&)>>& acts)
@@ -89,16 +105,19 @@ TEST(CalculusWindow, EachOpeningStartsFromTheFormState)
             }
         }
         EXPECT_EQ(w->unit(QStringLiteral("透明标签2")).caption(), QStringLiteral("结果值\u3000↓"));
-        EXPECT_EQ(w->unit(QStringLiteral("离散化数值积分函数数值积分计算超级按钮")).caption(), QStringLiteral("计  算"));
+        EXPECT_EQ(
+            w->unit(QStringLiteral("离散化数值积分函数数值积分计算超级按钮")).caption(), QStringLiteral("计  算"));
         // The functions the window cannot show are named in tips.
-        EXPECT_EQ(w->unit(QStringLiteral("函数数值积分单选框")).widget()->toolTip(), QStringLiteral("被积函数 g(x) = exp(x)"));
-        EXPECT_EQ(w->unit(QStringLiteral("一阶微分方程超级按钮")).widget()->toolTip(), QStringLiteral("微分方程 y' = f(x, y) = y"));
+        EXPECT_EQ(w->unit(QStringLiteral("函数数值积分单选框")).widget()->toolTip(),
+            QStringLiteral("被积函数 g(x) = exp(x)"));
+        EXPECT_EQ(w->unit(QStringLiteral("一阶微分方程超级按钮")).widget()->toolTip(),
+            QStringLiteral("微分方程 y' = f(x, y) = y"));
     };
     inWindow({[&](Win& w) {
                   check(w);
                   drive(w, QStringLiteral("=1 add func h=2 int"));
               },
-              check});
+        check});
 }
 
 TEST(CalculusWindow, SampleListButtons)
@@ -169,10 +188,10 @@ TEST(CalculusWindow, IntegrationResultsAndRefusals)
         {samples + "h=1 lo=1 hi=2 int", "2.5"},
         {samples + "h=1 lo=2 hi=0 int", "-3"},
         {samples + "h=1 lo=1 hi=1 int", "0"},
-        {samples + "h=1 lo=3.00000005 hi=0 int", ""},  // index 3 is past the samples
+        {samples + "h=1 lo=3.00000005 hi=0 int", ""}, // index 3 is past the samples
         {samples + "h=1 lo=2.00000005 hi=0 int", "-3"},
         {samples + "h=1 lo=0 hi=3 int", ""},
-        {"h=1 lo=0 hi=0 int", ""},                     // no samples at all
+        {"h=1 lo=0 hi=0 int", ""}, // no samples at all
         // Refusals, the lower limit first; the interval is not tested here.
         {samples + "h=1 lo=1.5 hi=2 int", kLowerRefusal},
         {samples + "h=1 lo=-1 hi=2.5 int", kLowerRefusal},
@@ -225,7 +244,7 @@ TEST(CalculusWindow, DifferentialEquationFromTheSixBoxes)
     // than the solver takes them, so a crossed wire changes these values or empties the box.
     const struct {
         const char* script;
-        double exact;  // NaN: the box stays empty
+        double exact; // NaN: the box stays empty
     } cases[] = {
         {"x0=0 y0=1 x=1 h0=0.1 hmin=1e-6 tol=1e-9 ode", std::numbers::e},
         {"x0=1 y0=3 x=2.5 h0=0.05 hmin=1e-7 tol=1e-10 ode", 3 * std::exp(1.5)},
@@ -247,7 +266,8 @@ TEST(CalculusWindow, DifferentialEquationFromTheSixBoxes)
             if (std::isnan(c.exact))
                 EXPECT_EQ(resultOf(w), QString()) << c.script;
             else
-                EXPECT_NEAR(yz::textToNumber(resultOf(w)), c.exact, 1e-6 * c.exact) << c.script << " " << resultOf(w).toStdString();
+                EXPECT_NEAR(yz::textToNumber(resultOf(w)), c.exact, 1e-6 * c.exact)
+                    << c.script << " " << resultOf(w).toStdString();
         }});
     }
 }
@@ -272,5 +292,5 @@ TEST(CalculusWindow, HelpShowsItsTextAndCloseReturnsToTheCalculator)
     EXPECT_TRUE(help.startsWith(QStringLiteral("--------- 微积分 --------\r\n\r\n离散化数值积分:\r\n")));
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

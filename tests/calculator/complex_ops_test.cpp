@@ -34,8 +34,10 @@ TEST(ComplexOps, TwoOperandResultsMatchHandArithmetic)
         {"(1+i)^(2+2i)", &powerComplex, 1, 2, powerScale * std::cos(powerAngle), powerScale * std::sin(powerAngle)},
         // (1+i)^(1+i) = sqrt2 e^(-pi/4) (cos(pi/4 + ln sqrt2) + i sin(...))
         {"(1+i)^(1+i)", &powerComplex, 1, 1,
-         std::sqrt(2.0) * std::exp(-std::numbers::pi / 4) * std::cos(std::numbers::pi / 4 + std::log(std::sqrt(2.0))),
-         std::sqrt(2.0) * std::exp(-std::numbers::pi / 4) * std::sin(std::numbers::pi / 4 + std::log(std::sqrt(2.0)))},
+            std::sqrt(2.0) * std::exp(-std::numbers::pi / 4)
+                * std::cos(std::numbers::pi / 4 + std::log(std::sqrt(2.0))),
+            std::sqrt(2.0) * std::exp(-std::numbers::pi / 4)
+                * std::sin(std::numbers::pi / 4 + std::log(std::sqrt(2.0)))},
         {"0^0", &powerComplex, 0, 0, 1, 0},
         {"0^(1+i)", &powerComplex, 0, 1, 0, 0},
         {"0+0", &addComplex, 0, 0, 0, 0},
@@ -56,12 +58,8 @@ TEST(ComplexOps, LengthAndPolarAngleOfOneOperand)
     const struct {
         double a, length, angle;
     } cases[] = {
-        {3, 3 * std::sqrt(2.0), pi / 4},
-        {-3, 3 * std::sqrt(2.0), -3 * pi / 4},
-        {1, std::sqrt(2.0), pi / 4},
-        {-0.5, std::sqrt(0.5), -3 * pi / 4},
-        {0, 0, 0},
-        {-0.0, 0, 0},  // "-0" is 0, whose angle is 0 and not -pi
+        {3, 3 * std::sqrt(2.0), pi / 4}, {-3, 3 * std::sqrt(2.0), -3 * pi / 4}, {1, std::sqrt(2.0), pi / 4},
+        {-0.5, std::sqrt(0.5), -3 * pi / 4}, {0, 0, 0}, {-0.0, 0, 0}, // "-0" is 0, whose angle is 0 and not -pi
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(complexLength(ops, c.a), c.length, 1e-14) << c.a;
@@ -79,5 +77,5 @@ TEST(ComplexOps, ResultTextsNeverShowInfinityOrNaN)
     EXPECT_EQ(complexResultText(std::nan("")), QStringLiteral("Error"));
 }
 
-}  // namespace
-}  // namespace yz::calc
+} // namespace
+} // namespace yz::calc

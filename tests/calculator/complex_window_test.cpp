@@ -44,9 +44,9 @@ TEST(ComplexWindow, TwoOperandButtonsShowHandWorkedParts)
     } cases[] = {
         {"1", "2", "相加超级按钮", "3", "3"},
         {"1", "2", "相减超级按钮", "-1", "-1"},
-        {"1", "2", "相乘超级按钮", "0", "4"},      // (1+i)(2+2i) = 2 + 4i + 2i²
+        {"1", "2", "相乘超级按钮", "0", "4"}, // (1+i)(2+2i) = 2 + 4i + 2i²
         {"1", "2", "相除超级按钮", "0.5", "0"},
-        {"3", "-1.5", "相除超级按钮", "-2", "0"},  // no "-0"
+        {"3", "-1.5", "相除超级按钮", "-2", "0"}, // no "-0"
         {"-1", "", "相乘超级按钮", "0", "0"},
         {"", "", "相加超级按钮", "0", "0"},
         {"", "", "相减超级按钮", "0", "0"},
@@ -65,16 +65,18 @@ TEST(ComplexWindow, TwoOperandButtonsShowHandWorkedParts)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " , " + c.b + " : " + c.button);
         CalcRun r;
-        EXPECT_EQ(inComplexWindow(r, [&](Win& w) {
-            w.unit(QStringLiteral("复数数据1编辑框")).type(QString::fromUtf8(c.a));
-            w.unit(QStringLiteral("复数数据2编辑框")).type(QString::fromUtf8(c.b));
-            for (int press = 0; press < 2; ++press) {
-                w.unit(QString::fromUtf8(c.button)).click();
-                EXPECT_EQ(textOf(w, "实数部分编辑框"), QString::fromUtf8(c.re));
-                EXPECT_EQ(textOf(w, "虚数部分编辑框"), QString::fromUtf8(c.im));
-            }
-            EXPECT_EQ(textOf(w, "结果编辑框"), QString()) << "the one-operand result is not touched";
-        }), 0);
+        EXPECT_EQ(inComplexWindow(r,
+                      [&](Win& w) {
+                          w.unit(QStringLiteral("复数数据1编辑框")).type(QString::fromUtf8(c.a));
+                          w.unit(QStringLiteral("复数数据2编辑框")).type(QString::fromUtf8(c.b));
+                          for (int press = 0; press < 2; ++press) {
+                              w.unit(QString::fromUtf8(c.button)).click();
+                              EXPECT_EQ(textOf(w, "实数部分编辑框"), QString::fromUtf8(c.re));
+                              EXPECT_EQ(textOf(w, "虚数部分编辑框"), QString::fromUtf8(c.im));
+                          }
+                          EXPECT_EQ(textOf(w, "结果编辑框"), QString()) << "the one-operand result is not touched";
+                      }),
+            0);
     }
 }
 
@@ -84,13 +86,15 @@ TEST(ComplexWindow, PowerIsThePrincipalValue)
     const double scale = 2 * std::exp(-std::numbers::pi / 2);
     const double angle = std::numbers::pi / 2 + std::numbers::ln2;
     CalcRun r;
-    EXPECT_EQ(inComplexWindow(r, [&](Win& w) {
-        w.unit(QStringLiteral("复数数据1编辑框")).type(QStringLiteral("1"));
-        w.unit(QStringLiteral("复数数据2编辑框")).type(QStringLiteral("2"));
-        w.unit(QStringLiteral("求复数指数超级按钮")).click();
-        EXPECT_NEAR(yz::textToNumber(textOf(w, "实数部分编辑框")), scale * std::cos(angle), 1e-14);
-        EXPECT_NEAR(yz::textToNumber(textOf(w, "虚数部分编辑框")), scale * std::sin(angle), 1e-14);
-    }), 0);
+    EXPECT_EQ(inComplexWindow(r,
+                  [&](Win& w) {
+                      w.unit(QStringLiteral("复数数据1编辑框")).type(QStringLiteral("1"));
+                      w.unit(QStringLiteral("复数数据2编辑框")).type(QStringLiteral("2"));
+                      w.unit(QStringLiteral("求复数指数超级按钮")).click();
+                      EXPECT_NEAR(yz::textToNumber(textOf(w, "实数部分编辑框")), scale * std::cos(angle), 1e-14);
+                      EXPECT_NEAR(yz::textToNumber(textOf(w, "虚数部分编辑框")), scale * std::sin(angle), 1e-14);
+                  }),
+        0);
 }
 
 // (operand, button) -> result; the two-operand boxes are not touched.
@@ -115,41 +119,47 @@ TEST(ComplexWindow, LengthAndPolarAngle)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " : " + c.button);
         CalcRun r;
-        EXPECT_EQ(inComplexWindow(r, [&](Win& w) {
-            w.unit(QStringLiteral("复数数据1编辑框")).type(QStringLiteral("1"));
-            w.unit(QStringLiteral("相加超级按钮")).click();
-            w.unit(QStringLiteral("复数数据编辑框")).type(QString::fromUtf8(c.a));
-            w.unit(QString::fromUtf8(c.button)).click();
-            const QString shown = textOf(w, "结果编辑框");
-            EXPECT_NEAR(yz::textToNumber(shown), c.value, 1e-13) << shown.toStdString();
-            EXPECT_FALSE(shown.startsWith(QStringLiteral("-0")) && yz::textToNumber(shown) == 0);
-            EXPECT_EQ(textOf(w, "实数部分编辑框"), QStringLiteral("1"));
-            EXPECT_EQ(textOf(w, "虚数部分编辑框"), QStringLiteral("1"));
-        }), 0);
+        EXPECT_EQ(inComplexWindow(r,
+                      [&](Win& w) {
+                          w.unit(QStringLiteral("复数数据1编辑框")).type(QStringLiteral("1"));
+                          w.unit(QStringLiteral("相加超级按钮")).click();
+                          w.unit(QStringLiteral("复数数据编辑框")).type(QString::fromUtf8(c.a));
+                          w.unit(QString::fromUtf8(c.button)).click();
+                          const QString shown = textOf(w, "结果编辑框");
+                          EXPECT_NEAR(yz::textToNumber(shown), c.value, 1e-13) << shown.toStdString();
+                          EXPECT_FALSE(shown.startsWith(QStringLiteral("-0")) && yz::textToNumber(shown) == 0);
+                          EXPECT_EQ(textOf(w, "实数部分编辑框"), QStringLiteral("1"));
+                          EXPECT_EQ(textOf(w, "虚数部分编辑框"), QStringLiteral("1"));
+                      }),
+            0);
     }
     CalcRun r;
-    EXPECT_EQ(inComplexWindow(r, [](Win& w) {
-        w.unit(QStringLiteral("复数数据编辑框")).type(QStringLiteral("1"));
-        w.unit(QStringLiteral("求复数极角超级按钮")).click();
-        EXPECT_EQ(textOf(w, "结果编辑框"), QStringLiteral("0.785398163397448"));
-        w.unit(QStringLiteral("复数数据编辑框")).type(QStringLiteral("e999"));
-        w.unit(QStringLiteral("求复数长度超级按钮")).click();
-        EXPECT_EQ(textOf(w, "结果编辑框"), QStringLiteral("Error"));
-    }), 0);
+    EXPECT_EQ(inComplexWindow(r,
+                  [](Win& w) {
+                      w.unit(QStringLiteral("复数数据编辑框")).type(QStringLiteral("1"));
+                      w.unit(QStringLiteral("求复数极角超级按钮")).click();
+                      EXPECT_EQ(textOf(w, "结果编辑框"), QStringLiteral("0.785398163397448"));
+                      w.unit(QStringLiteral("复数数据编辑框")).type(QStringLiteral("e999"));
+                      w.unit(QStringLiteral("求复数长度超级按钮")).click();
+                      EXPECT_EQ(textOf(w, "结果编辑框"), QStringLiteral("Error"));
+                  }),
+        0);
 }
 
 TEST(ComplexWindow, OperandBoxesTakeOnlyNumberCharacters)
 {
     CalcRun r;
-    EXPECT_EQ(inComplexWindow(r, [](Win& w) {
-        w.unit(QStringLiteral("复数数据1编辑框")).type(QStringLiteral("1a,2中"));
-        EXPECT_EQ(textOf(w, "复数数据1编辑框"), QStringLiteral("12"));
-        EXPECT_TRUE(w->unit(QStringLiteral("实数部分编辑框")).readOnly());
-        EXPECT_TRUE(w->unit(QStringLiteral("结果编辑框")).readOnly());
-        EXPECT_EQ(w->clientWidth(), 378);
-        EXPECT_EQ(w->clientHeight(), 297);
-        EXPECT_FALSE(QPixmap(complexWindowSpec().background).isNull());
-    }), 0);
+    EXPECT_EQ(inComplexWindow(r,
+                  [](Win& w) {
+                      w.unit(QStringLiteral("复数数据1编辑框")).type(QStringLiteral("1a,2中"));
+                      EXPECT_EQ(textOf(w, "复数数据1编辑框"), QStringLiteral("12"));
+                      EXPECT_TRUE(w->unit(QStringLiteral("实数部分编辑框")).readOnly());
+                      EXPECT_TRUE(w->unit(QStringLiteral("结果编辑框")).readOnly());
+                      EXPECT_EQ(w->clientWidth(), 378);
+                      EXPECT_EQ(w->clientHeight(), 297);
+                      EXPECT_FALSE(QPixmap(complexWindowSpec().background).isNull());
+                  }),
+        0);
 }
 
 TEST(ComplexWindow, HelpShowsItsText)
@@ -167,5 +177,5 @@ TEST(ComplexWindow, HelpShowsItsText)
     EXPECT_FALSE(text.endsWith(QStringLiteral("\r\n")));
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

@@ -36,7 +36,7 @@ TEST_F(SettingsRewrite, WritesBothKeysAndKeepsEveryOtherLine)
     } cases[] = {
         {"[配置]\r\n计算精度=3\r\n小数保留位数=5\r\n", {"50", "0"}, "[配置]\r\n计算精度=50\r\n小数保留位数=0\r\n"},
         {"; note\n[其他]\nx=1\n[配置]\n小数保留位数=5\n", {"7", "8"},
-         "; note\n[其他]\nx=1\n[配置]\n小数保留位数=8\n计算精度=7\n"},
+            "; note\n[其他]\nx=1\n[配置]\n小数保留位数=8\n计算精度=7\n"},
         // Stored as typed: no trimming, no check that they are digits.
         {"", {"abc", " 7"}, "[配置]\n计算精度=abc\n小数保留位数= 7\n"},
     };
@@ -86,5 +86,5 @@ TEST_F(SettingsRewrite, AMissingFileIsNotMadeAgain)
     EXPECT_FALSE(writeSettingsFile(path(), {"1", "2"}));
 }
 
-}  // namespace
-}  // namespace yz::calc
+} // namespace
+} // namespace yz::calc

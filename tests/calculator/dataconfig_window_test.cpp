@@ -126,10 +126,12 @@ TEST(DataConfigWindow, RefusalsInTheirOrderWriteNothing)
             d.unit(QStringLiteral("取消按钮")).click();
         });
         r.h.answer(plain(c.message), Answer::Ok);
-        EXPECT_EQ(r.run(QStringLiteral("数据配置"), [](Win&) {
-            EXPECT_EQ(globals().gPrecision, QStringLiteral("3"));
-            EXPECT_EQ(globals().gDecimalPlaces, QStringLiteral("5"));
-        }), 0);
+        EXPECT_EQ(r.run(QStringLiteral("数据配置"),
+                      [](Win&) {
+                          EXPECT_EQ(globals().gPrecision, QStringLiteral("3"));
+                          EXPECT_EQ(globals().gDecimalPlaces, QStringLiteral("5"));
+                      }),
+            0);
         EXPECT_EQ(fileBytes(iniPath(r)), kDefaultFile);
     }
 }
@@ -140,9 +142,7 @@ TEST(DataConfigWindow, AcceptedValuesAreWrittenAndUsedAtOnce)
         const char* precision;
         const char* places;
     } cases[] = {
-        {"50", "0"},
-        {"0", "50"},
-        {"abc", "12abc"},  // no number counts as 0 (12abc as 12) and is stored as typed
+        {"50", "0"}, {"0", "50"}, {"abc", "12abc"}, // no number counts as 0 (12abc as 12) and is stored as typed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.precision) + " / " + c.places);
@@ -155,14 +155,17 @@ TEST(DataConfigWindow, AcceptedValuesAreWrittenAndUsedAtOnce)
             closed = !d;
         });
         r.h.answer(plain("更新数据成功"), Answer::Ok);
-        EXPECT_EQ(r.run(QStringLiteral("数据配置"), [&](Win&) {
-            EXPECT_EQ(globals().gPrecision, QString::fromUtf8(c.precision));
-            EXPECT_EQ(globals().gDecimalPlaces, QString::fromUtf8(c.places));
-        }), 0);
+        EXPECT_EQ(r.run(QStringLiteral("数据配置"),
+                      [&](Win&) {
+                          EXPECT_EQ(globals().gPrecision, QString::fromUtf8(c.precision));
+                          EXPECT_EQ(globals().gDecimalPlaces, QString::fromUtf8(c.places));
+                      }),
+            0);
         EXPECT_TRUE(closed);
         const QString text = yz::readTextFile(iniPath(r));
-        EXPECT_EQ(text, QStringLiteral("[配置]\n计算精度=%1\n小数保留位数=%2\n")
-                            .arg(QString::fromUtf8(c.precision), QString::fromUtf8(c.places)));
+        EXPECT_EQ(text,
+            QStringLiteral("[配置]\n计算精度=%1\n小数保留位数=%2\n")
+                .arg(QString::fromUtf8(c.precision), QString::fromUtf8(c.places)));
     }
 }
 
@@ -175,11 +178,13 @@ TEST(DataConfigWindow, NewSettingsReachTheNextKeysWithoutARestart)
         d.unit(QStringLiteral("确定按钮")).click();
     });
     r.h.answer(plain("更新数据成功"), Answer::Ok);
-    EXPECT_EQ(r.run(QStringLiteral("1 0 / 3 = 数据配置 C(归零) 1 0 / 3 ="), [](Win& w) {
-        EXPECT_EQ(displayOf(w), QStringLiteral("3.3333333333"));
-        play(w, QStringLiteral("C(归零) 1 Sin"));
-        EXPECT_EQ(displayOf(w), QStringLiteral("0.84"));  // sin 1 = 0.8414709848...
-    }), 0);
+    EXPECT_EQ(r.run(QStringLiteral("1 0 / 3 = 数据配置 C(归零) 1 0 / 3 ="),
+                  [](Win& w) {
+                      EXPECT_EQ(displayOf(w), QStringLiteral("3.3333333333"));
+                      play(w, QStringLiteral("C(归零) 1 Sin"));
+                      EXPECT_EQ(displayOf(w), QStringLiteral("0.84")); // sin 1 = 0.8414709848...
+                  }),
+        0);
 }
 
 TEST(DataConfigWindow, CancelAndCloseKeepFileAndValues)
@@ -197,10 +202,12 @@ TEST(DataConfigWindow, CancelAndCloseKeepFileAndValues)
                 u.click();
             EXPECT_FALSE(d) << closer;
         });
-        EXPECT_EQ(r.run(QStringLiteral("数据配置"), [](Win&) {
-            EXPECT_EQ(globals().gPrecision, QStringLiteral("3"));
-            EXPECT_EQ(globals().gDecimalPlaces, QStringLiteral("5"));
-        }), 0);
+        EXPECT_EQ(r.run(QStringLiteral("数据配置"),
+                      [](Win&) {
+                          EXPECT_EQ(globals().gPrecision, QStringLiteral("3"));
+                          EXPECT_EQ(globals().gDecimalPlaces, QStringLiteral("5"));
+                      }),
+            0);
         EXPECT_EQ(fileBytes(iniPath(r)), kDefaultFile) << closer;
     }
 }
@@ -216,9 +223,7 @@ TEST(DataConfigWindow, AVanishedFileIsReportedAndNotMadeAgain)
         d.unit(QStringLiteral("取消按钮")).click();
     });
     r.h.answer(plain("没有找到配置文件，请确认文件存在"), Answer::Ok);
-    EXPECT_EQ(r.run(QStringLiteral("数据配置"), [](Win&) {
-        EXPECT_EQ(globals().gPrecision, QStringLiteral("3"));
-    }), 0);
+    EXPECT_EQ(r.run(QStringLiteral("数据配置"), [](Win&) { EXPECT_EQ(globals().gPrecision, QStringLiteral("3")); }), 0);
     EXPECT_FALSE(QFile::exists(iniPath(r)));
 }
 
@@ -236,12 +241,14 @@ TEST(DataConfigWindow, AFailedWriteSaysSoAndChangesNothing)
         d.unit(QStringLiteral("取消按钮")).click();
     });
     r.h.answer(plain("更新数据失败"), Answer::Ok);
-    EXPECT_EQ(r.run(QStringLiteral("数据配置"), [](Win&) {
-        EXPECT_EQ(globals().gPrecision, QString());
-        EXPECT_EQ(globals().gDecimalPlaces, QString());
-    }), 0);
+    EXPECT_EQ(r.run(QStringLiteral("数据配置"),
+                  [](Win&) {
+                      EXPECT_EQ(globals().gPrecision, QString());
+                      EXPECT_EQ(globals().gDecimalPlaces, QString());
+                  }),
+        0);
     EXPECT_EQ(fileBytes(iniPath(r)), big);
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

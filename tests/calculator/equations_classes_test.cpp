@@ -22,7 +22,10 @@ DoubleArray arrayOf(std::size_t rows, std::size_t cols, std::vector<double> valu
     return a;
 }
 
-double valueOf(const QString& text) { return yz::textToNumber(text); }
+double valueOf(const QString& text)
+{
+    return yz::textToNumber(text);
+}
 
 // ---------------------------------------------------------------- EquationSolver
 
@@ -30,9 +33,10 @@ TEST(EquationSolver, SolvesATwoByTwoSystemAndWritesTheExactText)
 {
     // 2a + b = 3, a + 3b = 5: a = 0.8, b = 1.4; det 5; inverse (1/5)[[3, -1], [-1, 2]].
     const QString t = EquationSolver().solveEquations(arrayOf(2, 2, {2, 1, 1, 3}), {3, 5});
-    EXPECT_EQ(t, QStringLiteral("x变量解：\r\n0.8\r\n1.4\r\n\r\n"
-                                "x变量系数逆阵：\r\n0.6  -0.2  \r\n\r\n-0.2  0.4  \r\n\r\n"
-                                "x矩阵行列式：5\r\n"));
+    EXPECT_EQ(t,
+        QStringLiteral("x变量解：\r\n0.8\r\n1.4\r\n\r\n"
+                       "x变量系数逆阵：\r\n0.6  -0.2  \r\n\r\n-0.2  0.4  \r\n\r\n"
+                       "x矩阵行列式：5\r\n"));
 }
 
 TEST(EquationSolver, NegativeDeterminantKeepsItsSign)
@@ -66,9 +70,10 @@ TEST(EquationSolver, FailuresGiveTheEmptyText)
 TEST(EquationSolver, ResultTextHasOneLinePerValueAndNoRowNumbers)
 {
     const QString t = equationsResultText({1, 2, 3}, arrayOf(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}), 1);
-    EXPECT_EQ(t, QStringLiteral("x变量解：\r\n1\r\n2\r\n3\r\n\r\nx变量系数逆阵：\r\n"
-                                "1  0  0  \r\n\r\n0  1  0  \r\n\r\n0  0  1  \r\n\r\n"
-                                "x矩阵行列式：1\r\n"));
+    EXPECT_EQ(t,
+        QStringLiteral("x变量解：\r\n1\r\n2\r\n3\r\n\r\nx变量系数逆阵：\r\n"
+                       "1  0  0  \r\n\r\n0  1  0  \r\n\r\n0  0  1  \r\n\r\n"
+                       "x矩阵行列式：1\r\n"));
 }
 
 // ---------------------------------------------------------------- StatisticsCalculator
@@ -78,15 +83,16 @@ TEST(StatisticsCalculator, SummarizesEachRowInNineLabelledBlocks)
     // Row 1: 4 1 3 2 -> sorted 1 2 3 4: mean 2.5, sample variance 5/3, all values once.
     // Row 2: 2 8 2 2: mean 3.5, squares 3 x 2.25 + 20.25 = 27, variance 9, sd 3, se 1.5, mode 2.
     const QString t = StatisticsCalculator().summarizeRows(arrayOf(2, 4, {4, 1, 3, 2, 2, 8, 2, 2}));
-    EXPECT_EQ(t, QStringLiteral("最小值:\r\n1\r\n2\r\n"
-                                "\r\n最大值:\r\n4\r\n8\r\n"
-                                "\r\n范围值:\r\n3\r\n6\r\n"
-                                "\r\n中值:\r\n2.5\r\n2\r\n"
-                                "\r\n平均值:\r\n2.5\r\n3.5\r\n"
-                                "\r\n方差值:\r\n1.66666666666667\r\n9\r\n"
-                                "\r\n标准偏差值:\r\n1.29099444873581\r\n3\r\n"
-                                "\r\n标准误差值:\r\n0.645497224367903\r\n1.5\r\n"
-                                "\r\n众数值:\r\n1\r\n2\r\n"));
+    EXPECT_EQ(t,
+        QStringLiteral("最小值:\r\n1\r\n2\r\n"
+                       "\r\n最大值:\r\n4\r\n8\r\n"
+                       "\r\n范围值:\r\n3\r\n6\r\n"
+                       "\r\n中值:\r\n2.5\r\n2\r\n"
+                       "\r\n平均值:\r\n2.5\r\n3.5\r\n"
+                       "\r\n方差值:\r\n1.66666666666667\r\n9\r\n"
+                       "\r\n标准偏差值:\r\n1.29099444873581\r\n3\r\n"
+                       "\r\n标准误差值:\r\n0.645497224367903\r\n1.5\r\n"
+                       "\r\n众数值:\r\n1\r\n2\r\n"));
 }
 
 TEST(StatisticsCalculator, SingleColumnRowsHaveNoSpreadAndDivideByNothing)
@@ -118,9 +124,8 @@ TEST(CalculusOps, WholeNumberTestAllowsOnlyASmallExcessAboveAWholeNumber)
     const struct {
         double v;
         bool passes;
-    } cases[] = {{0, true},       {-0.0, true},         {2, true},       {3.00000005, true}, {1e9, true},
-                 {1.5, false},    {-1, false},          {-1e-8, false},  {2.99999995, false}, {0.5, false},
-                 {HUGE_VAL, false}, {-HUGE_VAL, false}};
+    } cases[] = {{0, true}, {-0.0, true}, {2, true}, {3.00000005, true}, {1e9, true}, {1.5, false}, {-1, false},
+        {-1e-8, false}, {2.99999995, false}, {0.5, false}, {HUGE_VAL, false}, {-HUGE_VAL, false}};
     for (const auto& c : cases)
         EXPECT_EQ(wholeNumberTest(c.v), c.passes) << c.v;
 }
@@ -133,14 +138,14 @@ TEST(CalculusOps, SampleIntegrationIsTheTrapezoidRuleBetweenIndices)
         double interval, lower, upper;
         const char* expected;
     } cases[] = {
-        {1, 0, 2, "3"},            // 0/2 + 1 + 4/2
-        {0.5, 0, 2, "1.5"},        // the interval is the spacing, and is not tested
-        {1, 2, 0, "-3"},           // reversed span
+        {1, 0, 2, "3"}, // 0/2 + 1 + 4/2
+        {0.5, 0, 2, "1.5"}, // the interval is the spacing, and is not tested
+        {1, 2, 0, "-3"}, // reversed span
         {1, 1, 1, "0"},
-        {2, 1, 3, "18"},           // 2 x (1/2 + 4 + 9/2)
-        {1, 3.00000005, 0, "-9.5"},  // a hair above a whole number counts as it
-        {1, 0, 4, ""},             // past the last sample: nothing is read there
-        {1, 1e30, 0, ""},          // far past it
+        {2, 1, 3, "18"}, // 2 x (1/2 + 4 + 9/2)
+        {1, 3.00000005, 0, "-9.5"}, // a hair above a whole number counts as it
+        {1, 0, 4, ""}, // past the last sample: nothing is read there
+        {1, 1e30, 0, ""}, // far past it
         // Refusals, the lower limit first.
         {1, 1.5, 2, "000: 参数错误,积分下限必须为> 0 的正整数"},
         {1, -1, 2.5, "000: 参数错误,积分下限必须为> 0 的正整数"},
@@ -162,13 +167,9 @@ TEST(CalculusOps, FunctionIntegrationApproachesTheClosedForm)
     const struct {
         double panels, lower, upper, exact, tolerance;
     } cases[] = {
-        {10, 0, 1, e - 1, 1e-6},
-        {1000, 0, 1, e - 1, 1e-12},
-        {1000, 1, 0, 1 - e, 1e-12},
-        {1000, 0.5, 2.5, std::exp(2.5) - std::exp(0.5), 1e-11},
-        {3.00000005, -1, 1, e - 1 / e, 1e-3},
-        {1000, 2, 2, 0, 0},
-        {1'000'000, 0, 1, e - 1, 1e-12},   // the most panels the engine works through
+        {10, 0, 1, e - 1, 1e-6}, {1000, 0, 1, e - 1, 1e-12}, {1000, 1, 0, 1 - e, 1e-12},
+        {1000, 0.5, 2.5, std::exp(2.5) - std::exp(0.5), 1e-11}, {3.00000005, -1, 1, e - 1 / e, 1e-3},
+        {1000, 2, 2, 0, 0}, {1'000'000, 0, 1, e - 1, 1e-12}, // the most panels the engine works through
     };
     for (const auto& c : cases) {
         const QString t = integrateNumerically(ops, 2, {99, 99}, c.panels, c.lower, c.upper);
@@ -185,11 +186,9 @@ TEST(CalculusOps, FunctionIntegrationRefusesOrFailsBadPanelCounts)
         double panels;
         const char* expected;
     } cases[] = {
-        {0.5, "000: 参数错误,样本区间必须为> 0 的正整数"},
-        {-2, "000: 参数错误,样本区间必须为> 0 的正整数"},
-        {HUGE_VAL, "000: 参数错误,样本区间必须为> 0 的正整数"},
-        {0, ""},      // passes the test, yet no panel to sum
-        {1e20, ""},   // more panels than the engine will work through
+        {0.5, "000: 参数错误,样本区间必须为> 0 的正整数"}, {-2, "000: 参数错误,样本区间必须为> 0 的正整数"},
+        {HUGE_VAL, "000: 参数错误,样本区间必须为> 0 的正整数"}, {0, ""}, // passes the test, yet no panel to sum
+        {1e20, ""}, // more panels than the engine will work through
     };
     for (const auto& c : cases)
         EXPECT_EQ(integrateNumerically(ops, 2, {}, c.panels, 0, 1).toStdString(), c.expected) << c.panels;
@@ -234,5 +233,5 @@ TEST(CalculusOps, OdeRefusalsAndFailuresLeaveTheEmptyText)
     EXPECT_NE(solveFirstOrderOde(ops, 0, 1, 1, 1e-3, 0.1, 0.10000005), QString());
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

@@ -43,13 +43,20 @@ void retype(Win& w, const QString& box, const QString& text)
 void drive(Win& w, const QString& script)
 {
     const std::map<QString, QString> buttons = {
-        {"add", "联立方程添加超级按钮"}, {"mod", "联立方程修改超级按钮"}, {"del", "联立方程删除超级按钮"},
-        {"clr", "联立方程清空超级按钮"}, {"calc", "联立方程计算超级按钮"}, {"create", "创建超级按钮"},
-        {"stat", "概要统计计算超级按钮"}, {"y", "y向量单选框"}, {"x", "x变量系数单选框"},
-        {"close", "关闭按钮"}, {"help", "帮助按钮"},
+        {"add", "联立方程添加超级按钮"},
+        {"mod", "联立方程修改超级按钮"},
+        {"del", "联立方程删除超级按钮"},
+        {"clr", "联立方程清空超级按钮"},
+        {"calc", "联立方程计算超级按钮"},
+        {"create", "创建超级按钮"},
+        {"stat", "概要统计计算超级按钮"},
+        {"y", "y向量单选框"},
+        {"x", "x变量系数单选框"},
+        {"close", "关闭按钮"},
+        {"help", "帮助按钮"},
     };
-    const std::map<QString, QString> lists = {{"s1", kFirst}, {"s2", kSecond}, {"sx", kVector},
-                                              {"r", kRows},  {"v", kValues}};
+    const std::map<QString, QString> lists = {
+        {"s1", kFirst}, {"s2", kSecond}, {"sx", kVector}, {"r", kRows}, {"v", kValues}};
     for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (const auto b = buttons.find(word); b != buttons.end())
             ASSERT_TRUE(w.unit(b->second).click()) << word.toStdString();
@@ -63,15 +70,22 @@ void drive(Win& w, const QString& script)
             retype(w, QStringLiteral("第二维编辑框"), word.mid(5));
         else if (word.startsWith(QLatin1String("t=")))
             retype(w, kStatOperand, word.mid(2));
-        else if (const auto l = lists.find(word.section(QLatin1Char(':'), 0, 0)); l != lists.end() && word.contains(':'))
+        else if (const auto l = lists.find(word.section(QLatin1Char(':'), 0, 0));
+                 l != lists.end() && word.contains(':'))
             ASSERT_TRUE(w.unit(l->second).select(word.section(QLatin1Char(':'), 1).toInt())) << word.toStdString();
         else
             FAIL() << "unknown word " << word.toStdString();
     }
 }
 
-QStringList itemsOf(Win& w, const QString& list) { return w->unit(list).items(); }
-QString resultOf(Win& w) { return w->unit(kResult).text(); }
+QStringList itemsOf(Win& w, const QString& list)
+{
+    return w->unit(list).items();
+}
+QString resultOf(Win& w)
+{
+    return w->unit(kResult).text();
+}
 // What the result box shows for a text the program writes into it.
 QString shown(const QString& text)
 {
@@ -82,7 +96,7 @@ QString shown(const QString& text)
 // One run: the window opened by `launcher` once per entry of `acts`, each act inside it.
 // `messages` are answered in order.
 void inWindow(const std::vector<std::function<void(Win&)>>& acts, const QStringList& messages = {},
-              const QString& launcher = QStringLiteral("联立方程"))
+    const QString& launcher = QStringLiteral("联立方程"))
 {
     CalcRun r;
     QString script;
@@ -108,21 +122,21 @@ TEST(EquationsStatisticsWindow, BothLaunchersOpenTheSameStartState)
     for (const QString& launcher : {QStringLiteral("联立方程"), QStringLiteral("概要统计")}) {
         bool seen = false;
         inWindow({[&](Win& w) {
-                     seen = true;
-                     EXPECT_TRUE(w->modal());
-                     EXPECT_EQ(w->clientWidth(), 567);
-                     EXPECT_EQ(w->clientHeight(), 344);
-                     EXPECT_TRUE(w->unit(QStringLiteral("y向量单选框")).checked());
-                     EXPECT_FALSE(w->unit(QStringLiteral("x变量系数单选框")).checked());
-                     for (const QString& l : {kFirst, kSecond, kVector, kRows, kValues})
-                         EXPECT_EQ(w->unit(l).count(), 0) << l.toStdString();
-                     EXPECT_EQ(resultOf(w), equationsNoteText());
-                     EXPECT_EQ(w->unit(QStringLiteral("创建超级按钮")).caption(), QStringLiteral("创  建"));
-                     EXPECT_EQ(w->unit(QStringLiteral("透明标签11")).caption(), QStringLiteral("第一维     第二维"));
-                     // No array list took the focus on its own.
-                     EXPECT_EQ(globals().gEquationFirstListActive, 0);
-                 }},
-                 {}, launcher);
+            seen = true;
+            EXPECT_TRUE(w->modal());
+            EXPECT_EQ(w->clientWidth(), 567);
+            EXPECT_EQ(w->clientHeight(), 344);
+            EXPECT_TRUE(w->unit(QStringLiteral("y向量单选框")).checked());
+            EXPECT_FALSE(w->unit(QStringLiteral("x变量系数单选框")).checked());
+            for (const QString& l : {kFirst, kSecond, kVector, kRows, kValues})
+                EXPECT_EQ(w->unit(l).count(), 0) << l.toStdString();
+            EXPECT_EQ(resultOf(w), equationsNoteText());
+            EXPECT_EQ(w->unit(QStringLiteral("创建超级按钮")).caption(), QStringLiteral("创  建"));
+            EXPECT_EQ(w->unit(QStringLiteral("透明标签11")).caption(), QStringLiteral("第一维     第二维"));
+            // No array list took the focus on its own.
+            EXPECT_EQ(globals().gEquationFirstListActive, 0);
+        }},
+            {}, launcher);
         EXPECT_TRUE(seen) << launcher.toStdString();
     }
 }
@@ -191,15 +205,15 @@ TEST(EquationsStatisticsWindow, FullListsRefuseTheNextItemWithTheSameMessage)
     } cases[] = {{"x", 25, kVector}, {"f1", 50, kFirst}, {"f2", 50, kSecond}};
     for (const auto& c : cases) {
         inWindow({[&](Win& w) {
-                     drive(w, QString::fromUtf8(c.select));
-                     for (int i = 1; i <= c.cap; ++i)
-                         drive(w, QStringLiteral("=%1 add").arg(i));
-                     drive(w, QStringLiteral("=99 add"));
-                     EXPECT_EQ(w->unit(c.list).count(), c.cap) << c.select;
-                     EXPECT_EQ(w->unit(c.list).itemText(c.cap - 1), QString::number(c.cap));
-                     EXPECT_EQ(w->unit(kOperand).text(), QStringLiteral("99"));
-                 }},
-                 {listFullMessage()});
+            drive(w, QString::fromUtf8(c.select));
+            for (int i = 1; i <= c.cap; ++i)
+                drive(w, QStringLiteral("=%1 add").arg(i));
+            drive(w, QStringLiteral("=99 add"));
+            EXPECT_EQ(w->unit(c.list).count(), c.cap) << c.select;
+            EXPECT_EQ(w->unit(c.list).itemText(c.cap - 1), QString::number(c.cap));
+            EXPECT_EQ(w->unit(kOperand).text(), QStringLiteral("99"));
+        }},
+            {listFullMessage()});
     }
 }
 
@@ -211,7 +225,7 @@ TEST(EquationsStatisticsWindow, SolveWritesTheResultOrNothing)
                                             "-0.2  0.4  \r\n\r\nx矩阵行列式：5\r\n");
     const struct {
         const char* script;
-        QString result;     // what the box holds afterwards
+        QString result; // what the box holds afterwards
         QStringList messages;
     } cases[] = {
         // Columns (2, 1) and (1, 3), vector (3, 5): 2a + b = 3, a + 3b = 5.
@@ -231,15 +245,15 @@ TEST(EquationsStatisticsWindow, SolveWritesTheResultOrNothing)
         {"x =1 add =2 add calc", equationsNoteText(), {}},
         // Unequal counts: the message, and the box keeps what it had.
         {"f1 =1 add =2 add =3 add f2 =1 add =2 add x =1 add =2 add calc", equationsNoteText(),
-         {unequalColumnsMessage()}},
+            {unequalColumnsMessage()}},
         {"f1 =1 add calc", equationsNoteText(), {unequalColumnsMessage()}},
     };
     for (const auto& c : cases) {
         inWindow({[&](Win& w) {
-                     drive(w, QString::fromUtf8(c.script));
-                     EXPECT_EQ(resultOf(w), shown(c.result)) << c.script;
-                 }},
-                 c.messages);
+            drive(w, QString::fromUtf8(c.script));
+            EXPECT_EQ(resultOf(w), shown(c.result)) << c.script;
+        }},
+            c.messages);
     }
 }
 
@@ -297,25 +311,25 @@ TEST(EquationsStatisticsWindow, TypedValuesGoIntoTheSelectedElement)
 
 TEST(EquationsStatisticsWindow, RefusedDimensionsChangeNothing)
 {
-    const char* refused[][2] = {{"0", "2"}, {"3", "0"}, {"", ""}, {"abc", "2"}, {"-2", "2"},
-                                {"2", "0.9"}, {"1e7", "1"}, {"1", "100001"}, {"1000", "1001"}, {"1e300", "1e300"}};
+    const char* refused[][2] = {{"0", "2"}, {"3", "0"}, {"", ""}, {"abc", "2"}, {"-2", "2"}, {"2", "0.9"}, {"1e7", "1"},
+        {"1", "100001"}, {"1000", "1001"}, {"1e300", "1e300"}};
     QStringList messages;
     for (std::size_t i = 0; i < std::size(refused); ++i)
         messages << zeroDimensionMessage();
     inWindow({[&](Win& w) {
-                 drive(w, QStringLiteral("rows=2 cols=2 create r:1 v:1 t=5"));
-                 for (const auto& d : refused) {
-                     drive(w, QStringLiteral("rows=%1 cols=%2 create").arg(QString::fromUtf8(d[0]), QString::fromUtf8(d[1])));
-                     EXPECT_EQ(globals().gStatRows, 2) << d[0] << " " << d[1];
-                     EXPECT_EQ(globals().gStatCols, 2);
-                     EXPECT_EQ(globals().gStatMatrix.values, (std::vector<double>{0, 0, 0, 5}));
-                     EXPECT_EQ(itemsOf(w, kRows), (QStringList{"1", "2"}));
-                 }
-                 // The old array is still there to pick from.
-                 drive(w, QStringLiteral("r:0 r:1"));
-                 EXPECT_EQ(itemsOf(w, kValues), (QStringList{"0", "5"}));
-             }},
-             messages);
+        drive(w, QStringLiteral("rows=2 cols=2 create r:1 v:1 t=5"));
+        for (const auto& d : refused) {
+            drive(w, QStringLiteral("rows=%1 cols=%2 create").arg(QString::fromUtf8(d[0]), QString::fromUtf8(d[1])));
+            EXPECT_EQ(globals().gStatRows, 2) << d[0] << " " << d[1];
+            EXPECT_EQ(globals().gStatCols, 2);
+            EXPECT_EQ(globals().gStatMatrix.values, (std::vector<double>{0, 0, 0, 5}));
+            EXPECT_EQ(itemsOf(w, kRows), (QStringList{"1", "2"}));
+        }
+        // The old array is still there to pick from.
+        drive(w, QStringLiteral("r:0 r:1"));
+        EXPECT_EQ(itemsOf(w, kValues), (QStringList{"0", "5"}));
+    }},
+        messages);
 }
 
 TEST(EquationsStatisticsWindow, StatisticsOfATypedSample)
@@ -327,15 +341,16 @@ TEST(EquationsStatisticsWindow, StatisticsOfATypedSample)
         // Row 1: 3 1 2 -> mean 2, sample variance 1, standard error 1/sqrt(3).
         // Row 2: 5 5 -1 -> mean 3, variance (4 + 4 + 16) / 2 = 12, mode 5.
         drive(w, QStringLiteral("rows=2 cols=3 create t=3 v:1 t=1 v:2 t=2 r:1 t=5 v:1 t=5 v:2 t=-1 stat"));
-        EXPECT_EQ(resultOf(w), shown(QStringLiteral("最小值:\r\n1\r\n-1\r\n"
-                                                    "\r\n最大值:\r\n3\r\n5\r\n"
-                                                    "\r\n范围值:\r\n2\r\n6\r\n"
-                                                    "\r\n中值:\r\n2\r\n5\r\n"
-                                                    "\r\n平均值:\r\n2\r\n3\r\n"
-                                                    "\r\n方差值:\r\n1\r\n12\r\n"
-                                                    "\r\n标准偏差值:\r\n1\r\n3.46410161513775\r\n"
-                                                    "\r\n标准误差值:\r\n0.577350269189626\r\n2\r\n"
-                                                    "\r\n众数值:\r\n1\r\n5\r\n")));
+        EXPECT_EQ(resultOf(w),
+            shown(QStringLiteral("最小值:\r\n1\r\n-1\r\n"
+                                 "\r\n最大值:\r\n3\r\n5\r\n"
+                                 "\r\n范围值:\r\n2\r\n6\r\n"
+                                 "\r\n中值:\r\n2\r\n5\r\n"
+                                 "\r\n平均值:\r\n2\r\n3\r\n"
+                                 "\r\n方差值:\r\n1\r\n12\r\n"
+                                 "\r\n标准偏差值:\r\n1\r\n3.46410161513775\r\n"
+                                 "\r\n标准误差值:\r\n0.577350269189626\r\n2\r\n"
+                                 "\r\n众数值:\r\n1\r\n5\r\n")));
     }});
 }
 
@@ -356,21 +371,21 @@ TEST(EquationsStatisticsWindow, StatisticsOfOneColumnRowsShowNoSpread)
 TEST(EquationsStatisticsWindow, FocusFlagAndStatisticsArrayOutliveTheWindow)
 {
     inWindow({[](Win& w) { drive(w, QStringLiteral("f1 =9 add rows=1 cols=2 create t=4 v:1 t=6")); },
-              [](Win& w) {
-                  // The lists come back empty, the note too.
-                  for (const QString& l : {kFirst, kSecond, kVector, kRows, kValues})
-                      EXPECT_EQ(w->unit(l).count(), 0) << l.toStdString();
-                  EXPECT_EQ(resultOf(w), equationsNoteText());
-                  // The first list had the focus last: it is still the target.
-                  drive(w, QStringLiteral("=5 add"));
-                  EXPECT_EQ(itemsOf(w, kFirst), (QStringList{"5"}));
-                  EXPECT_EQ(itemsOf(w, kSecond), QStringList());
-                  // The array of the last 创  建 is summarized although nothing lists it.
-                  drive(w, QStringLiteral("stat"));
-                  EXPECT_TRUE(resultOf(w).startsWith(QStringLiteral("最小值:\n4\n\n最大值:\n6\n")))
-                      << resultOf(w).toStdString();
-              }},
-             {}, QStringLiteral("概要统计"));
+                 [](Win& w) {
+                     // The lists come back empty, the note too.
+                     for (const QString& l : {kFirst, kSecond, kVector, kRows, kValues})
+                         EXPECT_EQ(w->unit(l).count(), 0) << l.toStdString();
+                     EXPECT_EQ(resultOf(w), equationsNoteText());
+                     // The first list had the focus last: it is still the target.
+                     drive(w, QStringLiteral("=5 add"));
+                     EXPECT_EQ(itemsOf(w, kFirst), (QStringList{"5"}));
+                     EXPECT_EQ(itemsOf(w, kSecond), QStringList());
+                     // The array of the last 创  建 is summarized although nothing lists it.
+                     drive(w, QStringLiteral("stat"));
+                     EXPECT_TRUE(resultOf(w).startsWith(QStringLiteral("最小值:\n4\n\n最大值:\n6\n")))
+                         << resultOf(w).toStdString();
+                 }},
+        {}, QStringLiteral("概要统计"));
 }
 
 // ---------------------------------------------------------------- title strip
@@ -394,5 +409,5 @@ TEST(EquationsStatisticsWindow, HelpShowsItsTextAndCloseReturnsToTheCalculator)
     EXPECT_TRUE(help.startsWith(QString(24, QLatin1Char(' ')) + QStringLiteral("联立方程       \r\n")));
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

@@ -37,10 +37,10 @@ TEST(ExpressionIntegrator, IntegratesOrRefuses)
         {"x^2", 3, 0, 1e-3, 1, 9},
         {"3*x^2+2*x+1", 2, 1, 1e-4, 1, 11},
         {"4*X^3", 2, 0, 1e-4, 1, 16},
-        {"x", 0, 2, 1e-3, 1, -2},                   // upper below lower: the negated integral
+        {"x", 0, 2, 1e-3, 1, -2}, // upper below lower: the negated integral
         {"x", 1, 1, 1e-3, 1, 0},
-        {"log(x)", 1, 0, 1e-6, 1, -1},              // the limits themselves are never evaluated
-        {"2x", 1, 0, 1e-3, 0, 0},                   // no implicit product
+        {"log(x)", 1, 0, 1e-6, 1, -1}, // the limits themselves are never evaluated
+        {"2x", 1, 0, 1e-3, 0, 0}, // no implicit product
         {"   ", 1, 0, 1e-3, 0, 0},
         {"1/0", 1, 0, 1e-3, 0, 0},
         {"1/x", 1, 0, 1e-3, 0, 0},
@@ -51,7 +51,8 @@ TEST(ExpressionIntegrator, IntegratesOrRefuses)
     const ExpressionIntegrator integrator;
     for (const auto& c : cases) {
         double result = 12345.0;
-        const int ok = integrator.integrateExpression(QString::fromUtf8(c.expression), c.upper, c.lower, c.bound, result);
+        const int ok =
+            integrator.integrateExpression(QString::fromUtf8(c.expression), c.upper, c.lower, c.bound, result);
         EXPECT_EQ(ok != 0, c.ok != 0) << c.expression;
         if (c.ok) {
             EXPECT_NEAR(result, c.expected, 1e-9) << c.expression;
@@ -109,15 +110,40 @@ TEST(CurveFitter, LeastSquaresTextHasItsNineBlocks)
     // Headings are exact; values are compared as numbers (the fit carries rounding noise).
     using Line = std::variant<const char*, double>;
     const std::vector<Line> expected = {
-        "相关变量观察值：", 1.0, 2.0, 6.0, "",
-        "多项式系数：", -2.0, 2.5, "",
-        "y估值：", 0.5, 3.0, 5.5, "",
-        "残差值：", 0.5, -1.0, 0.5, "",
-        "标准误差：", std::sqrt(1.5), "",
-        "估计标准误差：", std::sqrt(3.5), std::sqrt(0.75), "",
-        "r平方值：", 1 - 1.5 / 14, "",
-        "r值：", std::sqrt(1 - 1.5 / 14), "",
-        "是否奇异：", 0.0,
+        "相关变量观察值：",
+        1.0,
+        2.0,
+        6.0,
+        "",
+        "多项式系数：",
+        -2.0,
+        2.5,
+        "",
+        "y估值：",
+        0.5,
+        3.0,
+        5.5,
+        "",
+        "残差值：",
+        0.5,
+        -1.0,
+        0.5,
+        "",
+        "标准误差：",
+        std::sqrt(1.5),
+        "",
+        "估计标准误差：",
+        std::sqrt(3.5),
+        std::sqrt(0.75),
+        "",
+        "r平方值：",
+        1 - 1.5 / 14,
+        "",
+        "r值：",
+        std::sqrt(1 - 1.5 / 14),
+        "",
+        "是否奇异：",
+        0.0,
     };
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), qsizetype(expected.size())) << text.toStdString();
@@ -147,13 +173,14 @@ TEST(CurveFitter, CubicTableOfPointsOnKnownCurves)
     const struct {
         const char* what;
         std::vector<double> x, y;
-        std::vector<double> table;   // row by row, 4 per row
+        std::vector<double> table; // row by row, 4 per row
     } cases[] = {
         // A natural spline through points of a line is the line itself.
         {"line y = 2x + 1", {0, 1, 3}, {1, 3, 7}, {1, 2, 0, 0, 3, 2, 0, 0, 7, 2, 0, 0}},
         // Through (0,0), (1,1), (2,8) of y = x^3: M1 = 9 by hand, the rows follow.
         {"cubic y = x^3", {0, 1, 2}, {0, 1, 8}, {0, -0.5, 0, 1.5, 1, 4, 4.5, -1.5, 8, 8.5, 0, 0}},
-        {"only the first y values are used", {0, 1, 2}, {0, 1, 8, 100, 100}, {0, -0.5, 0, 1.5, 1, 4, 4.5, -1.5, 8, 8.5, 0, 0}},
+        {"only the first y values are used", {0, 1, 2}, {0, 1, 8, 100, 100},
+            {0, -0.5, 0, 1.5, 1, 4, 4.5, -1.5, 8, 8.5, 0, 0}},
         // Missing y values are zeros: (0,0), (1,1), (2,0) gives M1 = -3.
         {"missing y are zeros", {0, 1, 2}, {0, 1}, {0, 1.5, 0, -0.5, 1, 0, -1.5, 0.5, 0, -1.5, 0, 0}},
         {"two points: the straight line", {1, 3}, {2, 6}, {2, 2, 0, 0, 6, 2, 0, 0}},
@@ -174,5 +201,5 @@ TEST(CurveFitter, SplineValueOfTheZeroTableAtADrawnAbscissa)
     EXPECT_EQ(splineResultText(-2.5), QStringLiteral("y值:-2.5"));
 }
 
-}  // namespace
-}  // namespace yz::calc
+} // namespace
+} // namespace yz::calc

@@ -22,7 +22,7 @@ const QString kWindow = QStringLiteral("ExpressionFittingWindow");
 // Opens the window by the given launcher, lets `act` work in it and closes it by its "×"; the
 // warnings the act should raise are answered in order.
 void inFittingWindow(CalcRun& r, std::function<void(Win&)> act, const QStringList& warnings = {},
-                     const QString& launcher = QStringLiteral("曲线拟合"))
+    const QString& launcher = QStringLiteral("曲线拟合"))
 {
     r.h.onWindow(kWindow, [act](Win& f) {
         act(f);
@@ -58,18 +58,21 @@ TEST(ExpressionFittingWindow, BothLaunchersOpenTheSameFormState)
     for (const char* launcher : {"算式解析", "曲线拟合"}) {
         SCOPED_TRACE(launcher);
         CalcRun r;
-        inFittingWindow(r, [](Win& f) {
-            EXPECT_TRUE(f->modal());
-            EXPECT_EQ(f->clientWidth(), 466);
-            EXPECT_EQ(f->clientHeight(), 348);
-            EXPECT_EQ(globals().gFitXListActive, 1);
-            EXPECT_EQ(globals().gFitTwoListLayout, 0);
-            EXPECT_TRUE(f->unit(QStringLiteral("二乘曲线拟合单选框")).checked());
-            EXPECT_FALSE(f->unit(QStringLiteral("y值列表框")).visible());
-            EXPECT_FALSE(f->unit(QStringLiteral("y值透明标签")).visible());
-            EXPECT_EQ(f->unit(QStringLiteral("透明标签")).caption(), QStringLiteral("独立变量观察值↓"));
-            EXPECT_EQ(placeOf(f, "曲线拟合结果值编辑框"), QRect(206, 62, 235, 120));
-        }, {}, QString::fromUtf8(launcher));
+        inFittingWindow(
+            r,
+            [](Win& f) {
+                EXPECT_TRUE(f->modal());
+                EXPECT_EQ(f->clientWidth(), 466);
+                EXPECT_EQ(f->clientHeight(), 348);
+                EXPECT_EQ(globals().gFitXListActive, 1);
+                EXPECT_EQ(globals().gFitTwoListLayout, 0);
+                EXPECT_TRUE(f->unit(QStringLiteral("二乘曲线拟合单选框")).checked());
+                EXPECT_FALSE(f->unit(QStringLiteral("y值列表框")).visible());
+                EXPECT_FALSE(f->unit(QStringLiteral("y值透明标签")).visible());
+                EXPECT_EQ(f->unit(QStringLiteral("透明标签")).caption(), QStringLiteral("独立变量观察值↓"));
+                EXPECT_EQ(placeOf(f, "曲线拟合结果值编辑框"), QRect(206, 62, 235, 120));
+            },
+            {}, QString::fromUtf8(launcher));
     }
 }
 
@@ -111,23 +114,25 @@ TEST(ExpressionFittingWindow, IntegralsOfTypedExpressions)
 TEST(ExpressionFittingWindow, IntegralRefusalsKeepTheLastResult)
 {
     CalcRun r;
-    inFittingWindow(r, [](Win& f) {
-        f.unit(QStringLiteral("积分上限编辑框")).type(QStringLiteral("1"));
-        f.unit(QStringLiteral("误差编辑框")).type(QStringLiteral("0.01"));
-        f.unit(QStringLiteral("算式解析超级按钮")).click();   // no expression
-        f.unit(QStringLiteral("计算表达式编辑框")).type(QStringLiteral("2*x"));
-        f.unit(QStringLiteral("算式解析超级按钮")).click();
-        EXPECT_EQ(f->unit(QStringLiteral("结果编辑框")).text(), QStringLiteral("1"));
-        for (const char* bound : {"0.0000001", "0", "-1"}) {
-            f->unit(QStringLiteral("误差编辑框")).setText(QString());
-            f.unit(QStringLiteral("误差编辑框")).type(QString::fromUtf8(bound));
+    inFittingWindow(r,
+        [](Win& f) {
+            f.unit(QStringLiteral("积分上限编辑框")).type(QStringLiteral("1"));
+            f.unit(QStringLiteral("误差编辑框")).type(QStringLiteral("0.01"));
+            f.unit(QStringLiteral("算式解析超级按钮")).click(); // no expression
+            f.unit(QStringLiteral("计算表达式编辑框")).type(QStringLiteral("2*x"));
             f.unit(QStringLiteral("算式解析超级按钮")).click();
-            EXPECT_EQ(f->unit(QStringLiteral("结果编辑框")).text(), QStringLiteral("1")) << bound;
-        }
-        f->unit(QStringLiteral("误差编辑框")).setText(QString());   // no number at all
-        f.unit(QStringLiteral("算式解析超级按钮")).click();
-    }, {QStringLiteral("没有要解析的计算表达"), QStringLiteral("误差必需大于0"), QStringLiteral("误差必需大于0"),
-        QStringLiteral("误差必需大于0"), QStringLiteral("误差必需大于0")});
+            EXPECT_EQ(f->unit(QStringLiteral("结果编辑框")).text(), QStringLiteral("1"));
+            for (const char* bound : {"0.0000001", "0", "-1"}) {
+                f->unit(QStringLiteral("误差编辑框")).setText(QString());
+                f.unit(QStringLiteral("误差编辑框")).type(QString::fromUtf8(bound));
+                f.unit(QStringLiteral("算式解析超级按钮")).click();
+                EXPECT_EQ(f->unit(QStringLiteral("结果编辑框")).text(), QStringLiteral("1")) << bound;
+            }
+            f->unit(QStringLiteral("误差编辑框")).setText(QString()); // no number at all
+            f.unit(QStringLiteral("算式解析超级按钮")).click();
+        },
+        {QStringLiteral("没有要解析的计算表达"), QStringLiteral("误差必需大于0"), QStringLiteral("误差必需大于0"),
+            QStringLiteral("误差必需大于0"), QStringLiteral("误差必需大于0")});
 }
 
 TEST(ExpressionFittingWindow, NothingToFitShowsTheErrorTextInEveryMode)
@@ -219,10 +224,13 @@ TEST(ExpressionFittingWindow, SplineAndCubicTableTexts)
         f.unit(QStringLiteral("三次多项式方程单选框")).click();
         EXPECT_EQ(fitResult(f), QString());
         f.unit(QStringLiteral("y值列表框")).focus();
-        addValues(f, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("8"), QStringLiteral("100"), QStringLiteral("5")});
+        addValues(f,
+            {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("8"), QStringLiteral("100"),
+                QStringLiteral("5")});
         f.unit(QStringLiteral("运算超级按钮")).click();
-        EXPECT_EQ(fitResult(f), QStringLiteral("方程系数：\r\n0\r\n-0.5\r\n0\r\n1.5\r\n1\r\n4\r\n4.5\r\n-1.5\r\n"
-                                               "8\r\n8.5\r\n0\r\n0\r\n"));
+        EXPECT_EQ(fitResult(f),
+            QStringLiteral("方程系数：\r\n0\r\n-0.5\r\n0\r\n1.5\r\n1\r\n4\r\n4.5\r\n-1.5\r\n"
+                           "8\r\n8.5\r\n0\r\n0\r\n"));
     });
 }
 
@@ -292,7 +300,8 @@ TEST(ExpressionFittingWindow, ListButtonsFollowTheFocusedList)
         f.unit(QStringLiteral("y值列表框")).focus();
         EXPECT_EQ(globals().gFitXListActive, 0);
         addValues(f, {QStringLiteral("2"), QStringLiteral("3")});
-        EXPECT_EQ(f->unit(QStringLiteral("y值列表框")).items(), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+        EXPECT_EQ(
+            f->unit(QStringLiteral("y值列表框")).items(), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
         // The selection does not move with 添加; 删除 with none selected only selects the last.
         EXPECT_EQ(f->unit(QStringLiteral("y值列表框")).selection(), -1);
         f.unit(QStringLiteral("二乘曲线拟合删除超级按钮")).click();
@@ -300,7 +309,8 @@ TEST(ExpressionFittingWindow, ListButtonsFollowTheFocusedList)
         EXPECT_EQ(f->unit(QStringLiteral("y值列表框")).selection(), 1);
         f.unit(QStringLiteral("独立变量观察值编辑框")).type(QStringLiteral("-4"));
         f.unit(QStringLiteral("二乘曲线拟合修改超级按钮")).click();
-        EXPECT_EQ(f->unit(QStringLiteral("y值列表框")).items(), (QStringList{QStringLiteral("2"), QStringLiteral("-4")}));
+        EXPECT_EQ(
+            f->unit(QStringLiteral("y值列表框")).items(), (QStringList{QStringLiteral("2"), QStringLiteral("-4")}));
         f.unit(QStringLiteral("二乘曲线拟合删除超级按钮")).click();
         EXPECT_EQ(f->unit(QStringLiteral("y值列表框")).items(), QStringList{QStringLiteral("2")});
 
@@ -327,9 +337,10 @@ TEST(ExpressionFittingWindow, HelpOpensItsOwnText)
     QFile::remove(file);
     const QStringList lines = expressionFittingHelpText().split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines.size(), 38);
-    EXPECT_EQ(lines[2], QStringLiteral("      支持各种复杂的积分表达式，可含任何数学函数，如 3*exp(x)*tan(x)/(8+log(x))。"));
+    EXPECT_EQ(
+        lines[2], QStringLiteral("      支持各种复杂的积分表达式，可含任何数学函数，如 3*exp(x)*tan(x)/(8+log(x))。"));
     EXPECT_EQ(lines[37], QStringLiteral("    5.结果值：程序输出拟合后的结果"));
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

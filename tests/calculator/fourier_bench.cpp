@@ -191,7 +191,7 @@ BENCHMARK(BM_RawFftw2D)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowIntegral)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawMuParserIntegral)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

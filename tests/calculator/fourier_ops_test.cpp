@@ -15,7 +15,7 @@ TEST(FourierOps, ListsBecomeColumnsAndBackWithTheSharedNumberTexts)
     EXPECT_EQ(a.cols, 1u);
     EXPECT_EQ(a.values, (std::vector<double>{2.5, 0.0, -1000.0}));
     EXPECT_EQ(textsOfColumn(a, 2), (QStringList{QStringLiteral("2.5"), QStringLiteral("0")}));
-    EXPECT_EQ(textsOfColumn(a, 10).size(), 3);   // never past the array
+    EXPECT_EQ(textsOfColumn(a, 10).size(), 3); // never past the array
     EXPECT_TRUE(columnOfTexts({}).empty());
 }
 
@@ -33,7 +33,8 @@ TEST(FourierOps, FailureEmptiesBothArrays)
         {"window type -1", {1, 2}, {}, [&](DoubleArray& r, DoubleArray& i) { windowedFft(ops, r, i, -1); }},
         {"interval 0", {1, 2}, {}, [&](DoubleArray& r, DoubleArray& i) { powerSpectrumPeriodogram(ops, r, i, 0.0); }},
         {"interval -1", {1, 2}, {}, [&](DoubleArray& r, DoubleArray& i) { powerSpectrumPeriodogram(ops, r, i, -1.0); }},
-        {"interval 1e-7", {1, 2}, {}, [&](DoubleArray& r, DoubleArray& i) { powerSpectrumPeriodogram(ops, r, i, 1e-7); }},
+        {"interval 1e-7", {1, 2}, {},
+            [&](DoubleArray& r, DoubleArray& i) { powerSpectrumPeriodogram(ops, r, i, 1e-7); }},
     };
     for (const auto& c : cases) {
         DoubleArray re = columnOf(c.re), im = columnOf(c.im);
@@ -66,10 +67,20 @@ TEST(FourierOps, TwoDimensionalSidesArePowersOfTwoWithinTheCap)
         double rows, cols;
         bool ok;
     } cases[] = {
-        {2, 2, true},      {4, 8, true},      {1024, 1024, true}, {4096, 1024, true},
-        {0, 4, false},     {1, 4, false},     {4, 1, false},      {3, 4, false},
-        {4, 9, false},     {-4, 4, false},    {8192, 2, false},   {4096, 4096, false},
-        {1e300, 2, false}, {2, 2147483648.0, false},
+        {2, 2, true},
+        {4, 8, true},
+        {1024, 1024, true},
+        {4096, 1024, true},
+        {0, 4, false},
+        {1, 4, false},
+        {4, 1, false},
+        {3, 4, false},
+        {4, 9, false},
+        {-4, 4, false},
+        {8192, 2, false},
+        {4096, 4096, false},
+        {1e300, 2, false},
+        {2, 2147483648.0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(validFourier2DShape(c.rows, c.cols), c.ok) << c.rows << " x " << c.cols;
@@ -95,9 +106,9 @@ TEST(FourierOps, SlotsKeepTheCountsWithTheArray)
     re.sync();
     im.sync();
     EXPECT_EQ(globals().gFourier2DRealRows + globals().gFourier2DRealCols + globals().gFourier2DImagRows
-                  + globals().gFourier2DImagCols,
-              0);
-    EXPECT_FALSE(re.set(0, 0, 1.0));   // nothing left to write into
+            + globals().gFourier2DImagCols,
+        0);
+    EXPECT_FALSE(re.set(0, 0, 1.0)); // nothing left to write into
     releaseCalculatorGlobals();
 }
 
@@ -113,5 +124,5 @@ TEST(FourierOps, TwoDimensionalTransformOfASmallArray)
     EXPECT_EQ(re.values, (std::vector<double>{1, 2, 3, 4}));
 }
 
-}  // namespace
-}  // namespace yz::calc
+} // namespace
+} // namespace yz::calc

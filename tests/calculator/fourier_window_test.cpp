@@ -22,8 +22,8 @@ QStringList items(Win& f, const char* list)
 
 // Opens the window from the calculator, lets `act` work in it and closes it by its "×"; the
 // message boxes the act should raise are answered in order.
-void inFourierWindow(CalcRun& r, std::function<void(Win&)> act, const QStringList& messages = {},
-                     Icon icon = Icon::None)
+void inFourierWindow(
+    CalcRun& r, std::function<void(Win&)> act, const QStringList& messages = {}, Icon icon = Icon::None)
 {
     r.h.onWindow(QStringLiteral("FourierWindow"), [act](Win& f) {
         act(f);
@@ -60,7 +60,8 @@ TEST(FourierWindow, OpensInItsFormState)
         EXPECT_EQ(f->clientHeight(), 431);
         for (const char* on : {"实数据集单选框", "傅立叶变换单选框", "数据集实值单选框"})
             EXPECT_TRUE(f->unit(QString::fromUtf8(on)).checked()) << on;
-        for (const char* off : {"虚数据集单选框", "傅立叶反变换单选框", "窗口傅立叶单选框", "求能谱周期图单选框", "数据集虚值单选框"})
+        for (const char* off :
+            {"虚数据集单选框", "傅立叶反变换单选框", "窗口傅立叶单选框", "求能谱周期图单选框", "数据集虚值单选框"})
             EXPECT_FALSE(f->unit(QString::fromUtf8(off)).checked()) << off;
         EXPECT_FALSE(f->unit(QStringLiteral("抽样数据窗口组合框")).enabled());
         EXPECT_FALSE(f->unit(QStringLiteral("时间间隔编辑框")).enabled());
@@ -78,27 +79,28 @@ TEST(FourierWindow, OneDimensionalTransformsOfShortSequences)
         const char* what;
         const char* radio;
         QStringList re, im;
-        int window;              // combo index for the windowed transform
-        const char* interval;    // typed for the periodogram
+        int window; // combo index for the windowed transform
+        const char* interval; // typed for the periodogram
         QStringList reOut, imOut;
     } cases[] = {
-        {"transform", "傅立叶变换单选框", {"1", "2", "3", "4"}, {}, 0, "",
-         {"10", "-2", "-2", "-2"}, {"0", "2", "0", "-2"}},
-        {"inverse", "傅立叶反变换单选框", {"10", "-2", "-2", "-2"}, {"0", "2", "0", "-2"}, 0, "",
-         {"1", "2", "3", "4"}, {"0", "0", "0", "0"}},
+        {"transform", "傅立叶变换单选框", {"1", "2", "3", "4"}, {}, 0, "", {"10", "-2", "-2", "-2"},
+            {"0", "2", "0", "-2"}},
+        {"inverse", "傅立叶反变换单选框", {"10", "-2", "-2", "-2"}, {"0", "2", "0", "-2"}, 0, "", {"1", "2", "3", "4"},
+            {"0", "0", "0", "0"}},
         {"fewer imaginary values count as zeros", "傅立叶变换单选框", {"3", "1"}, {}, 0, "", {"4", "2"}, {"0", "0"}},
-        {"more imaginary values are cut", "傅立叶变换单选框", {"1", "1"}, {"1", "0", "5"}, 0, "", {"2", "0"}, {"1", "1"}},
-        {"window 0, rectangular", "窗口傅立叶单选框", {"1", "2", "3", "4"}, {}, 0, "",
-         {"10", "-2", "-2", "-2"}, {"0", "2", "0", "-2"}},
+        {"more imaginary values are cut", "傅立叶变换单选框", {"1", "1"}, {"1", "0", "5"}, 0, "", {"2", "0"},
+            {"1", "1"}},
+        {"window 0, rectangular", "窗口傅立叶单选框", {"1", "2", "3", "4"}, {}, 0, "", {"10", "-2", "-2", "-2"},
+            {"0", "2", "0", "-2"}},
         // Parzen over 4 points weighs 0, 0.25, 1, 0.25.
-        {"window 1, Parzen", "窗口傅立叶单选框", {"1", "1", "1", "1"}, {}, 1, "",
-         {"1.5", "-1", "0.5", "-1"}, {"0", "0", "0", "0"}},
+        {"window 1, Parzen", "窗口傅立叶单选框", {"1", "1", "1", "1"}, {}, 1, "", {"1.5", "-1", "0.5", "-1"},
+            {"0", "0", "0", "0"}},
         // Welch over 4 points weighs 0, 0.75, 1, 0.75: the data become 0, 1.5, 3, 3.
-        {"window 3, Welch", "窗口傅立叶单选框", {"1", "2", "3", "4"}, {}, 3, "",
-         {"7.5", "-3", "-1.5", "-3"}, {"0", "1.5", "0", "-1.5"}},
+        {"window 3, Welch", "窗口傅立叶单选框", {"1", "2", "3", "4"}, {}, 3, "", {"7.5", "-3", "-1.5", "-3"},
+            {"0", "1.5", "0", "-1.5"}},
         // |X|^2 / 16 folded: 100/16, (8 + 8)/16, 4/16 at the frequencies k / (4 * 0.5).
-        {"periodogram", "求能谱周期图单选框", {"1", "2", "3", "4"}, {}, 0, "0.5",
-         {"6.25", "1", "0.25"}, {"0", "0.5", "1"}},
+        {"periodogram", "求能谱周期图单选框", {"1", "2", "3", "4"}, {}, 0, "0.5", {"6.25", "1", "0.25"},
+            {"0", "0.5", "1"}},
         {"periodogram with no interval", "求能谱周期图单选框", {"1", "2"}, {}, 0, "", {}, {}},
         {"nothing to transform", "傅立叶变换单选框", {}, {}, 0, "", {}, {}},
     };
@@ -201,37 +203,42 @@ TEST(FourierWindow, CreateRefusesSidesThatAreNoPowersOfTwo)
     const struct {
         const char* rows;
         const char* cols;
-    } refused[] = {{"4", "9"}, {"3", "4"}, {"1", "4"}, {"2", "1"}, {"8192", "2"}, {"4096", "4096"}, {"-4", "4"}, {"0", "0"}};
+    } refused[] = {
+        {"4", "9"}, {"3", "4"}, {"1", "4"}, {"2", "1"}, {"8192", "2"}, {"4096", "4096"}, {"-4", "4"}, {"0", "0"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(std::string(c.rows) + " x " + c.cols);
         CalcRun r;
-        inFourierWindow(r, [&](Win& f) {
-            retype(f, QStringLiteral("第一维编辑框"), QStringLiteral("2"));
-            retype(f, QStringLiteral("第二维编辑框"), QStringLiteral("2"));
-            f.unit(QStringLiteral("创建按钮")).click();
-            f.unit(QStringLiteral("成员数量列表框")).select(1);
-            retype(f, QStringLiteral("第一维编辑框"), QString::fromUtf8(c.rows));
-            retype(f, QStringLiteral("第二维编辑框"), QString::fromUtf8(c.cols));
-            f.unit(QStringLiteral("创建按钮")).click();
-            // Nothing changed: the 2 x 2 array, its counts and both lists.
-            EXPECT_EQ(globals().gFourier2DRealRows, 2);
-            EXPECT_EQ(globals().gFourier2DRealCols, 2);
-            EXPECT_EQ(globals().gFourier2DReal.values.size(), 4u);
-            EXPECT_EQ(items(f, "成员数量列表框"), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-            EXPECT_EQ(items(f, "成员数据列表框"), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
-        }, {QStringLiteral("维数必须是2的幂")});
+        inFourierWindow(r,
+            [&](Win& f) {
+                retype(f, QStringLiteral("第一维编辑框"), QStringLiteral("2"));
+                retype(f, QStringLiteral("第二维编辑框"), QStringLiteral("2"));
+                f.unit(QStringLiteral("创建按钮")).click();
+                f.unit(QStringLiteral("成员数量列表框")).select(1);
+                retype(f, QStringLiteral("第一维编辑框"), QString::fromUtf8(c.rows));
+                retype(f, QStringLiteral("第二维编辑框"), QString::fromUtf8(c.cols));
+                f.unit(QStringLiteral("创建按钮")).click();
+                // Nothing changed: the 2 x 2 array, its counts and both lists.
+                EXPECT_EQ(globals().gFourier2DRealRows, 2);
+                EXPECT_EQ(globals().gFourier2DRealCols, 2);
+                EXPECT_EQ(globals().gFourier2DReal.values.size(), 4u);
+                EXPECT_EQ(items(f, "成员数量列表框"), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+                EXPECT_EQ(items(f, "成员数据列表框"), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+            },
+            {QStringLiteral("维数必须是2的幂")});
     }
 }
 
 TEST(FourierWindow, CreateWithTheUntouchedBoxesIsRefused)
 {
     CalcRun r;
-    inFourierWindow(r, [](Win& f) {
-        f.unit(QStringLiteral("创建按钮")).click();
-        EXPECT_EQ(globals().gFourier2DRealRows, 0);
-        EXPECT_TRUE(globals().gFourier2DReal.empty());
-        EXPECT_EQ(items(f, "成员数量列表框"), QStringList());
-    }, {QStringLiteral("维数必须是2的幂")});
+    inFourierWindow(r,
+        [](Win& f) {
+            f.unit(QStringLiteral("创建按钮")).click();
+            EXPECT_EQ(globals().gFourier2DRealRows, 0);
+            EXPECT_TRUE(globals().gFourier2DReal.empty());
+            EXPECT_EQ(items(f, "成员数量列表框"), QStringList());
+        },
+        {QStringLiteral("维数必须是2的幂")});
 }
 
 // Writes one element through the units: its row, its column, then the typed value.
@@ -315,28 +322,31 @@ TEST(FourierWindow, TwoDimensionalRefusals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CalcRun r;
-        inFourierWindow(r, [&](Win& f) {
-            if (c.imagRows)
-                create2D(f, "数据集虚值单选框", c.imagRows, c.imagCols);
-            if (c.realRows) {
-                create2D(f, "数据集实值单选框", c.realRows, c.realCols);
-                f.unit(QStringLiteral("成员数量列表框")).select(0);
-                f.unit(QStringLiteral("成员数据列表框")).select(0);
-            }
-            const QStringList rowsBefore = items(f, "成员数量列表框");
-            f.unit(QStringLiteral("二维开始计算按钮")).click();
-            const CalculatorGlobals& g = globals();
-            EXPECT_TRUE(g.gFourier2DReal.empty() && g.gFourier2DImag.empty());
-            EXPECT_EQ(g.gFourier2DRealRows + g.gFourier2DRealCols + g.gFourier2DImagRows + g.gFourier2DImagCols, 0);
-            EXPECT_EQ(items(f, "成员数量列表框"), c.listsKept ? rowsBefore : QStringList());
-            if (c.listsKept && c.realRows) {
-                // A row of the emptied array is still listed and selected: an edit there has no
-                // element to go to and changes nothing.
-                f.unit(QStringLiteral("成员数据编辑框")).type(QStringLiteral("7"));
-                EXPECT_TRUE(globals().gFourier2DReal.empty());
-                EXPECT_EQ(f->unit(QStringLiteral("成员数据列表框")).itemText(0), QStringLiteral("0"));
-            }
-        }, {QString::fromUtf8(c.message)}, c.icon);
+        inFourierWindow(
+            r,
+            [&](Win& f) {
+                if (c.imagRows)
+                    create2D(f, "数据集虚值单选框", c.imagRows, c.imagCols);
+                if (c.realRows) {
+                    create2D(f, "数据集实值单选框", c.realRows, c.realCols);
+                    f.unit(QStringLiteral("成员数量列表框")).select(0);
+                    f.unit(QStringLiteral("成员数据列表框")).select(0);
+                }
+                const QStringList rowsBefore = items(f, "成员数量列表框");
+                f.unit(QStringLiteral("二维开始计算按钮")).click();
+                const CalculatorGlobals& g = globals();
+                EXPECT_TRUE(g.gFourier2DReal.empty() && g.gFourier2DImag.empty());
+                EXPECT_EQ(g.gFourier2DRealRows + g.gFourier2DRealCols + g.gFourier2DImagRows + g.gFourier2DImagCols, 0);
+                EXPECT_EQ(items(f, "成员数量列表框"), c.listsKept ? rowsBefore : QStringList());
+                if (c.listsKept && c.realRows) {
+                    // A row of the emptied array is still listed and selected: an edit there has no
+                    // element to go to and changes nothing.
+                    f.unit(QStringLiteral("成员数据编辑框")).type(QStringLiteral("7"));
+                    EXPECT_TRUE(globals().gFourier2DReal.empty());
+                    EXPECT_EQ(f->unit(QStringLiteral("成员数据列表框")).itemText(0), QStringLiteral("0"));
+                }
+            },
+            {QString::fromUtf8(c.message)}, c.icon);
     }
 }
 
@@ -375,5 +385,5 @@ TEST(FourierWindow, HelpOpensItsOwnText)
     EXPECT_TRUE(text.startsWith(QString(19, QLatin1Char(' ')) + QStringLiteral("傅立叶变换\r\n\r\n\r\n一：")));
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

@@ -19,11 +19,11 @@ class BenchHost : public CalculatorHost {
 public:
     QString display() const override { return shown; }
     void setDisplay(const QString& t) override { shown = t; }
-    void refocusDisplay() override {}
+    void refocusDisplay() override { }
     bool baseChecked(int base) const override { return checked.at(base); }
     void setBaseChecked(int base, bool c) override { checked[base] = c; }
-    void setKeyEnabled(const QString&, bool) override {}
-    void message(const QString&) override {}
+    void setKeyEnabled(const QString&, bool) override { }
+    void message(const QString&) override { }
     QString shown = QStringLiteral("0");
     std::map<int, bool> checked{{16, false}, {10, true}, {8, false}, {2, false}};
 };
@@ -56,8 +56,14 @@ void equalsOn(benchmark::State& state, void (CalculatorKeys::*op)(), const QStri
     releaseCalculatorGlobals();
 }
 
-void BM_Multiply(benchmark::State& s) { equalsOn(s, &CalculatorKeys::pressMultiply, QStringLiteral("5")); }
-void BM_DivideTo50Places(benchmark::State& s) { equalsOn(s, &CalculatorKeys::pressDivide, QStringLiteral("50")); }
+void BM_Multiply(benchmark::State& s)
+{
+    equalsOn(s, &CalculatorKeys::pressMultiply, QStringLiteral("5"));
+}
+void BM_DivideTo50Places(benchmark::State& s)
+{
+    equalsOn(s, &CalculatorKeys::pressDivide, QStringLiteral("50"));
+}
 BENCHMARK(BM_Multiply)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideTo50Places)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -75,7 +81,7 @@ std::string rawEquals(RawOp op, const std::string& a, const std::string& b, cons
     case RawOp::Add: mpz_add(r, x, y); break;
     case RawOp::Multiply: mpz_mul(r, x, y); break;
     case RawOp::DivideTo50Places:
-        mpz_mul(x, x, scale50);  // the power itself comes free
+        mpz_mul(x, x, scale50); // the power itself comes free
         mpz_tdiv_q(r, x, y);
         break;
     }
@@ -131,8 +137,14 @@ void equalsAgainstRaw(benchmark::State& state, void (CalculatorKeys::*press)(), 
     mpz_clear(scale50);
 }
 
-void BM_AddVsRaw(benchmark::State& s) { equalsAgainstRaw(s, &CalculatorKeys::pressAdd, RawOp::Add); }
-void BM_MultiplyVsRaw(benchmark::State& s) { equalsAgainstRaw(s, &CalculatorKeys::pressMultiply, RawOp::Multiply); }
+void BM_AddVsRaw(benchmark::State& s)
+{
+    equalsAgainstRaw(s, &CalculatorKeys::pressAdd, RawOp::Add);
+}
+void BM_MultiplyVsRaw(benchmark::State& s)
+{
+    equalsAgainstRaw(s, &CalculatorKeys::pressMultiply, RawOp::Multiply);
+}
 void BM_DivideTo50PlacesVsRaw(benchmark::State& s)
 {
     equalsAgainstRaw(s, &CalculatorKeys::pressDivide, RawOp::DivideTo50Places);
@@ -157,6 +169,6 @@ void BM_DecimalToBinaryAndBack(benchmark::State& state)
 }
 BENCHMARK(BM_DecimalToBinaryAndBack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

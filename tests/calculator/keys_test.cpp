@@ -16,7 +16,7 @@ using yz::gui::test::msg;
 struct KeyCase {
     const char* keys;
     const char* display;
-    std::vector<const char*> messages = {};  // message boxes expected on the way, answered OK
+    std::vector<const char*> messages = {}; // message boxes expected on the way, answered OK
 };
 
 void runCases(const std::vector<KeyCase>& cases, std::optional<QByteArray> settings = std::nullopt)
@@ -55,7 +55,7 @@ TEST(CalculatorKeys, NumberEntryByButtons)
         {"Backspace", "0"},
         {"1 2 3 Backspace", "12"},
         {"5 + 3 CE", "0"},
-        {"5 + 3 CE 4 =", "4"},  // CE emptied the left operand: "=" has nothing to do
+        {"5 + 3 CE 4 =", "4"}, // CE emptied the left operand: "=" has nothing to do
         {"5 + 3 C(归零) =", "0"},
         {"5 + 3 C(归零) 7", "7"},
         // removal on a message takes whole characters
@@ -68,8 +68,8 @@ TEST(CalculatorKeys, OperatorsAndEqualsInBaseTen)
 {
     runCases({
         {"1 2 + 3 =", "15"},
-        {"1 2 + 3 = 4", "154"},  // digits go on after a result whose right operand was typed
-        {"5 + 3 × 2 =", "6"},    // a second operator drops the pending one
+        {"1 2 + 3 = 4", "154"}, // digits go on after a result whose right operand was typed
+        {"5 + 3 × 2 =", "6"}, // a second operator drops the pending one
         {"9 - 1 2 =", "-3"},
         {"6 × 7 =", "42"},
         {"7 \\ 2 =", "3"},
@@ -100,35 +100,23 @@ TEST(CalculatorKeys, OperatorsAndEqualsInBaseTen)
 TEST(CalculatorKeys, FunctionKeysWithStartSettings)
 {
     runCases({
-        {"1 Sin", "0.841"},
-        {"2 Cos", "-0.416"},
-        {"1 Tan", "1.557"},
-        {"1 Cotan", "0.642"},
-        {"0 Cotan", "Error"},
-        {"0 Cotan 4", "4"},
-        {"1 . 5 X^2", "2.25"},
-        {"1 . 2 3 4 5 6 7 X^2", "1.52415"},
-        {"3 +/- x^3", "-27"},
-        {"5 +/- Abs", "5"},
-        {"2 . 9 9 9 Int", "2"},
-        {"2 . 9 9 9 +/- Int", "-2"},
-        {"+ Sin", "Error"},
-        {"1 C/R", "57.29577951472"},
-        {"1 C/R C/R", "1"},
-        {"1 C/R C(归零) 1 C/R", "0.0174532925194444"},  // "C/R" keeps its direction across C
+        {"1 Sin", "0.841"}, {"2 Cos", "-0.416"}, {"1 Tan", "1.557"}, {"1 Cotan", "0.642"}, {"0 Cotan", "Error"},
+        {"0 Cotan 4", "4"}, {"1 . 5 X^2", "2.25"}, {"1 . 2 3 4 5 6 7 X^2", "1.52415"}, {"3 +/- x^3", "-27"},
+        {"5 +/- Abs", "5"}, {"2 . 9 9 9 Int", "2"}, {"2 . 9 9 9 +/- Int", "-2"}, {"+ Sin", "Error"},
+        {"1 C/R", "57.29577951472"}, {"1 C/R C/R", "1"},
+        {"1 C/R C(归零) 1 C/R", "0.0174532925194444"}, // "C/R" keeps its direction across C
     });
 }
 
 TEST(CalculatorKeys, SettingsDecideDigits)
 {
     runCases({{"3 . 1 4 1 5 9 Abs", "3."}, {"1 0 / 3 =", "3"}, {"1 Sin", "1"}},
-             QByteArray("[配置]\n计算精度=0\n小数保留位数=0\n"));
-    runCases({{"1 Sin", "0.84147"}, {"1 0 / 3 =", "3.33333"}},
-             QByteArray("[配置]\n计算精度=10\n小数保留位数=5\n"));
+        QByteArray("[配置]\n计算精度=0\n小数保留位数=0\n"));
+    runCases({{"1 Sin", "0.84147"}, {"1 0 / 3 =", "3.33333"}}, QByteArray("[配置]\n计算精度=10\n小数保留位数=5\n"));
     // Hand-edited huge values count as 50.
     runCases({{"1 Sin", "0.84147098480789650665250232163029899962256306079837"},
-              {"1 / 3 =", "0.33333333333333333333333333333333333333333333333333"}},
-             QByteArray("[配置]\n计算精度=99999999999\n小数保留位数=1e300\n"));
+                 {"1 / 3 =", "0.33333333333333333333333333333333333333333333333333"}},
+        QByteArray("[配置]\n计算精度=99999999999\n小数保留位数=1e300\n"));
     // An empty file gives empty settings, which count as 0.
     runCases({{"1 / 3 =", "0"}, {"1 . 5 Abs", "1."}, {"1 Sin", "1"}}, QByteArray());
 }
@@ -180,11 +168,10 @@ TEST(CalculatorKeys, BaseSwitches)
 TEST(CalculatorKeys, RadiosEnableTheKeysOfTheirBase)
 {
     const QStringList alwaysOn = {QStringLiteral("数字0按钮"), QStringLiteral("数字1按钮"), QStringLiteral("加按钮"),
-                                  QStringLiteral("减按钮"),    QStringLiteral("乘按钮"),    QStringLiteral("除按钮"),
-                                  QStringLiteral("整除按钮"),  QStringLiteral("N次方按钮"), QStringLiteral("等号按钮"),
-                                  QStringLiteral("平方按钮"),  QStringLiteral("立方按钮"),  QStringLiteral("退格按钮"),
-                                  QStringLiteral("清除按钮"),  QStringLiteral("删除按钮"),  QStringLiteral("数据配置按钮"),
-                                  QStringLiteral("矩阵运算按钮")};
+        QStringLiteral("减按钮"), QStringLiteral("乘按钮"), QStringLiteral("除按钮"), QStringLiteral("整除按钮"),
+        QStringLiteral("N次方按钮"), QStringLiteral("等号按钮"), QStringLiteral("平方按钮"), QStringLiteral("立方按钮"),
+        QStringLiteral("退格按钮"), QStringLiteral("清除按钮"), QStringLiteral("删除按钮"),
+        QStringLiteral("数据配置按钮"), QStringLiteral("矩阵运算按钮")};
     const auto expectColumn = [&](Win& w, int base) {
         for (const BaseKeyState& k : baseKeyTable()) {
             const bool on = base == 16 ? k.on16 : base == 10 ? k.on10 : base == 8 ? k.on8 : k.on2;
@@ -198,17 +185,22 @@ TEST(CalculatorKeys, RadiosEnableTheKeysOfTheirBase)
     };
     CalcRun r;
     r.h.answer(msg(QStringLiteral("负数和小数不能转换成16进制的数值"), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
-    EXPECT_EQ(r.run(QString(), [&](Win& w) {
-        for (const char* radio : {"十六进制", "八进制", "二进制", "十进制", "十进制"}) {
-            play(w, QString::fromUtf8(radio));
-            expectColumn(w, radio == std::string("十六进制") ? 16 : radio == std::string("八进制") ? 8
-                             : radio == std::string("二进制") ? 2 : 10);
-        }
-        // A refused radio leaves base, keys and display as they were.
-        play(w, QStringLiteral("1 . 5 十六进制"));
-        expectColumn(w, 10);
-        EXPECT_EQ(displayOf(w), QStringLiteral("1.5"));
-    }), 0);
+    EXPECT_EQ(r.run(QString(),
+                  [&](Win& w) {
+                      for (const char* radio : {"十六进制", "八进制", "二进制", "十进制", "十进制"}) {
+                          play(w, QString::fromUtf8(radio));
+                          expectColumn(w,
+                              radio == std::string("十六进制")     ? 16
+                                  : radio == std::string("八进制") ? 8
+                                  : radio == std::string("二进制") ? 2
+                                                                   : 10);
+                      }
+                      // A refused radio leaves base, keys and display as they were.
+                      play(w, QStringLiteral("1 . 5 十六进制"));
+                      expectColumn(w, 10);
+                      EXPECT_EQ(displayOf(w), QStringLiteral("1.5"));
+                  }),
+        0);
     ASSERT_EQ(r.h.messages().size(), 1u);
     EXPECT_EQ(r.h.messages()[0].shownTitle, QStringLiteral("砚舟科学型计算器"));
 }
@@ -250,12 +242,14 @@ TEST(CalculatorKeys, LongNumbersConvertBetweenAllFourBasesWithoutLoss)
 
     CalcRun r;
     std::vector<QString> seen;
-    EXPECT_EQ(r.run(QStringLiteral("k:") + decimal, [&](Win& w) {
-        for (const char* radio : {"十六进制", "二进制", "八进制", "十六进制", "十进制"}) {
-            play(w, QString::fromUtf8(radio));
-            seen.push_back(displayOf(w));
-        }
-    }), 0);
+    EXPECT_EQ(r.run(QStringLiteral("k:") + decimal,
+                  [&](Win& w) {
+                      for (const char* radio : {"十六进制", "二进制", "八进制", "十六进制", "十进制"}) {
+                          play(w, QString::fromUtf8(radio));
+                          seen.push_back(displayOf(w));
+                      }
+                  }),
+        0);
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0], hex);
     EXPECT_EQ(seen[1], bin);
@@ -269,13 +263,13 @@ TEST(CalculatorKeys, LongOperandsMultiplyAndDivideExactly)
     // (10^n - 1)^2 = 9..98 0..01
     const int n = 1000;
     const QString nines(n, QLatin1Char('9'));
-    const QString square = QString(n - 1, QLatin1Char('9')) + QLatin1Char('8') + QString(n - 1, QLatin1Char('0'))
-                           + QLatin1Char('1');
+    const QString square =
+        QString(n - 1, QLatin1Char('9')) + QLatin1Char('8') + QString(n - 1, QLatin1Char('0')) + QLatin1Char('1');
     runCases({{qPrintable(QStringLiteral("k:%1*%1=").arg(nines)), qPrintable(square)}});
     // a quotient to the most places a setting allows
     runCases({{"k:2/7=", "0.28571428571428571428571428571428571428571428571428"}},
-             QByteArray("[配置]\n计算精度=3\n小数保留位数=50\n"));
+        QByteArray("[配置]\n计算精度=3\n小数保留位数=50\n"));
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

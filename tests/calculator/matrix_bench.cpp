@@ -19,7 +19,7 @@ namespace {
 
 using namespace yz::calc;
 
-int gOrder = 50;  // set by each benchmark from its argument
+int gOrder = 50; // set by each benchmark from its argument
 
 // A well-conditioned matrix with values of mixed length: diagonally dominant.
 std::vector<double> sample(int seed)
@@ -44,9 +44,13 @@ QString asMatrixText(const std::vector<double>& v)
 enum class Op { Inverse, Product };
 
 struct Raw {
-    Raw() : a(gsl_matrix_alloc(gOrder, gOrder)), b(gsl_matrix_alloc(gOrder, gOrder)),
-            lu(gsl_matrix_alloc(gOrder, gOrder)), out(gsl_matrix_alloc(gOrder, gOrder)),
-            perm(gsl_permutation_alloc(gOrder)) {}
+    Raw()
+        : a(gsl_matrix_alloc(gOrder, gOrder)),
+          b(gsl_matrix_alloc(gOrder, gOrder)),
+          lu(gsl_matrix_alloc(gOrder, gOrder)),
+          out(gsl_matrix_alloc(gOrder, gOrder)),
+          perm(gsl_permutation_alloc(gOrder))
+    { }
     ~Raw()
     {
         gsl_matrix_free(a);
@@ -154,16 +158,28 @@ void againstRaw(benchmark::State& state, Op op, bool rawWithText)
     state.counters["ours/raw"] = double(oursTotal.count()) / double(rawTotal.count());
 }
 
-void BM_InverseVsRawGsl(benchmark::State& s) { againstRaw(s, Op::Inverse, false); }
-void BM_ProductVsRawGsl(benchmark::State& s) { againstRaw(s, Op::Product, false); }
-void BM_InverseVsRawGslWithText(benchmark::State& s) { againstRaw(s, Op::Inverse, true); }
-void BM_ProductVsRawGslWithText(benchmark::State& s) { againstRaw(s, Op::Product, true); }
+void BM_InverseVsRawGsl(benchmark::State& s)
+{
+    againstRaw(s, Op::Inverse, false);
+}
+void BM_ProductVsRawGsl(benchmark::State& s)
+{
+    againstRaw(s, Op::Product, false);
+}
+void BM_InverseVsRawGslWithText(benchmark::State& s)
+{
+    againstRaw(s, Op::Inverse, true);
+}
+void BM_ProductVsRawGslWithText(benchmark::State& s)
+{
+    againstRaw(s, Op::Product, true);
+}
 BENCHMARK(BM_InverseVsRawGsl)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProductVsRawGsl)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // 500 is the largest order the window inverts: the worst wait a user can cause.
 BENCHMARK(BM_InverseVsRawGslWithText)->Arg(50)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProductVsRawGslWithText)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -134,8 +134,7 @@ TEST(MatrixOps, ResultsMatchHandWorkedValues)
         // [[4,7],[2,6]]^-1 = [[3/5,-7/10],[-1/5,2/5]]
         {Inverse, "4,7\r\n2,6", "", "0.6 ,-0.7\r\n-0.2,0.4 "},
         // [[1,1],[1,-2]]^-1 = [[2/3,1/3],[1/3,-1/3]]
-        {Inverse, "1,1\r\n1,-2", "",
-         "0.666666666666667 ,0.333333333333333 \r\n0.333333333333333 ,-0.333333333333333"},
+        {Inverse, "1,1\r\n1,-2", "", "0.666666666666667 ,0.333333333333333 \r\n0.333333333333333 ,-0.333333333333333"},
         // [[1,2,3],[0,1,4],[5,6,0]]^-1 = [[-24,18,5],[20,-15,-4],[-5,4,1]]
         {Inverse, "1,2,3\r\n0,1,4\r\n5,6,0", "", "-24,18 ,5  \r\n20 ,-15,-4 \r\n-5 ,4  ,1  "},
         // [[3,0,2],[2,0,-2],[0,1,1]]^-1 = [[1/5,1/5,0],[-1/5,3/10,1],[1/5,-3/10,0]]
@@ -198,7 +197,7 @@ TEST(MatrixInverse, IntegerInversesComeOutExact)
         {array(2, 2, {7, 3, 2, 1}), array(2, 2, {1, -3, -2, 7})},
         // [[4,3,2,1],[3,3,2,1],[2,2,2,1],[1,1,1,1]]^-1 is tridiagonal with 2 and -1
         {array(4, 4, {4, 3, 2, 1, 3, 3, 2, 1, 2, 2, 2, 1, 1, 1, 1, 1}),
-         array(4, 4, {1, -1, 0, 0, -1, 2, -1, 0, 0, -1, 2, -1, 0, 0, -1, 2})},
+            array(4, 4, {1, -1, 0, 0, -1, 2, -1, 0, 0, -1, 2, -1, 0, 0, -1, 2})},
     };
     for (const auto& c : cases) {
         double det = 0;
@@ -213,7 +212,7 @@ TEST(MatrixInverse, AnOverflowingDeterminantDoesNotStopTheInverse)
     const std::size_t n = 400;
     DoubleArray tens(n, n);
     for (std::size_t i = 0; i < n; ++i)
-        tens.at(i, i) = 10;  // det = 1e400
+        tens.at(i, i) = 10; // det = 1e400
     double det = 0;
     const DoubleArray inverse = yz::numeric::matrixInverse(tens, &det);
     ASSERT_EQ(inverse.rows, n);
@@ -221,14 +220,16 @@ TEST(MatrixInverse, AnOverflowingDeterminantDoesNotStopTheInverse)
         for (std::size_t j = 0; j < n; ++j)
             ASSERT_EQ(inverse.at(i, j), i == j ? 0.1 : 0.0) << i << ',' << j;
     EXPECT_TRUE(std::isinf(det));
-    EXPECT_EQ(invertMatrix(ops, QStringLiteral("1e200,0\r\n0,2e200")), QStringLiteral("1e-200,0     \r\n0     ,5e-201"));
+    EXPECT_EQ(
+        invertMatrix(ops, QStringLiteral("1e200,0\r\n0,2e200")), QStringLiteral("1e-200,0     \r\n0     ,5e-201"));
 }
 
 TEST(MatrixOps, ScaleMultipliesEveryElement)
 {
-    EXPECT_EQ(scaleMatrix(ops, array(2, 3, {1, 2, 3, 4, 5, 6}), -0.5), QStringLiteral("-0.5,-1  ,-1.5\r\n-2  ,-2.5,-3  "));
+    EXPECT_EQ(
+        scaleMatrix(ops, array(2, 3, {1, 2, 3, 4, 5, 6}), -0.5), QStringLiteral("-0.5,-1  ,-1.5\r\n-2  ,-2.5,-3  "));
     EXPECT_EQ(scaleMatrix(ops, array(1, 2, {1, -2}), 0), QStringLiteral("0,0"));
 }
 
-}  // namespace
-}  // namespace yz::calc
+} // namespace
+} // namespace yz::calc

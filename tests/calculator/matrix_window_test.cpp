@@ -31,8 +31,8 @@ const QString kOperand = QStringLiteral("操作值编辑框");
 const QString kInitialResult = QStringLiteral("“矩阵转置”与“实矩阵逆”只需一个一维数组即可，本程序设置为“矩阵一”.");
 
 // Runs `act` inside MatrixWindow opened from the calculator, then closes it with its "×".
-int inMatrixWindow(CalcRun& r, std::function<void(Win&)> act, const QString& after = {},
-                   std::function<void(Win&)> check = {})
+int inMatrixWindow(
+    CalcRun& r, std::function<void(Win&)> act, const QString& after = {}, std::function<void(Win&)> check = {})
 {
     r.h.onWindow(kWindow, [act](Win& m) {
         act(m);
@@ -55,19 +55,23 @@ QString itemsOf(Win& m, const QString& list)
 TEST(MatrixWindow, OpensWithEmptyBoxesAndTheNoteInTheResultBox)
 {
     CalcRun r;
-    EXPECT_EQ(inMatrixWindow(r, [](Win& m) {
-        EXPECT_TRUE(m->modal());
-        EXPECT_EQ(m->clientWidth(), 535);
-        EXPECT_EQ(m->clientHeight(), 375);
-        EXPECT_EQ(m->unit(kResult).text(), kInitialResult);
-        EXPECT_TRUE(m->unit(kResult).readOnly());
-        for (const QString& box : {kMatrix1, kMatrix2, kOperand})
-            EXPECT_EQ(m->unit(box).text(), QString());
-        EXPECT_EQ(m->unit(kRowList).count(), 0);
-        EXPECT_EQ(m->unit(QStringLiteral("创建超级按钮")).caption(), QStringLiteral("创  建"));
-        EXPECT_EQ(m->unit(QStringLiteral("透明标签2")).caption(), QStringLiteral("第一维 　     第二维"));
-        EXPECT_FALSE(QPixmap(matrixWindowSpec().background).isNull());
-    }, QStringLiteral("5"), [](Win& w) { EXPECT_EQ(displayOf(w), QStringLiteral("5")); }), 0);
+    EXPECT_EQ(inMatrixWindow(
+                  r,
+                  [](Win& m) {
+                      EXPECT_TRUE(m->modal());
+                      EXPECT_EQ(m->clientWidth(), 535);
+                      EXPECT_EQ(m->clientHeight(), 375);
+                      EXPECT_EQ(m->unit(kResult).text(), kInitialResult);
+                      EXPECT_TRUE(m->unit(kResult).readOnly());
+                      for (const QString& box : {kMatrix1, kMatrix2, kOperand})
+                          EXPECT_EQ(m->unit(box).text(), QString());
+                      EXPECT_EQ(m->unit(kRowList).count(), 0);
+                      EXPECT_EQ(m->unit(QStringLiteral("创建超级按钮")).caption(), QStringLiteral("创  建"));
+                      EXPECT_EQ(m->unit(QStringLiteral("透明标签2")).caption(), QStringLiteral("第一维 　     第二维"));
+                      EXPECT_FALSE(QPixmap(matrixWindowSpec().background).isNull());
+                  },
+                  QStringLiteral("5"), [](Win& w) { EXPECT_EQ(displayOf(w), QStringLiteral("5")); }),
+        0);
 }
 
 // (矩阵1 typed, 矩阵2 typed, button) -> result box. Typed as a user types: digits, "," and Enter.
@@ -105,54 +109,60 @@ TEST(MatrixWindow, ButtonsShowHandWorkedResults)
          "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
          "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
          "99999999999999999999999999999999999999999999999999999999",
-         "", "矩阵转置超级按钮", ""},
+            "", "矩阵转置超级按钮", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.m1) + " | " + c.m2 + " | " + c.button);
         CalcRun r;
-        EXPECT_EQ(inMatrixWindow(r, [&](Win& m) {
-            m.unit(kMatrix1).type(QString::fromUtf8(c.m1));
-            m.unit(kMatrix2).type(QString::fromUtf8(c.m2));
-            m.unit(QString::fromUtf8(c.button)).click();
-            EXPECT_EQ(resultOf(m), QString::fromUtf8(c.result));
-            // The same press again gives the same text.
-            m.unit(QString::fromUtf8(c.button)).click();
-            EXPECT_EQ(resultOf(m), QString::fromUtf8(c.result));
-        }), 0);
+        EXPECT_EQ(inMatrixWindow(r,
+                      [&](Win& m) {
+                          m.unit(kMatrix1).type(QString::fromUtf8(c.m1));
+                          m.unit(kMatrix2).type(QString::fromUtf8(c.m2));
+                          m.unit(QString::fromUtf8(c.button)).click();
+                          EXPECT_EQ(resultOf(m), QString::fromUtf8(c.result));
+                          // The same press again gives the same text.
+                          m.unit(QString::fromUtf8(c.button)).click();
+                          EXPECT_EQ(resultOf(m), QString::fromUtf8(c.result));
+                      }),
+            0);
     }
 }
 
 TEST(MatrixWindow, TheTextsTakenAreKeptAsMatrixText)
 {
     CalcRun r;
-    EXPECT_EQ(inMatrixWindow(r, [](Win& m) {
-        m.unit(kMatrix1).type(QStringLiteral("1,2\n3,4"));
-        m.unit(kMatrix2).type(QStringLiteral("5"));
-        m.unit(QStringLiteral("矩阵转置超级按钮")).click();
-        EXPECT_EQ(globals().gMatrix1Text, QStringLiteral("1,2\r\n3,4"));
-        EXPECT_EQ(globals().gMatrix2Text, QString()) << "transpose takes only the first box";
-        m.unit(QStringLiteral("矩阵相乘超级按钮")).click();
-        EXPECT_EQ(globals().gMatrix2Text, QStringLiteral("5"));
-        // A 2 x 2 times a 1 x 1 does not fit: the box is emptied, not left as it was.
-        EXPECT_EQ(resultOf(m), QString());
-    }), 0);
+    EXPECT_EQ(inMatrixWindow(r,
+                  [](Win& m) {
+                      m.unit(kMatrix1).type(QStringLiteral("1,2\n3,4"));
+                      m.unit(kMatrix2).type(QStringLiteral("5"));
+                      m.unit(QStringLiteral("矩阵转置超级按钮")).click();
+                      EXPECT_EQ(globals().gMatrix1Text, QStringLiteral("1,2\r\n3,4"));
+                      EXPECT_EQ(globals().gMatrix2Text, QString()) << "transpose takes only the first box";
+                      m.unit(QStringLiteral("矩阵相乘超级按钮")).click();
+                      EXPECT_EQ(globals().gMatrix2Text, QStringLiteral("5"));
+                      // A 2 x 2 times a 1 x 1 does not fit: the box is emptied, not left as it was.
+                      EXPECT_EQ(resultOf(m), QString());
+                  }),
+        0);
 }
 
 // Pasting is the one way to enter negative and fractional values; it is not filtered.
 TEST(MatrixWindow, PastedValuesAreTakenAsTheyAre)
 {
     CalcRun r;
-    EXPECT_EQ(inMatrixWindow(r, [](Win& m) {
-        QGuiApplication::clipboard()->setText(QStringLiteral("-1.5,2\r\n0.5,-4"));
-        m.unit(kMatrix1).focus();
-        m.unit(kMatrix1).key(Qt::Key_V, Qt::ControlModifier);
-        ASSERT_EQ(matrixTextFromWidget(m->unit(kMatrix1).text()), QStringLiteral("-1.5,2\r\n0.5,-4"));
-        m.unit(QStringLiteral("矩阵转置超级按钮")).click();
-        EXPECT_EQ(resultOf(m), QStringLiteral("-1.5,0.5 \r\n2   ,-4  "));
-        // det = 6 - 1 = 5: [[-4,-2],[-0.5,-1.5]] / 5
-        m.unit(QStringLiteral("实矩阵逆超级按钮")).click();
-        EXPECT_EQ(resultOf(m), QStringLiteral("-0.8,-0.4\r\n-0.1,-0.3"));
-    }), 0);
+    EXPECT_EQ(inMatrixWindow(r,
+                  [](Win& m) {
+                      QGuiApplication::clipboard()->setText(QStringLiteral("-1.5,2\r\n0.5,-4"));
+                      m.unit(kMatrix1).focus();
+                      m.unit(kMatrix1).key(Qt::Key_V, Qt::ControlModifier);
+                      ASSERT_EQ(matrixTextFromWidget(m->unit(kMatrix1).text()), QStringLiteral("-1.5,2\r\n0.5,-4"));
+                      m.unit(QStringLiteral("矩阵转置超级按钮")).click();
+                      EXPECT_EQ(resultOf(m), QStringLiteral("-1.5,0.5 \r\n2   ,-4  "));
+                      // det = 6 - 1 = 5: [[-4,-2],[-0.5,-1.5]] / 5
+                      m.unit(QStringLiteral("实矩阵逆超级按钮")).click();
+                      EXPECT_EQ(resultOf(m), QStringLiteral("-0.8,-0.4\r\n-0.1,-0.3"));
+                  }),
+        0);
 }
 
 TEST(MatrixWindow, APastedGiantGivesAnEmptyResult)
@@ -161,105 +171,112 @@ TEST(MatrixWindow, APastedGiantGivesAnEmptyResult)
     const QString line = QStringLiteral("12,").repeated(599) + QStringLiteral("12");
     const QString giant = QStringList(600, line).join(QLatin1Char('\n'));
     CalcRun r;
-    EXPECT_EQ(inMatrixWindow(r, [&](Win& m) {
-        QGuiApplication::clipboard()->setText(giant);
-        m.unit(kMatrix1).focus();
-        m.unit(kMatrix1).key(Qt::Key_V, Qt::ControlModifier);
-        ASSERT_EQ(m->unit(kMatrix1).text().size(), giant.size());
-        m.unit(kMatrix2).type(QStringLiteral("1"));
-        for (const char* button : {"矩阵相加超级按钮", "矩阵相乘超级按钮", "矩阵转置超级按钮", "实矩阵逆超级按钮"}) {
-            m.unit(QString::fromUtf8(button)).click();
-            EXPECT_EQ(resultOf(m), QString()) << button;
-        }
-    }), 0);
+    EXPECT_EQ(inMatrixWindow(r,
+                  [&](Win& m) {
+                      QGuiApplication::clipboard()->setText(giant);
+                      m.unit(kMatrix1).focus();
+                      m.unit(kMatrix1).key(Qt::Key_V, Qt::ControlModifier);
+                      ASSERT_EQ(m->unit(kMatrix1).text().size(), giant.size());
+                      m.unit(kMatrix2).type(QStringLiteral("1"));
+                      for (const char* button :
+                          {"矩阵相加超级按钮", "矩阵相乘超级按钮", "矩阵转置超级按钮", "实矩阵逆超级按钮"}) {
+                          m.unit(QString::fromUtf8(button)).click();
+                          EXPECT_EQ(resultOf(m), QString()) << button;
+                      }
+                  }),
+        0);
 }
 
 TEST(MatrixWindow, ACommaGoesToTheEndAndOnlyDigitsAreTaken)
 {
     CalcRun r;
-    EXPECT_EQ(inMatrixWindow(r, [](Win& m) {
-        auto box = m.unit(kMatrix1);
-        box.type(QStringLiteral("12"));
-        box.key(Qt::Key_Left);
-        box.key(Qt::Key_Left);
-        const struct {
-            QString typed;
-            const char* text;
-        } steps[] = {
-            {QStringLiteral(","), "12,"},
-            {QStringLiteral("，"), "12,,"},   // full-width comma
-            {QStringLiteral("１"), "12,,,"},  // a full-width digit adds "," and is refused
-            {QStringLiteral("-"), "12,,,"},
-            {QStringLiteral("."), "12,,,"},
-            {QStringLiteral("a"), "12,,,"},
-            {QStringLiteral("中"), "12,,,"},
-            {QStringLiteral("7"), "12,,,7"},
-        };
-        for (const auto& s : steps) {
-            box.type(s.typed);
-            EXPECT_EQ(m->unit(kMatrix1).text(), QString::fromUtf8(s.text)) << s.typed.toStdString();
-        }
-        // After a comma the caret is at the end, wherever it was.
-        box.key(Qt::Key_Home);
-        box.type(QStringLiteral(","));
-        EXPECT_EQ(m->unit(kMatrix1).selectionStart(), m->unit(kMatrix1).text().size());
-        box.type(QStringLiteral("\n3"));
-        EXPECT_EQ(matrixTextFromWidget(m->unit(kMatrix1).text()), QStringLiteral("12,,,7,\r\n3"));
-    }), 0);
+    EXPECT_EQ(inMatrixWindow(r,
+                  [](Win& m) {
+                      auto box = m.unit(kMatrix1);
+                      box.type(QStringLiteral("12"));
+                      box.key(Qt::Key_Left);
+                      box.key(Qt::Key_Left);
+                      const struct {
+                          QString typed;
+                          const char* text;
+                      } steps[] = {
+                          {QStringLiteral(","), "12,"},
+                          {QStringLiteral("，"), "12,,"}, // full-width comma
+                          {QStringLiteral("１"), "12,,,"}, // a full-width digit adds "," and is refused
+                          {QStringLiteral("-"), "12,,,"},
+                          {QStringLiteral("."), "12,,,"},
+                          {QStringLiteral("a"), "12,,,"},
+                          {QStringLiteral("中"), "12,,,"},
+                          {QStringLiteral("7"), "12,,,7"},
+                      };
+                      for (const auto& s : steps) {
+                          box.type(s.typed);
+                          EXPECT_EQ(m->unit(kMatrix1).text(), QString::fromUtf8(s.text)) << s.typed.toStdString();
+                      }
+                      // After a comma the caret is at the end, wherever it was.
+                      box.key(Qt::Key_Home);
+                      box.type(QStringLiteral(","));
+                      EXPECT_EQ(m->unit(kMatrix1).selectionStart(), m->unit(kMatrix1).text().size());
+                      box.type(QStringLiteral("\n3"));
+                      EXPECT_EQ(matrixTextFromWidget(m->unit(kMatrix1).text()), QStringLiteral("12,,,7,\r\n3"));
+                  }),
+        0);
 }
 
 TEST(MatrixWindow, ScalarToolCreatesFillsAndMultiplies)
 {
     CalcRun r;
-    EXPECT_EQ(inMatrixWindow(r, [](Win& m) {
-        // Before any 创建 the empty array gives an empty result.
-        m.unit(QStringLiteral("标量编辑框")).type(QStringLiteral("2"));
-        m.unit(QStringLiteral("矩阵标量乘积超级按钮")).click();
-        EXPECT_EQ(resultOf(m), QString());
+    EXPECT_EQ(inMatrixWindow(r,
+                  [](Win& m) {
+                      // Before any 创建 the empty array gives an empty result.
+                      m.unit(QStringLiteral("标量编辑框")).type(QStringLiteral("2"));
+                      m.unit(QStringLiteral("矩阵标量乘积超级按钮")).click();
+                      EXPECT_EQ(resultOf(m), QString());
 
-        m.unit(QStringLiteral("第一维编辑框")).type(QStringLiteral("2.9"));
-        m.unit(QStringLiteral("第二维编辑框")).type(QStringLiteral("3"));
-        m.unit(QStringLiteral("创建超级按钮")).click();
-        EXPECT_EQ(itemsOf(m, kRowList), QStringLiteral("1|2"));
-        EXPECT_EQ(m->unit(kRowList).selection(), -1);
-        EXPECT_EQ(m->unit(kValueList).count(), 0);
-        EXPECT_EQ(globals().gScalarRows, 2);
-        EXPECT_EQ(globals().gScalarCols, 3);
-        EXPECT_EQ(globals().gScalarMatrix, DoubleArray(2, 3));
+                      m.unit(QStringLiteral("第一维编辑框")).type(QStringLiteral("2.9"));
+                      m.unit(QStringLiteral("第二维编辑框")).type(QStringLiteral("3"));
+                      m.unit(QStringLiteral("创建超级按钮")).click();
+                      EXPECT_EQ(itemsOf(m, kRowList), QStringLiteral("1|2"));
+                      EXPECT_EQ(m->unit(kRowList).selection(), -1);
+                      EXPECT_EQ(m->unit(kValueList).count(), 0);
+                      EXPECT_EQ(globals().gScalarRows, 2);
+                      EXPECT_EQ(globals().gScalarCols, 3);
+                      EXPECT_EQ(globals().gScalarMatrix, DoubleArray(2, 3));
 
-        // Selecting a row lists its values, selects the first and empties the operand box
-        // without writing into the array.
-        m.unit(kOperand).type(QStringLiteral("8"));
-        m.unit(kRowList).select(1);
-        EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|0"));
-        EXPECT_EQ(m->unit(kValueList).selection(), 0);
-        EXPECT_EQ(m->unit(kOperand).text(), QString());
-        EXPECT_EQ(globals().gScalarMatrix, DoubleArray(2, 3));
+                      // Selecting a row lists its values, selects the first and empties the operand box
+                      // without writing into the array.
+                      m.unit(kOperand).type(QStringLiteral("8"));
+                      m.unit(kRowList).select(1);
+                      EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|0"));
+                      EXPECT_EQ(m->unit(kValueList).selection(), 0);
+                      EXPECT_EQ(m->unit(kOperand).text(), QString());
+                      EXPECT_EQ(globals().gScalarMatrix, DoubleArray(2, 3));
 
-        m.unit(kValueList).select(2);
-        EXPECT_EQ(m->unit(kOperand).text(), QStringLiteral("0"));
-        m.unit(kOperand).type(QStringLiteral("5"));  // "05"
-        EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|5"));
-        EXPECT_EQ(globals().gScalarMatrix.at(1, 2), 5);
-        // The list shows the number's text, not what was typed.
-        m.unit(kOperand).type(QStringLiteral(".50"));
-        EXPECT_EQ(m->unit(kOperand).text(), QStringLiteral("05.50"));
-        EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|5.5"));
+                      m.unit(kValueList).select(2);
+                      EXPECT_EQ(m->unit(kOperand).text(), QStringLiteral("0"));
+                      m.unit(kOperand).type(QStringLiteral("5")); // "05"
+                      EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|5"));
+                      EXPECT_EQ(globals().gScalarMatrix.at(1, 2), 5);
+                      // The list shows the number's text, not what was typed.
+                      m.unit(kOperand).type(QStringLiteral(".50"));
+                      EXPECT_EQ(m->unit(kOperand).text(), QStringLiteral("05.50"));
+                      EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|5.5"));
 
-        m.unit(kRowList).select(0);
-        m.unit(kValueList).select(0);
-        m.unit(kOperand).type(QStringLiteral("-"));  // "0-" reads as 0
-        EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|0"));
-        m.unit(kOperand).type(QStringLiteral("\b\b1.25"));
-        EXPECT_EQ(globals().gScalarMatrix.at(0, 0), 1.25);
+                      m.unit(kRowList).select(0);
+                      m.unit(kValueList).select(0);
+                      m.unit(kOperand).type(QStringLiteral("-")); // "0-" reads as 0
+                      EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|0"));
+                      m.unit(kOperand).type(QStringLiteral("\b\b1.25"));
+                      EXPECT_EQ(globals().gScalarMatrix.at(0, 0), 1.25);
 
-        // Going back to row 2 shows what was stored there.
-        m.unit(kRowList).select(1);
-        EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|5.5"));
+                      // Going back to row 2 shows what was stored there.
+                      m.unit(kRowList).select(1);
+                      EXPECT_EQ(itemsOf(m, kValueList), QStringLiteral("0|0|5.5"));
 
-        m.unit(QStringLiteral("矩阵标量乘积超级按钮")).click();
-        EXPECT_EQ(resultOf(m), QStringLiteral("2.5,0  ,0  \r\n0  ,0  ,11 "));
-    }), 0);
+                      m.unit(QStringLiteral("矩阵标量乘积超级按钮")).click();
+                      EXPECT_EQ(resultOf(m), QStringLiteral("2.5,0  ,0  \r\n0  ,0  ,11 "));
+                  }),
+        0);
 }
 
 TEST(MatrixWindow, TheArrayOutlivesTheWindowButItsListsDoNot)
@@ -296,8 +313,17 @@ TEST(MatrixWindow, CreateRefusesZeroNegativeAndOversizedDimensions)
         const char* rows;
         const char* cols;
     } cases[] = {
-        {"0", "3"}, {"3", "0"}, {"", "3"}, {"a", "3"}, {"0.9", "3"}, {"-2", "3"}, {"3", "-1"},
-        {"501", "1"}, {"1", "100000"}, {"1e12", "1"}, {"99999999999999999999", "1"},
+        {"0", "3"},
+        {"3", "0"},
+        {"", "3"},
+        {"a", "3"},
+        {"0.9", "3"},
+        {"-2", "3"},
+        {"3", "-1"},
+        {"501", "1"},
+        {"1", "100000"},
+        {"1e12", "1"},
+        {"99999999999999999999", "1"},
     };
     CalcRun r;
     r.h.onWindow(kWindow, [&](Win& m) {
@@ -359,5 +385,5 @@ TEST(MatrixWindow, HelpShowsItsTextAndTheHelpDocumentWhenThere)
     EXPECT_EQ(started[1].args, QStringList{QFileInfo(document).absoluteFilePath()});
 }
 
-}  // namespace
-}  // namespace yz::calc::test
+} // namespace
+} // namespace yz::calc::test

@@ -13,7 +13,7 @@ namespace {
 UnitSpec radio(const char* name, const char* parent, int left, int top, bool checked = false)
 {
     UnitSpec u = unitSpec(QString::fromUtf8(name), unit_types::Radio, left, top, 80, 20, QString::fromUtf8(name),
-                          {{QStringLiteral("checked"), checked}});
+        {{QStringLiteral("checked"), checked}});
     u.parent = QString::fromUtf8(parent);
     return u;
 }
@@ -72,7 +72,7 @@ TEST(RadioGroups, EachContainerIsASetOfItsOwn)
         ASSERT_TRUE(w);
         const struct {
             const char* click;
-            const char* checked;   // the radios checked afterwards, in kRadios order ("1" = checked)
+            const char* checked; // the radios checked afterwards, in kRadios order ("1" = checked)
         } steps[] = {
             {"外2", "0110010"},
             {"内3", "0100110"},
@@ -116,5 +116,5 @@ TEST(RadioGroups, CodeWritesStayWithinTheSet)
     EXPECT_TRUE(clicks().empty() || clicks()[QStringLiteral("内3")] == 0) << "a code write raised a click";
 }
 
-}  // namespace
-}  // namespace yz::gui::test
+} // namespace
+} // namespace yz::gui::test

@@ -57,9 +57,9 @@ TEST_F(SettingsFileTest, FirstStartCreatesTheFileWithStartValues)
 TEST_F(SettingsFileTest, ExistingFilesAreNeverRewritten)
 {
     const QByteArray cases[] = {
-        QByteArray(),                                           // empty: both settings empty
-        QByteArray("[配置]\r\n计算精度=7\r\n"),                 // a key missing stays missing
-        QByteArray("[配置]\n计算精度=99999999999\n小数保留位数=-4\n"),  // hand-edited values
+        QByteArray(), // empty: both settings empty
+        QByteArray("[配置]\r\n计算精度=7\r\n"), // a key missing stays missing
+        QByteArray("[配置]\n计算精度=99999999999\n小数保留位数=-4\n"), // hand-edited values
         QByteArray("\x00\xff\xfe\x01[\x80\x81=\x00\n\xc3", 12), // binary junk
     };
     for (const QByteArray& bytes : cases) {
@@ -100,5 +100,5 @@ TEST_F(SettingsFileTest, AFolderOfThatNameIsNoFileAndNothingBreaks)
     EXPECT_TRUE(s.decimalPlaces.isEmpty());
 }
 
-}  // namespace
-}  // namespace yz::calc
+} // namespace
+} // namespace yz::calc

@@ -22,13 +22,16 @@ namespace {
 using namespace yz::calc;
 using Clock = std::chrono::steady_clock;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 DoubleArray sampleArray(std::size_t n)
 {
     DoubleArray a(n, n);
     for (std::size_t i = 0; i < a.values.size(); ++i)
-        a.values[i] = double((i * 7919) % 101) / 4.0 - 12.0;   // repeats, so the modes mean something
+        a.values[i] = double((i * 7919) % 101) / 4.0 - 12.0; // repeats, so the modes mean something
     return a;
 }
 
@@ -165,6 +168,6 @@ void BM_Ode1e5StepsInterleaved(benchmark::State& state)
 }
 BENCHMARK(BM_Ode1e5StepsInterleaved)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

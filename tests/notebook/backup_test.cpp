@@ -32,26 +32,32 @@ const QString kMain = QString::fromUtf8(kMainWindow);
 const QString kBackupTitle = QStringLiteral("备份");
 const QString kRestoreTitle = QStringLiteral("恢复");
 
-MessageExpect backedUp() {
+MessageExpect backedUp()
+{
     return msg(QStringLiteral("备份成功！"), Buttons::Ok, Icon::Information).withTitle(kBackupTitle);
 }
-MessageExpect backupFailed() {
+MessageExpect backupFailed()
+{
     return msg(QStringLiteral("备份失败！"), Buttons::Ok, Icon::Stop).withTitle(kBackupTitle);
 }
-MessageExpect restored() {
+MessageExpect restored()
+{
     return msg(QStringLiteral("恢复成功,请重启软件！"), Buttons::Ok, Icon::None).withTitle(kRestoreTitle);
 }
-MessageExpect restoreFailed() {
+MessageExpect restoreFailed()
+{
     return msg(QStringLiteral("恢复失败！"), Buttons::Ok, Icon::Stop).withTitle(kRestoreTitle);
 }
-MessageExpect confirmRestore(const QString& chosen) {
-    return msg(QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备分时间：") +
-                   QFileInfo(chosen).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(")"),
-               Buttons::YesNo, Icon::Warning)
+MessageExpect confirmRestore(const QString& chosen)
+{
+    return msg(QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备分时间：")
+            + QFileInfo(chosen).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(")"),
+        Buttons::YesNo, Icon::Warning)
         .withTitle(QStringLiteral("确认恢复"));
 }
 
-FileExpect backupDialog(const QString& runFolder) {
+FileExpect backupDialog(const QString& runFolder)
+{
     FileExpect e;
     e.kind = DialogKind::Save;
     e.title = QStringLiteral("备份数据");
@@ -59,7 +65,8 @@ FileExpect backupDialog(const QString& runFolder) {
     e.folder = runFolder + QStringLiteral("/databak");
     return e;
 }
-FileExpect restoreDialog(const QString& runFolder) {
+FileExpect restoreDialog(const QString& runFolder)
+{
     FileExpect e;
     e.kind = DialogKind::Open;
     e.title = QStringLiteral("恢复数据");
@@ -69,18 +76,21 @@ FileExpect restoreDialog(const QString& runFolder) {
 }
 
 // The documents of a store in record order; a recycled one carries a trailing "*".
-QStringList documentsOf(PrivateStore& s) {
+QStringList documentsOf(PrivateStore& s)
+{
     QStringList names;
     s.storeFirst();
     const int count = s.storeRecordCount();
     for (int i = 0; i < count; ++i) {
-        if (i > 0) names << s.storeReadText(Field::fn) + (s.storeIsDeleted() ? QStringLiteral("*") : QString());
+        if (i > 0)
+            names << s.storeReadText(Field::fn) + (s.storeIsDeleted() ? QStringLiteral("*") : QString());
         s.storeSkip();
     }
     return names;
 }
 
-QStringList documentsOfPair(const StorePaths& pair) {
+QStringList documentsOfPair(const StorePaths& pair)
+{
     PrivateStore s;
     if (s.storeOpenPair(pair, QStringLiteral("check"), nbtest::kAccessPassword) != StoreStatus::Ok)
         return {QStringLiteral("<does not open>")};
@@ -89,34 +99,42 @@ QStringList documentsOfPair(const StorePaths& pair) {
     return names;
 }
 
-bool appendDocument(PrivateStore& s, const char* name, bool recycled = false) {
+bool appendDocument(PrivateStore& s, const char* name, bool recycled = false)
+{
     yz::fixtures::FixtureDocument d;
     d.name = name;
     d.word = QByteArray("YZDOC body of ") + name;
     d.time = "2026-12-14 10:00:00";
-    if (!yz::fixtures::appendDocument(s, d)) return false;
+    if (!yz::fixtures::appendDocument(s, d))
+        return false;
     return !recycled || s.storeMarkDeleted();
 }
 
 // Whether the open store of the run still takes a save: a new document appended and read back.
-bool storeTakesASave(const char* name) {
+bool storeTakesASave(const char* name)
+{
     PrivateStore* s = store();
-    if (!s || !s->storeSelect(QStringLiteral("data"))) return false;
-    if (!appendDocument(*s, name)) return false;
+    if (!s || !s->storeSelect(QStringLiteral("data")))
+        return false;
+    if (!appendDocument(*s, name))
+        return false;
     return s->storeReadText(Field::fn) == QString::fromUtf8(name);
 }
 
 // Files in a folder other than the ones named.
-QStringList strayFiles(const QString& folder, const QStringList& expected) {
+QStringList strayFiles(const QString& folder, const QStringList& expected)
+{
     QStringList stray;
     for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-        if (!expected.contains(f)) stray << f;
+        if (!expected.contains(f))
+            stray << f;
     return stray;
 }
 
 class BackupTest : public ::testing::Test {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         ensureApplication();
         PrivateStore s;
         ASSERT_TRUE(s.storeOpen(live().mainFile, QStringLiteral("prep"), nbtest::kAccessPassword));
@@ -125,7 +143,8 @@ public:
         s.storeClose();
     }
 
-    std::unique_ptr<Harness> start() {
+    std::unique_ptr<Harness> start()
+    {
         auto h = std::make_unique<Harness>(folder.path());
         nbtest::scriptLogin(*h, QStringLiteral("alice"), QStringLiteral("s3cret"));
         nbtest::prepare(*h);
@@ -135,22 +154,25 @@ public:
     StorePaths live() const { return StorePaths::forRunFolder(folder.path()); }
     QString bak(const QString& name) const { return folder.file(QStringLiteral("databak/") + name); }
     // A backup pair of the store as it is now, made before the run.
-    void makeBackup(const QString& name) {
+    void makeBackup(const QString& name)
+    {
         ASSERT_TRUE(yz::backupStoreFiles(live(), StorePaths::forBackup(bak(name)), nullptr).ok());
     }
-    CommonDialogUnit* dialog(Harness& h) {
+    CommonDialogUnit* dialog(Harness& h)
+    {
         return h.win(kMain)->unitAs<CommonDialogUnit>(QStringLiteral("通用对话框1"));
     }
 
     nbtest::RunFolder folder;
     const QStringList liveDocuments{QStringLiteral("甲"), QStringLiteral("乙*")};
     const QStringList storeFiles{QStringLiteral("msdb32.dll"), QStringLiteral("msdb32.edt"),
-                                 QStringLiteral("msdb32.lock"), QStringLiteral("yzbox.ini")};
+        QStringLiteral("msdb32.lock"), QStringLiteral("yzbox.ini")};
 };
 
 // ---- backup --------------------------------------------------------------------------------
 
-TEST_F(BackupTest, MenuAndToolbarBackupWriteAWholePairThatRestoresToTheSameDocuments) {
+TEST_F(BackupTest, MenuAndToolbarBackupWriteAWholePairThatRestoresToTheSameDocuments)
+{
     auto h = start();
     const QString first = bak(QStringLiteral("一.bak"));
     const QString second = bak(QStringLiteral("二.bak"));
@@ -164,7 +186,7 @@ TEST_F(BackupTest, MenuAndToolbarBackupWriteAWholePairThatRestoresToTheSameDocum
         EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/备份数据")));
         EXPECT_TRUE(h.win(kMain).clickToolbar(QStringLiteral("工具条1"), 6));
         EXPECT_EQ(d->props.suffix, QStringLiteral("bmp"));
-        EXPECT_EQ(d->props.title, QStringLiteral("备份数据"));  // later users of the dialog see it
+        EXPECT_EQ(d->props.title, QStringLiteral("备份数据")); // later users of the dialog see it
         EXPECT_TRUE(d->props.fileName.isEmpty());
         EXPECT_TRUE(storeTakesASave("丙")) << "the store stays open and usable during and after a backup";
     });
@@ -180,24 +202,25 @@ TEST_F(BackupTest, MenuAndToolbarBackupWriteAWholePairThatRestoresToTheSameDocum
             EXPECT_EQ(QFileInfo(f).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
     EXPECT_EQ(strayFiles(folder.file(QStringLiteral("databak")),
-                         {QStringLiteral("一.bak"), QStringLiteral("一.bak.edt"), QStringLiteral("二.bak"),
-                          QStringLiteral("二.bak.edt")}),
-              QStringList());
+                  {QStringLiteral("一.bak"), QStringLiteral("一.bak.edt"), QStringLiteral("二.bak"),
+                      QStringLiteral("二.bak.edt")}),
+        QStringList());
 }
 
-TEST_F(BackupTest, CancelledBackupDialogDoesNothing) {
+TEST_F(BackupTest, CancelledBackupDialogDoesNothing)
+{
     auto h = start();
     h->fileDialogCancel(backupDialog(folder.path()));
     h->afterStart([](Harness& h) { EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/备份数据"))); });
     const auto before = QDir(folder.file(QStringLiteral("databak"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     EXPECT_EQ(h->run(kMain), 0);
     EXPECT_EQ(QDir(folder.file(QStringLiteral("databak"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
-    ASSERT_EQ(h->messages().size(), 1u);  // only the welcome of the login
+    ASSERT_EQ(h->messages().size(), 1u); // only the welcome of the login
 }
 
 struct BadBackupTarget {
     const char* what;
-    const char* target;  // relative to the run folder
+    const char* target; // relative to the run folder
 };
 
 // Every one fails honestly, leaves no file of a pair behind and leaves the live store whole.
@@ -210,7 +233,8 @@ const BadBackupTarget kBadBackupTargets[] = {
     {"the live companion file", "yzlib/msdb32.edt"},
 };
 
-TEST_F(BackupTest, BackupThatCannotBeWrittenOrWouldOverwriteTheStoreFailsAndLeavesNothing) {
+TEST_F(BackupTest, BackupThatCannotBeWrittenOrWouldOverwriteTheStoreFailsAndLeavesNothing)
+{
     QFile plain(folder.file(QStringLiteral("databak/plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
@@ -240,7 +264,8 @@ TEST_F(BackupTest, BackupThatCannotBeWrittenOrWouldOverwriteTheStoreFailsAndLeav
     }
 }
 
-TEST_F(BackupTest, BackupOfAStoreWhoseCompanionIsGoneFailsAndWritesNoHalfPair) {
+TEST_F(BackupTest, BackupOfAStoreWhoseCompanionIsGoneFailsAndWritesNoHalfPair)
+{
     auto h = start();
     h->fileDialog(backupDialog(folder.path()), bak(QStringLiteral("x.bak"))).answer(backupFailed(), Answer::Ok);
     h->afterStart([&](Harness& h) {
@@ -254,12 +279,15 @@ TEST_F(BackupTest, BackupOfAStoreWhoseCompanionIsGoneFailsAndWritesNoHalfPair) {
 }
 
 // The same round trip through the real Qt dialogs and message boxes, answered by clicking them.
-TEST_F(BackupTest, BackupAndRestoreThroughTheRealDialogs) {
+TEST_F(BackupTest, BackupAndRestoreThroughTheRealDialogs)
+{
     const QString chosen = bak(QStringLiteral("真.bak"));
     auto h = start();
     h->useRealDialogs();
     h->fileDialog(backupDialog(folder.path()), chosen).answer(backedUp(), Answer::Ok);
-    h->fileDialog(restoreDialog(folder.path()), chosen).answer(anyMessage(), Answer::Yes).answer(restored(), Answer::Ok);
+    h->fileDialog(restoreDialog(folder.path()), chosen)
+        .answer(anyMessage(), Answer::Yes)
+        .answer(restored(), Answer::Ok);
     h->afterStart([&](Harness& h) {
         EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/备份数据")));
         ASSERT_TRUE(storeTakesASave("晚"));
@@ -271,7 +299,8 @@ TEST_F(BackupTest, BackupAndRestoreThroughTheRealDialogs) {
 
 // ---- restore -------------------------------------------------------------------------------
 
-TEST_F(BackupTest, RestoreAnsweredYesPutsTheBackupInPlaceAndTheStoreGoesOn) {
+TEST_F(BackupTest, RestoreAnsweredYesPutsTheBackupInPlaceAndTheStoreGoesOn)
+{
     makeBackup(QStringLiteral("早.bak"));
     const QString chosen = bak(QStringLiteral("早.bak"));
     auto h = start();
@@ -292,7 +321,8 @@ TEST_F(BackupTest, RestoreAnsweredYesPutsTheBackupInPlaceAndTheStoreGoesOn) {
         EXPECT_TRUE(storeTakesASave("丁"));
     });
     EXPECT_EQ(h->run(kMain), 0);
-    EXPECT_EQ(documentsOfPair(live()), (QStringList{QStringLiteral("甲"), QStringLiteral("乙*"), QStringLiteral("丁")}));
+    EXPECT_EQ(
+        documentsOfPair(live()), (QStringList{QStringLiteral("甲"), QStringLiteral("乙*"), QStringLiteral("丁")}));
     EXPECT_EQ(yz::validateStorePair(live(), nbtest::kAccessPassword), StoreStatus::Ok);
     EXPECT_EQ(strayFiles(folder.file(QStringLiteral("yzlib")), storeFiles), QStringList());
     // The chosen backup is read, never changed.
@@ -300,7 +330,8 @@ TEST_F(BackupTest, RestoreAnsweredYesPutsTheBackupInPlaceAndTheStoreGoesOn) {
 }
 
 // After a failed restore that could not even reopen the old pair, a restore is the way back.
-TEST_F(BackupTest, RestoreWorksWhenTheStoreIsNotOpen) {
+TEST_F(BackupTest, RestoreWorksWhenTheStoreIsNotOpen)
+{
     makeBackup(QStringLiteral("早.bak"));
     const QString chosen = bak(QStringLiteral("早.bak"));
     auto h = start();
@@ -317,7 +348,8 @@ TEST_F(BackupTest, RestoreWorksWhenTheStoreIsNotOpen) {
     EXPECT_EQ(h->run(kMain), 0);
 }
 
-TEST_F(BackupTest, RestoreAnsweredNoOrCancelledChangesNothing) {
+TEST_F(BackupTest, RestoreAnsweredNoOrCancelledChangesNothing)
+{
     makeBackup(QStringLiteral("早.bak"));
     const QString chosen = bak(QStringLiteral("早.bak"));
     auto h = start();
@@ -325,14 +357,14 @@ TEST_F(BackupTest, RestoreAnsweredNoOrCancelledChangesNothing) {
     h->fileDialog(restoreDialog(folder.path()), chosen).answer(confirmRestore(chosen), Answer::No);
     h->afterStart([&](Harness& h) {
         ASSERT_TRUE(storeTakesASave("晚"));
-        EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/恢复数据")));  // cancelled: no question
+        EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/恢复数据"))); // cancelled: no question
         EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/恢复数据")));
         EXPECT_TRUE(dialog(h)->props.fileName.isEmpty());
         EXPECT_TRUE(storeTakesASave("丙"));
     });
     EXPECT_EQ(h->run(kMain), 0);
     EXPECT_EQ(documentsOfPair(live()),
-              (QStringList{QStringLiteral("甲"), QStringLiteral("乙*"), QStringLiteral("晚"), QStringLiteral("丙")}));
+        (QStringList{QStringLiteral("甲"), QStringLiteral("乙*"), QStringLiteral("晚"), QStringLiteral("丙")}));
 }
 
 // A chosen pair that must never become the live store, or a swap that cannot be made.
@@ -341,9 +373,13 @@ struct BadRestore {
     // Makes the chosen files; none: the live main file itself is chosen.
     std::function<void(BackupTest&, const QString& chosen)> prepare;
 };
-void PrintTo(const BadRestore& r, std::ostream* os) { *os << r.what; }
+void PrintTo(const BadRestore& r, std::ostream* os)
+{
+    *os << r.what;
+}
 
-void flipByteIn(const QString& path, qint64 offset) {
+void flipByteIn(const QString& path, qint64 offset)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek(offset));
@@ -353,63 +389,76 @@ void flipByteIn(const QString& path, qint64 offset) {
     ASSERT_TRUE(f.putChar(char(c ^ 0x5A)));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 const BadRestore kBadRestores[] = {
-    {"companion missing", [](BackupTest& t, const QString& c) {
-         t.makeBackup(QFileInfo(c).fileName());
-         ASSERT_TRUE(QFile::remove(c + QStringLiteral(".edt")));
-     }},
-    {"corrupt main file", [](BackupTest& t, const QString& c) {
-         t.makeBackup(QFileInfo(c).fileName());
-         const qint64 size = QFileInfo(c).size();
-         for (qint64 at = 100; at < size; at += 512) flipByteIn(c, at);
-     }},
-    {"truncated companion", [](BackupTest& t, const QString& c) {
-         t.makeBackup(QFileInfo(c).fileName());
-         ASSERT_TRUE(QFile::resize(c + QStringLiteral(".edt"), QFileInfo(c + QStringLiteral(".edt")).size() / 2));
-     }},
-    {"foreign files", [](BackupTest&, const QString& c) {
-         writeFile(c, "这不是备份\n");
-         writeFile(c + QStringLiteral(".edt"), "nor this\n");
-     }},
-    {"main file and companion from different backups", [](BackupTest& t, const QString& c) {
-         t.makeBackup(QFileInfo(c).fileName());
-         PrivateStore s;
-         ASSERT_TRUE(s.storeOpen(t.live().mainFile, QStringLiteral("prep"), nbtest::kAccessPassword));
-         ASSERT_TRUE(appendDocument(s, "后来"));
-         s.storeClose();
-         t.makeBackup(QStringLiteral("later.bak"));
-         ASSERT_TRUE(QFile::remove(c + QStringLiteral(".edt")));
-         ASSERT_TRUE(QFile::copy(t.bak(QStringLiteral("later.bak.edt")), c + QStringLiteral(".edt")));
-     }},
-    {"a store made with another access password", [](BackupTest&, const QString& c) {
-         yz::AccountSeed seed{"alice", "s3cret", "V"};
-         ASSERT_EQ(yz::fixtures::makeFixtureStore(StorePaths::forBackup(c), "00000000000", seed), StoreStatus::Ok);
-     }},
+    {"companion missing",
+        [](BackupTest& t, const QString& c) {
+            t.makeBackup(QFileInfo(c).fileName());
+            ASSERT_TRUE(QFile::remove(c + QStringLiteral(".edt")));
+        }},
+    {"corrupt main file",
+        [](BackupTest& t, const QString& c) {
+            t.makeBackup(QFileInfo(c).fileName());
+            const qint64 size = QFileInfo(c).size();
+            for (qint64 at = 100; at < size; at += 512)
+                flipByteIn(c, at);
+        }},
+    {"truncated companion",
+        [](BackupTest& t, const QString& c) {
+            t.makeBackup(QFileInfo(c).fileName());
+            ASSERT_TRUE(QFile::resize(c + QStringLiteral(".edt"), QFileInfo(c + QStringLiteral(".edt")).size() / 2));
+        }},
+    {"foreign files",
+        [](BackupTest&, const QString& c) {
+            writeFile(c, "这不是备份\n");
+            writeFile(c + QStringLiteral(".edt"), "nor this\n");
+        }},
+    {"main file and companion from different backups",
+        [](BackupTest& t, const QString& c) {
+            t.makeBackup(QFileInfo(c).fileName());
+            PrivateStore s;
+            ASSERT_TRUE(s.storeOpen(t.live().mainFile, QStringLiteral("prep"), nbtest::kAccessPassword));
+            ASSERT_TRUE(appendDocument(s, "后来"));
+            s.storeClose();
+            t.makeBackup(QStringLiteral("later.bak"));
+            ASSERT_TRUE(QFile::remove(c + QStringLiteral(".edt")));
+            ASSERT_TRUE(QFile::copy(t.bak(QStringLiteral("later.bak.edt")), c + QStringLiteral(".edt")));
+        }},
+    {"a store made with another access password",
+        [](BackupTest&, const QString& c) {
+            yz::AccountSeed seed{"alice", "s3cret", "V"};
+            ASSERT_EQ(yz::fixtures::makeFixtureStore(StorePaths::forBackup(c), "00000000000", seed), StoreStatus::Ok);
+        }},
     {"the live main file itself", nullptr},
-    {"the live store cannot be moved aside", [](BackupTest& t, const QString& c) {
-         t.makeBackup(QFileInfo(c).fileName());
-         ASSERT_TRUE(QDir().mkpath(t.live().mainFile + QStringLiteral(".prev/keep")));
-     }},
-    {"the live companion cannot be moved aside", [](BackupTest& t, const QString& c) {
-         t.makeBackup(QFileInfo(c).fileName());
-         ASSERT_TRUE(QDir().mkpath(t.live().companionFile + QStringLiteral(".prev/keep")));
-     }},
+    {"the live store cannot be moved aside",
+        [](BackupTest& t, const QString& c) {
+            t.makeBackup(QFileInfo(c).fileName());
+            ASSERT_TRUE(QDir().mkpath(t.live().mainFile + QStringLiteral(".prev/keep")));
+        }},
+    {"the live companion cannot be moved aside",
+        [](BackupTest& t, const QString& c) {
+            t.makeBackup(QFileInfo(c).fileName());
+            ASSERT_TRUE(QDir().mkpath(t.live().companionFile + QStringLiteral(".prev/keep")));
+        }},
 };
 
-class BadRestoreTest : public BackupTest, public ::testing::WithParamInterface<BadRestore> {};
+class BadRestoreTest : public BackupTest, public ::testing::WithParamInterface<BadRestore> { };
 
-TEST_P(BadRestoreTest, SaysRestoreFailedAndKeepsTheLiveStoreOpenAndWhole) {
+TEST_P(BadRestoreTest, SaysRestoreFailedAndKeepsTheLiveStoreOpenAndWhole)
+{
     const BadRestore& row = GetParam();
     SCOPED_TRACE(row.what);
     const QString chosen = row.prepare ? bak(QStringLiteral("坏.bak")) : live().mainFile;
-    if (row.prepare) row.prepare(*this, chosen);
-    if (HasFatalFailure()) return;
+    if (row.prepare)
+        row.prepare(*this, chosen);
+    if (HasFatalFailure())
+        return;
     const QStringList before = documentsOfPair(live());
     auto h = start();
     h->fileDialog(restoreDialog(folder.path()), chosen)
@@ -433,6 +482,6 @@ TEST_P(BadRestoreTest, SaysRestoreFailedAndKeepsTheLiveStoreOpenAndWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadRestoreTest, ::testing::ValuesIn(kBadRestores),
-                         [](const ::testing::TestParamInfo<BadRestore>& i) { return "case" + std::to_string(i.index); });
+    [](const ::testing::TestParamInfo<BadRestore>& i) { return "case" + std::to_string(i.index); });
 
-}  // namespace
+} // namespace

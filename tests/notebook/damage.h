@@ -26,4 +26,4 @@ bool rawSql(const QString& file, const char* sql);
 // Appends documents (name, then text) to the store at paths, as saves would.
 bool addDocuments(const yz::StorePaths& paths, const QByteArray& accessKey, const QStringList& names);
 
-}  // namespace nbtest
+} // namespace nbtest

@@ -16,11 +16,15 @@ namespace {
 
 const QString kMain = QStringLiteral("MainWindow");
 
-gui::test::MessageExpect damaged() {
+gui::test::MessageExpect damaged()
+{
     return msg(QStringLiteral("文件已损坏，无法打开！"), Buttons::Ok, Icon::Stop).noTitle();
 }
 
-office::OfficeUnit* previewIn(Win& w) { return officeUnitIn(&w.window(), QStringLiteral("办公组件1")); }
+office::OfficeUnit* previewIn(Win& w)
+{
+    return officeUnitIn(&w.window(), QStringLiteral("办公组件1"));
+}
 
 // The editor still holds what it held before: its document, its store name, its last-saved copy.
 struct EditorState {
@@ -28,14 +32,16 @@ struct EditorState {
     QString name;
     bool changed = false;
     QString copy;
-    static EditorState now() {
+    static EditorState now()
+    {
         office::OfficeUnit* copy = lastSavedCopy();
         return {editorText(), gCurrentDocumentName, documentChanged(), copy ? copy->body()->toPlainText() : QString()};
     }
     bool operator==(const EditorState&) const = default;
 };
 
-void PrintTo(const EditorState& s, std::ostream* os) {
+void PrintTo(const EditorState& s, std::ostream* os)
+{
     *os << "{" << s.text.toStdString() << ", " << s.name.toStdString() << ", " << s.changed << ", "
         << s.copy.toStdString() << "}";
 }
@@ -44,7 +50,8 @@ void PrintTo(const EditorState& s, std::ostream* os) {
 // damage between runs.
 class DamagedDocument : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         folder_ = std::make_unique<StoreFolder>(std::vector<Doc>{{QStringLiteral("a"), QStringLiteral("A")}});
         Harness h(folder_->path());
         prepareRun(h);
@@ -64,11 +71,12 @@ protected:
 // road of the row. The editor keeps "a" as it was.
 struct OpenRoad {
     const char* name;
-    int messages;                     // after the preview's own
-    std::function<void(Win&)> open;   // with "b" chosen
+    int messages; // after the preview's own
+    std::function<void(Win&)> open; // with "b" chosen
 };
 
-TEST_F(DamagedDocument, OpenWindowReportsItAndLoadsNothing) {
+TEST_F(DamagedDocument, OpenWindowReportsItAndLoadsNothing)
+{
     const OpenRoad roads[] = {
         {"preview only", 0, [](Win&) {}},
         {"确  定", 1, [](Win& w) { w.unit(QStringLiteral("按钮1")).click(); }},
@@ -93,7 +101,8 @@ TEST_F(DamagedDocument, OpenWindowReportsItAndLoadsNothing) {
             EXPECT_EQ(EditorState::now(), before);
             w.unit(QStringLiteral("按钮2")).click();
         });
-        for (int i = 0; i <= r.messages; ++i) h.answer(damaged(), Answer::Ok);
+        for (int i = 0; i <= r.messages; ++i)
+            h.answer(damaged(), Answer::Ok);
         h.afterStart([&](Harness& hh) {
             hh.win(kMain).menu(QStringLiteral("文件/打开"));
             before = EditorState::now();
@@ -107,7 +116,8 @@ TEST_F(DamagedDocument, OpenWindowReportsItAndLoadsNothing) {
 
 // In the file manager: the preview stays blank, 编辑 loads nothing and the window stays open;
 // the damaged record stays current, so 删除 still moves it to the bin, and "a" still opens.
-TEST_F(DamagedDocument, FileManagerReportsItAndLoadsNothing) {
+TEST_F(DamagedDocument, FileManagerReportsItAndLoadsNothing)
+{
     Harness h(folder_->path());
     prepareRun(h);
     h.onWindow(QString::fromUtf8(kFileManagerWindow), [&](Win& w) {
@@ -117,20 +127,22 @@ TEST_F(DamagedDocument, FileManagerReportsItAndLoadsNothing) {
         w.unit(QStringLiteral("按钮1")).click();
         EXPECT_TRUE(bool(w));
         EXPECT_EQ(EditorState::now(), before);
-        w.unit(QStringLiteral("按钮3")).click();   // 删除
+        w.unit(QStringLiteral("按钮3")).click(); // 删除
         EXPECT_EQ(w.unit(QStringLiteral("列表框1")).unit()->items().size(), 1);
         w.unit(QStringLiteral("列表框1")).select(0);
         EXPECT_EQ(previewIn(w)->body()->toPlainText(), QStringLiteral("A"));
         w.unit(QStringLiteral("按钮1")).click();
         EXPECT_FALSE(bool(w));
     });
-    h.answer(damaged(), Answer::Ok);   // the preview
-    h.answer(damaged(), Answer::Ok);   // 编辑
-    h.answer(msg(QStringLiteral("确认删除？"), Buttons::YesNo, Icon::Warning).withTitle(QStringLiteral("是否真的删除？")),
-             Answer::Yes);
+    h.answer(damaged(), Answer::Ok); // the preview
+    h.answer(damaged(), Answer::Ok); // 编辑
+    h.answer(
+        msg(QStringLiteral("确认删除？"), Buttons::YesNo, Icon::Warning).withTitle(QStringLiteral("是否真的删除？")),
+        Answer::Yes);
     h.afterStart([](Harness& hh) {
         hh.win(kMain).menu(QStringLiteral("工具/文件管理"));
-        EXPECT_EQ(EditorState::now(), (EditorState{QStringLiteral("A"), QStringLiteral("a"), false, QStringLiteral("A")}));
+        EXPECT_EQ(
+            EditorState::now(), (EditorState{QStringLiteral("A"), QStringLiteral("a"), false, QStringLiteral("A")}));
     });
     EXPECT_EQ(h.run(kMain), 0);
     const std::vector<StoredRecord> records = folder_->records();
@@ -139,4 +151,4 @@ TEST_F(DamagedDocument, FileManagerReportsItAndLoadsNothing) {
     EXPECT_TRUE(records[1].deleted);
 }
 
-}  // namespace
+} // namespace

@@ -25,20 +25,25 @@ using gui::Answer;
 using gui::Buttons;
 using gui::Icon;
 using gui::test::Harness;
-using gui::test::Win;
 using gui::test::msg;
+using gui::test::Win;
 
-inline QByteArray accessKey() { return ImplSettings::defaults().accessPassword().toUtf8(); }
+inline QByteArray accessKey()
+{
+    return ImplSettings::defaults().accessPassword().toUtf8();
+}
 
 // The byte image of a document holding `text`, as the editor makes it.
-inline QByteArray imageOf(const QString& text) {
+inline QByteArray imageOf(const QString& text)
+{
     gui::test::ensureApplication();
     office::OfficeUnit u(false);
     u.insertText(text);
     return u.documentBytes();
 }
 
-inline QString textOfImage(const QByteArray& image) {
+inline QString textOfImage(const QByteArray& image)
+{
     office::OfficeUnit u(false);
     u.loadDocumentBytes(image);
     return u.body()->toPlainText();
@@ -61,7 +66,8 @@ struct StoredRecord {
 // A run folder with a store holding the account record and `docs` in order.
 class StoreFolder {
 public:
-    explicit StoreFolder(const std::vector<Doc>& docs = {}) {
+    explicit StoreFolder(const std::vector<Doc>& docs = {})
+    {
         gui::test::ensureApplication();
         ensureSodium();
         QDir(dir_.path()).mkpath(QStringLiteral("yzlib"));
@@ -75,7 +81,8 @@ public:
     StorePaths paths() const { return StorePaths::forRunFolder(dir_.path()); }
 
     // Every record after the account record, read from the files (the run must be over).
-    std::vector<StoredRecord> records() const {
+    std::vector<StoredRecord> records() const
+    {
         PrivateStore s;
         std::vector<StoredRecord> out;
         if (s.storeOpenPair(paths(), QStringLiteral("check"), accessKey()) != StoreStatus::Ok) {
@@ -87,7 +94,7 @@ public:
         s.storeSkip();
         for (int i = 1; i < n; ++i) {
             out.push_back({s.storeReadText(Field::fn), textOfImage(s.storeReadField(Field::word)),
-                           s.storeReadText(Field::time), s.storeIsDeleted()});
+                s.storeReadText(Field::time), s.storeIsDeleted()});
             s.storeSkip();
         }
         s.storeClose();
@@ -99,7 +106,8 @@ private:
 };
 
 // A harness for a whole notebook run with the login already scripted.
-inline void prepareRun(Harness& h) {
+inline void prepareRun(Harness& h)
+{
     prepareNotebookRun(h.options());
     h.onWindow(QStringLiteral("SplashWindow"), [](Win& w) { gui::destroyWindow(w.window()); });
     h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
@@ -110,20 +118,23 @@ inline void prepareRun(Harness& h) {
     h.answer(msg(QStringLiteral("登录成功，欢迎使用！")), Answer::Ok);
 }
 
-inline QString editorText() {
+inline QString editorText()
+{
     office::OfficeUnit* u = mainEditor();
     return u ? u->body()->toPlainText() : QStringLiteral("<no editor>");
 }
 
 // Types into the editor as a user would (an edit of the document).
-inline void typeIntoEditor(const QString& text) {
+inline void typeIntoEditor(const QString& text)
+{
     office::OfficeUnit* u = mainEditor();
     ASSERT_NE(u, nullptr);
     u->insertText(text);
 }
 
 // SaveWindow scripted to save as new under `typed`, answering "保存成功".
-inline void scriptSaveAsNew(Harness& h, const QString& typed) {
+inline void scriptSaveAsNew(Harness& h, const QString& typed)
+{
     h.onWindow(QString::fromUtf8(kSaveWindow), [typed](Win& w) {
         w.unit(QStringLiteral("编辑框1")).type(typed);
         w.unit(QStringLiteral("按钮1")).click();
@@ -131,14 +142,19 @@ inline void scriptSaveAsNew(Harness& h, const QString& typed) {
     h.answer(msg(QStringLiteral("保存成功"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存")), Answer::Ok);
 }
 
-inline void scriptSaveCancelled(Harness& h) {
+inline void scriptSaveCancelled(Harness& h)
+{
     h.onWindow(QString::fromUtf8(kSaveWindow), [](Win& w) { w.unit(QStringLiteral("按钮2")).click(); });
 }
 
-inline void scriptOpenCancelled(Harness& h) {
+inline void scriptOpenCancelled(Harness& h)
+{
     h.onWindow(QString::fromUtf8(kOpenWindow), [](Win& w) { w.unit(QStringLiteral("按钮2")).click(); });
 }
 
-inline QString labelText(Win& w, const char* name) { return w->findUnit(QString::fromUtf8(name))->caption(); }
+inline QString labelText(Win& w, const char* name)
+{
+    return w->findUnit(QString::fromUtf8(name))->caption();
+}
 
-}  // namespace yz::notebook::testing
+} // namespace yz::notebook::testing

@@ -17,13 +17,15 @@ namespace {
 
 QByteArray gBigImage;
 
-QByteArray bigImage(qsizetype atLeast) {
+QByteArray bigImage(qsizetype atLeast)
+{
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> letter('a', 'z');
     QString text;
     QByteArray image;
     while (image.size() < atLeast) {
-        for (int i = 0; i < 1 << 20; ++i) text.append(QChar(i % 80 == 79 ? '\n' : char(letter(rng))));
+        for (int i = 0; i < 1 << 20; ++i)
+            text.append(QChar(i % 80 == 79 ? '\n' : char(letter(rng))));
         office::OfficeUnit u(false);
         u.insertText(text);
         image = u.documentBytes();
@@ -31,7 +33,8 @@ QByteArray bigImage(qsizetype atLeast) {
     return image;
 }
 
-void BM_OpenWindowFill10000(benchmark::State& state) {
+void BM_OpenWindowFill10000(benchmark::State& state)
+{
     for (auto _ : state) {
         gui::Window* w = gui::loadWindow(QString::fromUtf8(kOpenWindow), false);
         if (!w || w->unit(QStringLiteral("列表框1")).count() != 10001) {
@@ -45,14 +48,15 @@ void BM_OpenWindowFill10000(benchmark::State& state) {
 BENCHMARK(BM_OpenWindowFill10000)->Unit(benchmark::kMillisecond);
 
 // A save as the user makes it: after typing, so the image is made anew and really written.
-void BM_SaveInPlace5MB(benchmark::State& state) {
+void BM_SaveInPlace5MB(benchmark::State& state)
+{
     office::OfficeUnit* editor = mainEditor();
     editor->loadDocumentBytes(gBigImage);
     setCurrentDocument(QStringLiteral("big"), {});
     state.counters["image_MB"] = double(gBigImage.size()) / (1024.0 * 1024.0);
     for (auto _ : state) {
         editor->insertText(QStringLiteral("x"));
-        gui::loadWindow(QString::fromUtf8(kSaveWindow), true);   // saves in place while being created
+        gui::loadWindow(QString::fromUtf8(kSaveWindow), true); // saves in place while being created
         QCoreApplication::processEvents();
     }
 }
@@ -60,15 +64,18 @@ BENCHMARK(BM_SaveInPlace5MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The parts of that save which are the editor's: loading the image into a unit with and
 // without a view.
-void BM_LoadImage5MB(benchmark::State& state) {
+void BM_LoadImage5MB(benchmark::State& state)
+{
     office::OfficeUnit u(state.range(0) != 0);
-    for (auto _ : state) benchmark::DoNotOptimize(u.loadDocumentBytes(gBigImage));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(u.loadDocumentBytes(gBigImage));
 }
 BENCHMARK(BM_LoadImage5MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     gui::test::ensureApplication();
     benchmark::Initialize(&argc, argv);
     gBigImage = bigImage(5 * 1024 * 1024);
@@ -77,7 +84,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10000; ++i)
         docs.push_back({QStringLiteral("doc%1").arg(i), QStringLiteral("text of %1").arg(i), i % 10 == 0});
     // 1,000 of them recycled; the live list has 9,000 of them, 1,000 more and the big one.
-    for (int i = 0; i < 1000; ++i) docs.push_back({QStringLiteral("more%1").arg(i), QStringLiteral("x")});
+    for (int i = 0; i < 1000; ++i)
+        docs.push_back({QStringLiteral("more%1").arg(i), QStringLiteral("x")});
     StoreFolder folder(docs);
     {
         PrivateStore s;

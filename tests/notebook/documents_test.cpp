@@ -20,7 +20,8 @@ const QString kQuestionTitle = QStringLiteral("文件已更改，是否保存");
 const QString kBoxA = QStringLiteral("文件已更改，请先保存！");
 const QString kBoxB = QStringLiteral("是否保存文件");
 
-gui::test::MessageExpect question(const QString& text) {
+gui::test::MessageExpect question(const QString& text)
+{
     return msg(text, Buttons::YesNoCancel, Icon::None).withTitle(kQuestionTitle);
 }
 
@@ -31,19 +32,23 @@ enum class Outcome { Blank, Kept, Exited, Running };
 
 struct BranchCase {
     const char* label;
-    const char* menu;          // 文件 > ...
+    const char* menu; // 文件 > ...
     bool changed;
-    std::vector<Answer> answers;   // the question boxes in order
+    std::vector<Answer> answers; // the question boxes in order
     SaveStep save;
-    bool openWindow;               // OpenWindow is shown (and cancelled there)
+    bool openWindow; // OpenWindow is shown (and cancelled there)
     Outcome outcome;
 };
 
-void PrintTo(const BranchCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BranchCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class DocumentCommandBranches : public ::testing::TestWithParam<BranchCase> {};
+class DocumentCommandBranches : public ::testing::TestWithParam<BranchCase> { };
 
-TEST_P(DocumentCommandBranches, FollowTheAnswers) {
+TEST_P(DocumentCommandBranches, FollowTheAnswers)
+{
     const BranchCase& c = GetParam();
     StoreFolder folder;
     Harness h(folder.path());
@@ -54,14 +59,18 @@ TEST_P(DocumentCommandBranches, FollowTheAnswers) {
         h.answer(question(text), c.answers[i]);
         // The save window comes right after the answer that asks for it.
         if (c.answers[i] == Answer::Yes && i == 0) {
-            if (c.save == SaveStep::Saves) scriptSaveAsNew(h, QStringLiteral("n1"));
-            if (c.save == SaveStep::Cancelled) scriptSaveCancelled(h);
+            if (c.save == SaveStep::Saves)
+                scriptSaveAsNew(h, QStringLiteral("n1"));
+            if (c.save == SaveStep::Cancelled)
+                scriptSaveCancelled(h);
         }
     }
-    if (c.openWindow) scriptOpenCancelled(h);
+    if (c.openWindow)
+        scriptOpenCancelled(h);
 
     h.afterStart([&](Harness& hh) {
-        if (c.changed) typeIntoEditor(QStringLiteral("draft"));
+        if (c.changed)
+            typeIntoEditor(QStringLiteral("draft"));
         ASSERT_EQ(documentChanged(), c.changed);
         ASSERT_TRUE(hh.win(QStringLiteral("MainWindow")).menu(QStringLiteral("文件/") + QString::fromUtf8(c.menu)));
         switch (c.outcome) {
@@ -76,9 +85,7 @@ TEST_P(DocumentCommandBranches, FollowTheAnswers) {
             EXPECT_EQ(editorText(), QStringLiteral("draft"));
             EXPECT_TRUE(documentChanged());
             break;
-        case Outcome::Exited:
-            EXPECT_TRUE(gui::exiting());
-            break;
+        case Outcome::Exited: EXPECT_TRUE(gui::exiting()); break;
         case Outcome::Running:
             EXPECT_FALSE(gui::exiting());
             EXPECT_TRUE(documentChanged());
@@ -98,8 +105,7 @@ TEST_P(DocumentCommandBranches, FollowTheAnswers) {
 
 const Answer Y = Answer::Yes, N = Answer::No, C = Answer::Cancel;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DocumentCommandBranches,
+INSTANTIATE_TEST_SUITE_P(Table, DocumentCommandBranches,
     ::testing::Values(
         // 新建 and 关闭 behave alike.
         BranchCase{"new_unchanged", "新建", false, {}, SaveStep::None, false, Outcome::Blank},
@@ -138,16 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
 struct NameCase {
     const char* label;
     QString typed;
-    QString refusal;   // "" = saved
+    QString refusal; // "" = saved
     QString stored;
 };
 
-class SaveAsNewNames : public ::testing::TestWithParam<NameCase> {};
+class SaveAsNewNames : public ::testing::TestWithParam<NameCase> { };
 
-TEST_P(SaveAsNewNames, FollowTheNameRules) {
+TEST_P(SaveAsNewNames, FollowTheNameRules)
+{
     const NameCase& c = GetParam();
-    StoreFolder folder({{QStringLiteral("live"), QStringLiteral("L")},
-                        {QStringLiteral("gone"), QStringLiteral("G"), true}});
+    StoreFolder folder(
+        {{QStringLiteral("live"), QStringLiteral("L")}, {QStringLiteral("gone"), QStringLiteral("G"), true}});
     Harness h(folder.path());
     prepareRun(h);
     h.onWindow(QString::fromUtf8(kSaveWindow), [&](Win& w) {
@@ -161,7 +168,8 @@ TEST_P(SaveAsNewNames, FollowTheNameRules) {
         }
     });
     if (c.refusal.isEmpty())
-        h.answer(msg(QStringLiteral("保存成功"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存")), Answer::Ok);
+        h.answer(
+            msg(QStringLiteral("保存成功"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存")), Answer::Ok);
     else
         h.answer(msg(c.refusal, Buttons::Ok, Icon::Warning).withTitle(QStringLiteral("保存")), Answer::Ok);
     h.afterStart([&](Harness& hh) {
@@ -181,20 +189,20 @@ TEST_P(SaveAsNewNames, FollowTheNameRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SaveAsNewNames,
+INSTANTIATE_TEST_SUITE_P(Table, SaveAsNewNames,
     ::testing::Values(NameCase{"blanks_inside", QStringLiteral(" my  new doc "), {}, QStringLiteral("mynewdoc")},
-                      NameCase{"full_width_blank_kept", QStringLiteral("a\u3000b"), {}, QStringLiteral("a\u3000b")},
-                      NameCase{"case_differs", QStringLiteral("Live"), {}, QStringLiteral("Live")},
-                      NameCase{"blanks_only", QStringLiteral("   "), QStringLiteral("无效的文件名"), {}},
-                      NameCase{"empty", QString(), QStringLiteral("无效的文件名"), {}},
-                      NameCase{"duplicate_live", QStringLiteral("li ve"), QStringLiteral("文件名重复！"), {}},
-                      NameCase{"duplicate_recycled", QStringLiteral("gone"), QStringLiteral("文件名重复！"), {}}),
+        NameCase{"full_width_blank_kept", QStringLiteral("a\u3000b"), {}, QStringLiteral("a\u3000b")},
+        NameCase{"case_differs", QStringLiteral("Live"), {}, QStringLiteral("Live")},
+        NameCase{"blanks_only", QStringLiteral("   "), QStringLiteral("无效的文件名"), {}},
+        NameCase{"empty", QString(), QStringLiteral("无效的文件名"), {}},
+        NameCase{"duplicate_live", QStringLiteral("li ve"), QStringLiteral("文件名重复！"), {}},
+        NameCase{"duplicate_recycled", QStringLiteral("gone"), QStringLiteral("文件名重复！"), {}}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
 
 // ------------------------------------------------------------------ the road of a typical request
 
-TEST(DocumentRoad, TypeSaveNewOpenAndNothingChanged) {
+TEST(DocumentRoad, TypeSaveNewOpenAndNothingChanged)
+{
     StoreFolder folder({{QStringLiteral("first"), QStringLiteral("one")}});
     Harness h(folder.path());
     prepareRun(h);
@@ -215,18 +223,19 @@ TEST(DocumentRoad, TypeSaveNewOpenAndNothingChanged) {
         w.unit(QStringLiteral("列表框1")).select(1);
         w.unit(QStringLiteral("按钮1")).click();
     });
-    h.answer(msg(QStringLiteral("您没作任何改动，保存什么呢？"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存")),
-             Answer::Ok);
+    h.answer(
+        msg(QStringLiteral("您没作任何改动，保存什么呢？"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存")),
+        Answer::Ok);
     h.afterStart([&](Harness& hh) {
         Win main = hh.win(QStringLiteral("MainWindow"));
         typeIntoEditor(QStringLiteral("hello road"));
-        main.clickToolbar(QStringLiteral("工具条1"), 2);   // 保存
+        main.clickToolbar(QStringLiteral("工具条1"), 2); // 保存
         EXPECT_EQ(gCurrentDocumentName, QStringLiteral("mynotes"));
         EXPECT_EQ(main->findUnit(QStringLiteral("透明标签2"))->caption(), QString());
         main.menu(QStringLiteral("文件/新建"));
         EXPECT_EQ(editorText(), QString());
         EXPECT_EQ(gCurrentDocumentName, QString());
-        main.clickToolbar(QStringLiteral("工具条1"), 1);   // 打开
+        main.clickToolbar(QStringLiteral("工具条1"), 1); // 打开
         EXPECT_EQ(editorText(), QStringLiteral("hello road"));
         EXPECT_EQ(gCurrentDocumentName, QStringLiteral("mynotes"));
         main.menu(QStringLiteral("文件/保存"));
@@ -239,26 +248,26 @@ TEST(DocumentRoad, TypeSaveNewOpenAndNothingChanged) {
 
 // ------------------------------------------------------------------ save in place
 
-TEST(SaveInPlace, WritesTheOpenedRecordWithoutAsking) {
+TEST(SaveInPlace, WritesTheOpenedRecordWithoutAsking)
+{
     // The opened record is in the recycle bin: it is written there and stays there.
-    StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")},
-                        {QStringLiteral("b"), QStringLiteral("B"), true},
-                        {QStringLiteral("c"), QStringLiteral("C")}});
+    StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B"), true},
+        {QStringLiteral("c"), QStringLiteral("C")}});
     Harness h(folder.path());
     prepareRun(h);
     h.onWindow(QString::fromUtf8(kOpenWindow), [](Win& w) {
-        w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("b"));   // a recycled name opens by typing
+        w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("b")); // a recycled name opens by typing
         w.unit(QStringLiteral("按钮1")).click();
     });
     h.answer(msg(QStringLiteral("保存成功！"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("保存")),
-             Answer::Ok);
+        Answer::Ok);
     h.afterStart([&](Harness& hh) {
         Win main = hh.win(QStringLiteral("MainWindow"));
         main.menu(QStringLiteral("文件/打开"));
         ASSERT_EQ(editorText(), QStringLiteral("B"));
         hh.advance(3600 * 1000);
         typeIntoEditor(QStringLiteral("+"));
-        main.menu(QStringLiteral("文件/保存"));   // no window to script: it saves while being created
+        main.menu(QStringLiteral("文件/保存")); // no window to script: it saves while being created
         EXPECT_FALSE(documentChanged());
         EXPECT_EQ(gCurrentDocumentName, QStringLiteral("b"));
         EXPECT_EQ(main->findUnit(QStringLiteral("透明标签2"))->caption(), QString());
@@ -274,13 +283,12 @@ TEST(SaveInPlace, WritesTheOpenedRecordWithoutAsking) {
     EXPECT_EQ(r[2].text, QStringLiteral("C"));
 }
 
-TEST(SaveInPlace, NeverOverwritesARecordThatTookTheNameOver) {
+TEST(SaveInPlace, NeverOverwritesARecordThatTookTheNameOver)
+{
     StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}});
     Harness h(folder.path());
     prepareRun(h);
-    h.onWindow(QString::fromUtf8(kOpenWindow), [](Win& w) {
-        w.unit(QStringLiteral("列表框1")).doubleClick(0);
-    });
+    h.onWindow(QString::fromUtf8(kOpenWindow), [](Win& w) { w.unit(QStringLiteral("列表框1")).doubleClick(0); });
     // The record is no longer there under its name: the window waits for a name.
     h.onWindow(QString::fromUtf8(kSaveWindow), [&](Win& w) {
         EXPECT_EQ(h.win(QStringLiteral("MainWindow"))->findUnit(QStringLiteral("透明标签2"))->caption(), QString());
@@ -313,7 +321,8 @@ TEST(SaveInPlace, NeverOverwritesARecordThatTookTheNameOver) {
     EXPECT_EQ(r[2].text, QStringLiteral("edit A"));
 }
 
-TEST(SaveAs, MakesASecondRecordAndKeepsTheFirst) {
+TEST(SaveAs, MakesASecondRecordAndKeepsTheFirst)
+{
     StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}});
     Harness h(folder.path());
     prepareRun(h);
@@ -339,16 +348,15 @@ TEST(SaveAs, MakesASecondRecordAndKeepsTheFirst) {
 
 // A document the editor cannot give an image of is never written over a stored one, and a new
 // record is not left behind half-written.
-TEST(SaveFailure, EmptyImageFailsAndLeavesTheStoreAsItWas) {
+TEST(SaveFailure, EmptyImageFailsAndLeavesTheStoreAsItWas)
+{
     StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}});
     Harness h(folder.path());
     prepareRun(h);
-    h.onWindow(QString::fromUtf8(kOpenWindow), [](Win& w) {
-        w.unit(QStringLiteral("列表框1")).doubleClick(0);
-    });
+    h.onWindow(QString::fromUtf8(kOpenWindow), [](Win& w) { w.unit(QStringLiteral("列表框1")).doubleClick(0); });
     h.answer(msg(QStringLiteral("保存失败！不应出现在窗口，可能是核心文件损坏！"), Buttons::Ok, Icon::Stop)
                  .withTitle(QStringLiteral("保存")),
-             Answer::Ok);
+        Answer::Ok);
     h.onWindow(QString::fromUtf8(kSaveWindow), [](Win& w) {
         w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("new"));
         w.unit(QStringLiteral("按钮1")).click();
@@ -359,10 +367,10 @@ TEST(SaveFailure, EmptyImageFailsAndLeavesTheStoreAsItWas) {
         main.menu(QStringLiteral("文件/打开"));
         office::OfficeUnit* e = mainEditor();
         e->closeDocument();
-        main.menu(QStringLiteral("文件/保存"));   // in place
+        main.menu(QStringLiteral("文件/保存")); // in place
         EXPECT_EQ(gCurrentDocumentName, QStringLiteral("a"));
         EXPECT_TRUE(documentChanged());
-        main.menu(QStringLiteral("文件/另存为"));   // as new
+        main.menu(QStringLiteral("文件/另存为")); // as new
         EXPECT_EQ(gCurrentDocumentName, QString());
         EXPECT_EQ(main->findUnit(QStringLiteral("透明标签2"))->caption(), QString());
         EXPECT_EQ(store()->storeRecordCount(), 2);
@@ -375,25 +383,25 @@ TEST(SaveFailure, EmptyImageFailsAndLeavesTheStoreAsItWas) {
 
 // ------------------------------------------------------------------ OpenWindow
 
-TEST(OpenWindow, ListPreviewCountersAndRefusals) {
-    StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")},
-                        {QStringLiteral("b"), QStringLiteral("B"), true},
-                        {QStringLiteral("c"), QStringLiteral("C")},
-                        {QStringLiteral("d"), QStringLiteral("D"), true}});
+TEST(OpenWindow, ListPreviewCountersAndRefusals)
+{
+    StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B"), true},
+        {QStringLiteral("c"), QStringLiteral("C")}, {QStringLiteral("d"), QStringLiteral("D"), true}});
     Harness h(folder.path());
     prepareRun(h);
     h.onWindow(QString::fromUtf8(kOpenWindow), [&](Win& w) {
         EXPECT_EQ(w->caption(), QStringLiteral("打开文件"));
         auto* list = w.unit(QStringLiteral("列表框1")).unit();
-        EXPECT_EQ(list->items(), (QStringList{QStringLiteral("a       2006-01-02 03:04:05"),
-                                               QStringLiteral("c       2006-01-02 03:04:05")}));
+        EXPECT_EQ(list->items(),
+            (QStringList{
+                QStringLiteral("a       2006-01-02 03:04:05"), QStringLiteral("c       2006-01-02 03:04:05")}));
         EXPECT_EQ(labelText(w, "标签5"), QStringLiteral("4"));
         EXPECT_EQ(labelText(w, "标签7"), QStringLiteral("2"));
         EXPECT_EQ(labelText(w, "标签10"), QStringLiteral("2"));
-        EXPECT_EQ(store()->currentRecordNumber(), 0);   // a fill leaves the store past its end
+        EXPECT_EQ(store()->currentRecordNumber(), 0); // a fill leaves the store past its end
 
         h.answer(msg(QStringLiteral("您还没选择任何文件"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("打开")),
-                 Answer::Ok);
+            Answer::Ok);
         w.unit(QStringLiteral("按钮1")).click();
 
         w.unit(QStringLiteral("列表框1")).select(1);
@@ -405,7 +413,8 @@ TEST(OpenWindow, ListPreviewCountersAndRefusals) {
 
         // Open compares the name exactly as typed.
         w.unit(QStringLiteral("编辑框1")).type(QStringLiteral(" "));
-        h.answer(msg(QStringLiteral("没找到此文件！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("打开")), Answer::Ok);
+        h.answer(msg(QStringLiteral("没找到此文件！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("打开")),
+            Answer::Ok);
         w.unit(QStringLiteral("按钮1")).click();
         EXPECT_TRUE(bool(w));
         EXPECT_EQ(editorText(), QString());
@@ -415,7 +424,8 @@ TEST(OpenWindow, ListPreviewCountersAndRefusals) {
     EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
 }
 
-TEST(OpenWindow, EmptyStoreAndStoreWithOnlyRecycledDocuments) {
+TEST(OpenWindow, EmptyStoreAndStoreWithOnlyRecycledDocuments)
+{
     struct Case {
         std::vector<Doc> docs;
         QString total, deleted, available;
@@ -423,7 +433,7 @@ TEST(OpenWindow, EmptyStoreAndStoreWithOnlyRecycledDocuments) {
     const std::vector<Case> cases = {
         {{}, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
         {{{QStringLiteral("x"), QStringLiteral("X"), true}, {QStringLiteral("y"), QStringLiteral("Y"), true}},
-         QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0")},
+            QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0")},
     };
     for (const Case& c : cases) {
         StoreFolder folder(c.docs);
@@ -436,12 +446,14 @@ TEST(OpenWindow, EmptyStoreAndStoreWithOnlyRecycledDocuments) {
             EXPECT_EQ(labelText(w, "标签10"), c.available);
             w.unit(QStringLiteral("按钮2")).click();
         });
-        h.afterStart([](Harness& hh) { hh.win(QStringLiteral("MainWindow")).clickToolbar(QStringLiteral("工具条1"), 1); });
+        h.afterStart(
+            [](Harness& hh) { hh.win(QStringLiteral("MainWindow")).clickToolbar(QStringLiteral("工具条1"), 1); });
         EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
     }
 }
 
-TEST(OpenWindow, DoubleClickOpensThatDocumentAndDiscardingOpenGivesBlank) {
+TEST(OpenWindow, DoubleClickOpensThatDocumentAndDiscardingOpenGivesBlank)
+{
     StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}});
     Harness h(folder.path());
     prepareRun(h);
@@ -476,7 +488,8 @@ public:
     std::optional<office::TableSpec> tableProperties(QWidget*, const office::TableSpec&) override { return {}; }
     std::optional<office::WatermarkChoice> watermark(QWidget*, const office::Watermark&) override { return {}; }
     std::optional<QString> insertPicture(QWidget*) override { return {}; }
-    std::optional<QString> insertObject(QWidget*) override {
+    std::optional<QString> insertObject(QWidget*) override
+    {
         ++objectAsked;
         return {};
     }
@@ -488,12 +501,13 @@ public:
     std::optional<QString> saveAttachment(QWidget*, const QString&) override { return {}; }
 };
 
-TEST(ChangeTest, EditedBackCountsUnchangedAndOleSwitchesTheWording) {
+TEST(ChangeTest, EditedBackCountsUnchangedAndOleSwitchesTheWording)
+{
     StoreFolder folder;
     auto dialogs = std::make_shared<NoOfficeDialogs>();
     Harness h(folder.path());
     prepareRun(h);
-    office::setOfficeDialogs(dialogs);   // after the run's registration, which installs the component's own
+    office::setOfficeDialogs(dialogs); // after the run's registration, which installs the component's own
     const auto nothing = [](const char* t) {
         return msg(QString::fromUtf8(t), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存"));
     };
@@ -519,7 +533,8 @@ TEST(ChangeTest, EditedBackCountsUnchangedAndOleSwitchesTheWording) {
 
 // The last-saved copy holds what the editor held at the refresh, byte for byte, whatever the
 // image: the change test and the copy itself agree before and after anyone looks at the copy.
-TEST(LastSavedCopy, ReadsBackTheRefreshedImageByteForByte) {
+TEST(LastSavedCopy, ReadsBackTheRefreshedImageByteForByte)
+{
     struct Case {
         const char* what;
         QByteArray image;
@@ -554,7 +569,7 @@ TEST(LastSavedCopy, ReadsBackTheRefreshedImageByteForByte) {
                 typeIntoEditor(QStringLiteral("y"));
                 EXPECT_TRUE(documentChanged());
                 if (run == 0)
-                    refreshLastSavedCopy();   // leaves the copy waiting at exit
+                    refreshLastSavedCopy(); // leaves the copy waiting at exit
                 else
                     mainEditor()->undo();
             });
@@ -565,7 +580,8 @@ TEST(LastSavedCopy, ReadsBackTheRefreshedImageByteForByte) {
 
 // The editor stamps the run's own time; the previews of the store windows show a document and
 // take no text.
-TEST(EditorUnits, InsertTimeFollowsTheRunClockAndPreviewsTakeNoText) {
+TEST(EditorUnits, InsertTimeFollowsTheRunClockAndPreviewsTakeNoText)
+{
     StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}});
     Harness h(folder.path());
     prepareRun(h);
@@ -592,7 +608,8 @@ TEST(EditorUnits, InsertTimeFollowsTheRunClockAndPreviewsTakeNoText) {
 }
 
 // The start-up background tiles the page; the shipped blank picture takes a background away.
-TEST(ShippedPictures, StartUpBackgroundAndTheBlankOne) {
+TEST(ShippedPictures, StartUpBackgroundAndTheBlankOne)
+{
     gui::test::ensureApplication();
     const QString run = QStringLiteral(YZ_SHIPPED_RUN_FOLDER);
     office::OfficeUnit u(false);
@@ -603,7 +620,8 @@ TEST(ShippedPictures, StartUpBackgroundAndTheBlankOne) {
     EXPECT_EQ(u.background().mode, office::Background::None);
 }
 
-TEST(CloseBox, AsksThroughTheExitRoutineOnlyWhenChanged) {
+TEST(CloseBox, AsksThroughTheExitRoutineOnlyWhenChanged)
+{
     struct Case {
         bool changed;
         std::vector<Answer> answers;
@@ -618,9 +636,11 @@ TEST(CloseBox, AsksThroughTheExitRoutineOnlyWhenChanged) {
         StoreFolder folder;
         Harness h(folder.path());
         prepareRun(h);
-        for (Answer a : c.answers) h.answer(question(kBoxB), a);
+        for (Answer a : c.answers)
+            h.answer(question(kBoxB), a);
         h.afterStart([&](Harness& hh) {
-            if (c.changed) typeIntoEditor(QStringLiteral("unsaved"));
+            if (c.changed)
+                typeIntoEditor(QStringLiteral("unsaved"));
             hh.win(QStringLiteral("MainWindow")).close();
             EXPECT_EQ(gui::exiting() || !gui::window(QStringLiteral("MainWindow")), c.closes);
             if (!c.closes) {
@@ -631,7 +651,8 @@ TEST(CloseBox, AsksThroughTheExitRoutineOnlyWhenChanged) {
     }
 }
 
-TEST(SharedHelpers, ListLineAndStripTop) {
+TEST(SharedHelpers, ListLineAndStripTop)
+{
     EXPECT_EQ((DocumentListLine{QStringLiteral("n"), QStringLiteral("t 1")}.text()), QStringLiteral("n       t 1"));
     EXPECT_EQ(nameFromListLine(QStringLiteral("abc       2007-01-01 00:00:00")), QStringLiteral("abc"));
     EXPECT_EQ(nameFromListLine(QStringLiteral("abc")), QStringLiteral("abc"));
@@ -643,8 +664,8 @@ TEST(SharedHelpers, ListLineAndStripTop) {
     h.screen().h = 900;
     h.afterStart([](Harness& hh) {
         Win main = hh.win(QStringLiteral("MainWindow"));
-        const int expected = 900 - main->findUnit(QStringLiteral("工具条1"))->height() -
-                             main->findUnit(QStringLiteral("办公组件1"))->height() + 25;
+        const int expected = 900 - main->findUnit(QStringLiteral("工具条1"))->height()
+            - main->findUnit(QStringLiteral("办公组件1"))->height() + 25;
         EXPECT_EQ(computeStripTop(), expected);
         showSavingStatus();
         gui::Unit* status = main->findUnit(QStringLiteral("透明标签2"));
@@ -659,4 +680,4 @@ TEST(SharedHelpers, ListLineAndStripTop) {
     EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ namespace {
 
 const QString kMain = QString::fromUtf8(kMainWindow);
 
-QString writePicture(const QString& dir, const QString& name, QColor color, QSize size = {40, 30}) {
+QString writePicture(const QString& dir, const QString& name, QColor color, QSize size = {40, 30})
+{
     QImage img(size, QImage::Format_RGB32);
     img.fill(color);
     const QString path = QDir(dir).filePath(name);
@@ -31,18 +32,23 @@ QString writePicture(const QString& dir, const QString& name, QColor color, QSiz
     return path;
 }
 
-QTextTable* tableAtCursor(office::OfficeUnit* u) { return u->textCursor().currentTable(); }
+QTextTable* tableAtCursor(office::OfficeUnit* u)
+{
+    return u->textCursor().currentTable();
+}
 
 // Setup: "text" then a 2 x 2 table, the cursor in its first cell.
-void intoTable(office::OfficeUnit* u) {
+void intoTable(office::OfficeUnit* u)
+{
     u->insertText(QStringLiteral("text"));
     ASSERT_TRUE(u->insertTable(office::TableSpec{2, 2, 1, 4, 100}));
     QTextCursor c(u->body());
-    while (!c.currentTable() && c.movePosition(QTextCursor::NextCharacter)) {}
+    while (!c.currentTable() && c.movePosition(QTextCursor::NextCharacter)) { }
     u->setTextCursor(c);
 }
 
-void selectFirstRow(office::OfficeUnit* u) {
+void selectFirstRow(office::OfficeUnit* u)
+{
     intoTable(u);
     QTextCursor c = u->textCursor();
     QTextTable* t = c.currentTable();
@@ -56,116 +62,129 @@ struct CommandCase {
     const char* menu;
     std::function<void(office::OfficeUnit*, const QString& tmp)> setup;
     std::function<void(Harness&, const QString& tmp)> script;
-    std::function<bool(office::OfficeUnit*)> changed;   // the change the command makes
+    std::function<bool(office::OfficeUnit*)> changed; // the change the command makes
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CommandCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 auto noSetup = [](office::OfficeUnit*, const QString&) {};
 auto noScript = [](Harness&, const QString&) {};
-auto click = [](const char* button) {
-    return [button](Win& w) { w.unit(QString::fromUtf8(button)).click(); };
-};
+auto click = [](const char* button) { return [button](Win& w) { w.unit(QString::fromUtf8(button)).click(); }; };
 
-int tableCells(office::OfficeUnit* u, bool rows) {
+int tableCells(office::OfficeUnit* u, bool rows)
+{
     QTextCursor c(u->body());
-    while (!c.currentTable() && c.movePosition(QTextCursor::NextCharacter)) {}
+    while (!c.currentTable() && c.movePosition(QTextCursor::NextCharacter)) { }
     QTextTable* t = c.currentTable();
     return t ? (rows ? t->rows() : t->columns()) : -1;
 }
 
 const CommandCase kCommands[] = {
     {"page_setup", "文件/页面设置", noSetup,
-     [](Harness& h, const QString&) {
-         h.onWindow(QStringLiteral("OfficePageSetupDialog"), [](Win& w) {
-             w.unit(QStringLiteral("横向")).click();
-             w.unit(QStringLiteral("确定按钮")).click();
-         });
-     },
-     [](office::OfficeUnit* u) { return u->pageSetup().landscape; }},
+        [](Harness& h, const QString&) {
+            h.onWindow(QStringLiteral("OfficePageSetupDialog"), [](Win& w) {
+                w.unit(QStringLiteral("横向")).click();
+                w.unit(QStringLiteral("确定按钮")).click();
+            });
+        },
+        [](office::OfficeUnit* u) { return u->pageSetup().landscape; }},
     {"insert_picture_direct", "编辑/插入图片/直插方式", noSetup,
-     [](Harness& h, const QString& tmp) {
-         FileExpect e;
-         e.kind = gui::DialogKind::Open;
-         h.fileDialog(e, writePicture(tmp, QStringLiteral("p.png"), Qt::red));
-     },
-     [](office::OfficeUnit* u) { return office::referencedPictures(u->body()).size() == 1; }},
+        [](Harness& h, const QString& tmp) {
+            FileExpect e;
+            e.kind = gui::DialogKind::Open;
+            h.fileDialog(e, writePicture(tmp, QStringLiteral("p.png"), Qt::red));
+        },
+        [](office::OfficeUnit* u) { return office::referencedPictures(u->body()).size() == 1; }},
     {"insert_background", "编辑/设置背景/插入", noSetup,
-     [](Harness& h, const QString& tmp) {
-         FileExpect e;
-         e.kind = gui::DialogKind::Open;
-         e.title = QStringLiteral("打开");
-         e.filter = QStringLiteral("位图文件(*.BMP)|*.BMP");
-         h.fileDialog(e, writePicture(tmp, QStringLiteral("bg.bmp"), Qt::yellow, {8, 8}));
-     },
-     [](office::OfficeUnit* u) { return u->background().mode == office::Background::Tile; }},
+        [](Harness& h, const QString& tmp) {
+            FileExpect e;
+            e.kind = gui::DialogKind::Open;
+            e.title = QStringLiteral("打开");
+            e.filter = QStringLiteral("位图文件(*.BMP)|*.BMP");
+            h.fileDialog(e, writePicture(tmp, QStringLiteral("bg.bmp"), Qt::yellow, {8, 8}));
+        },
+        [](office::OfficeUnit* u) { return u->background().mode == office::Background::Tile; }},
     {"remove_background", "编辑/设置背景/去除",
-     [](office::OfficeUnit* u, const QString& tmp) {
-         u->insertText(QStringLiteral("text"));
-         ASSERT_TRUE(u->setBackgroundPicture(writePicture(tmp, QStringLiteral("bg.bmp"), Qt::yellow, {8, 8}), 1));
-     },
-     noScript, [](office::OfficeUnit* u) { return u->background().mode == office::Background::None; }},
+        [](office::OfficeUnit* u, const QString& tmp) {
+            u->insertText(QStringLiteral("text"));
+            ASSERT_TRUE(u->setBackgroundPicture(writePicture(tmp, QStringLiteral("bg.bmp"), Qt::yellow, {8, 8}), 1));
+        },
+        noScript, [](office::OfficeUnit* u) { return u->background().mode == office::Background::None; }},
     {"insert_page_number", "编辑/插入页码", noSetup, noScript,
-     [](office::OfficeUnit* u) { return u->body()->toPlainText() == QStringLiteral("1"); }},
+        [](office::OfficeUnit* u) { return u->body()->toPlainText() == QStringLiteral("1"); }},
     {"insert_time", "编辑/插入时间", noSetup, noScript,
-     [](office::OfficeUnit* u) {
-         return u->body()->toPlainText() == gui::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-     }},
+        [](office::OfficeUnit* u) {
+            return u->body()->toPlainText() == gui::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }},
     {"set_watermark", "编辑/设置水印", noSetup,
-     [](Harness& h, const QString&) {
-         h.onWindow(QStringLiteral("OfficeWatermarkDialog"), [](Win& w) {
-             w.unit(QStringLiteral("文字水印")).click();
-             w.unit(QStringLiteral("确定按钮")).click();
-         });
-     },
-     [](office::OfficeUnit* u) { return u->watermark().kind == office::Watermark::Text; }},
+        [](Harness& h, const QString&) {
+            h.onWindow(QStringLiteral("OfficeWatermarkDialog"), [](Win& w) {
+                w.unit(QStringLiteral("文字水印")).click();
+                w.unit(QStringLiteral("确定按钮")).click();
+            });
+        },
+        [](office::OfficeUnit* u) { return u->watermark().kind == office::Watermark::Text; }},
     {"special_symbol", "编辑/特殊符号", noSetup,
-     [](Harness& h, const QString&) {
-         h.onWindow(QStringLiteral("OfficeSymbolDialog"), [](Win& w) {
-             w.unit(QStringLiteral("符号列表")).select(2);
-             w.unit(QStringLiteral("确定按钮")).click();
-         });
-     },
-     [](office::OfficeUnit* u) { return u->body()->toPlainText() == office::officeSymbols().value(2); }},
+        [](Harness& h, const QString&) {
+            h.onWindow(QStringLiteral("OfficeSymbolDialog"), [](Win& w) {
+                w.unit(QStringLiteral("符号列表")).select(2);
+                w.unit(QStringLiteral("确定按钮")).click();
+            });
+        },
+        [](office::OfficeUnit* u) { return u->body()->toPlainText() == office::officeSymbols().value(2); }},
     {"insert_header", "编辑/页脚页眉/插入页眉", noSetup,
-     [](Harness& h, const QString&) { h.onWindow(QStringLiteral("OfficeHeaderDialog"), [](Win& w) {
-         w.unit(QStringLiteral("页码按钮")).click();
-         w.unit(QStringLiteral("确定按钮")).click();
-     }); },
-     [](office::OfficeUnit* u) { return !u->headerHtml().isEmpty() && u->footerHtml().isEmpty(); }},
+        [](Harness& h, const QString&) {
+            h.onWindow(QStringLiteral("OfficeHeaderDialog"), [](Win& w) {
+                w.unit(QStringLiteral("页码按钮")).click();
+                w.unit(QStringLiteral("确定按钮")).click();
+            });
+        },
+        [](office::OfficeUnit* u) { return !u->headerHtml().isEmpty() && u->footerHtml().isEmpty(); }},
     {"delete_header", "编辑/页脚页眉/删除页眉",
-     [](office::OfficeUnit* u, const QString&) { u->insertText(QStringLiteral("text")); u->setHeaderHtml(QStringLiteral("<p>页眉</p>")); }, noScript,
-     [](office::OfficeUnit* u) { return u->headerHtml().isEmpty(); }},
+        [](office::OfficeUnit* u, const QString&) {
+            u->insertText(QStringLiteral("text"));
+            u->setHeaderHtml(QStringLiteral("<p>页眉</p>"));
+        },
+        noScript, [](office::OfficeUnit* u) { return u->headerHtml().isEmpty(); }},
     {"insert_footer", "编辑/页脚页眉/插入页脚", noSetup,
-     [](Harness& h, const QString&) { h.onWindow(QStringLiteral("OfficeFooterDialog"), [](Win& w) {
-         w.unit(QStringLiteral("页码按钮")).click();
-         w.unit(QStringLiteral("确定按钮")).click();
-     }); },
-     [](office::OfficeUnit* u) { return !u->footerHtml().isEmpty() && u->headerHtml().isEmpty(); }},
+        [](Harness& h, const QString&) {
+            h.onWindow(QStringLiteral("OfficeFooterDialog"), [](Win& w) {
+                w.unit(QStringLiteral("页码按钮")).click();
+                w.unit(QStringLiteral("确定按钮")).click();
+            });
+        },
+        [](office::OfficeUnit* u) { return !u->footerHtml().isEmpty() && u->headerHtml().isEmpty(); }},
     {"delete_footer", "编辑/页脚页眉/删除页脚",
-     [](office::OfficeUnit* u, const QString&) { u->insertText(QStringLiteral("text")); u->setFooterHtml(QStringLiteral("<p>页脚</p>")); }, noScript,
-     [](office::OfficeUnit* u) { return u->footerHtml().isEmpty(); }},
+        [](office::OfficeUnit* u, const QString&) {
+            u->insertText(QStringLiteral("text"));
+            u->setFooterHtml(QStringLiteral("<p>页脚</p>"));
+        },
+        noScript, [](office::OfficeUnit* u) { return u->footerHtml().isEmpty(); }},
     {"define_table", "表格/定义表格", noSetup,
-     [](Harness& h, const QString&) { h.onWindow(QStringLiteral("OfficeTableDialog"), click("确定按钮")); },
-     [](office::OfficeUnit* u) { return tableCells(u, true) == 2 && tableCells(u, false) == 2; }},
+        [](Harness& h, const QString&) { h.onWindow(QStringLiteral("OfficeTableDialog"), click("确定按钮")); },
+        [](office::OfficeUnit* u) { return tableCells(u, true) == 2 && tableCells(u, false) == 2; }},
     {"merge_cells", "表格/合并单元", [](office::OfficeUnit* u, const QString&) { selectFirstRow(u); }, noScript,
-     [](office::OfficeUnit* u) {
-         QTextTable* t = tableAtCursor(u);
-         return t && t->cellAt(0, 0).columnSpan() == 2;
-     }},
+        [](office::OfficeUnit* u) {
+            QTextTable* t = tableAtCursor(u);
+            return t && t->cellAt(0, 0).columnSpan() == 2;
+        }},
     {"insert_row", "表格/插入/行", [](office::OfficeUnit* u, const QString&) { intoTable(u); }, noScript,
-     [](office::OfficeUnit* u) { return tableCells(u, true) == 3 && tableCells(u, false) == 2; }},
+        [](office::OfficeUnit* u) { return tableCells(u, true) == 3 && tableCells(u, false) == 2; }},
     {"insert_column", "表格/插入/列", [](office::OfficeUnit* u, const QString&) { intoTable(u); }, noScript,
-     [](office::OfficeUnit* u) { return tableCells(u, true) == 2 && tableCells(u, false) == 3; }},
+        [](office::OfficeUnit* u) { return tableCells(u, true) == 2 && tableCells(u, false) == 3; }},
     {"delete_row", "表格/删除/删除行", [](office::OfficeUnit* u, const QString&) { intoTable(u); }, noScript,
-     [](office::OfficeUnit* u) { return tableCells(u, true) == 1 && tableCells(u, false) == 2; }},
+        [](office::OfficeUnit* u) { return tableCells(u, true) == 1 && tableCells(u, false) == 2; }},
     {"delete_column", "表格/删除/删除列", [](office::OfficeUnit* u, const QString&) { intoTable(u); }, noScript,
-     [](office::OfficeUnit* u) { return tableCells(u, true) == 2 && tableCells(u, false) == 1; }},
+        [](office::OfficeUnit* u) { return tableCells(u, true) == 2 && tableCells(u, false) == 1; }},
 };
 
-class EditingCommand : public ::testing::TestWithParam<CommandCase> {};
+class EditingCommand : public ::testing::TestWithParam<CommandCase> { };
 
-TEST_P(EditingCommand, ChangesTheImageAndOneUndoTakesItBack) {
+TEST_P(EditingCommand, ChangesTheImageAndOneUndoTakesItBack)
+{
     const CommandCase& c = GetParam();
     StoreFolder folder;
     Harness h(folder.path());
@@ -189,10 +208,11 @@ TEST_P(EditingCommand, ChangesTheImageAndOneUndoTakesItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EditingCommand, ::testing::ValuesIn(kCommands),
-                         [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Dialogs answered with 取消 (or a cancelled file dialog) leave the document as it was.
-TEST(EditingCommands, CancelledDialogsChangeNothing) {
+TEST(EditingCommands, CancelledDialogsChangeNothing)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -210,11 +230,11 @@ TEST(EditingCommands, CancelledDialogsChangeNothing) {
         const QByteArray before = mainEditor()->documentBytes();
         Win main = hh.win(kMain);
         for (const char* path : {"文件/页面设置", "编辑/插入图片/直插方式", "编辑/设置背景/插入", "编辑/设置水印",
-                                 "编辑/特殊符号", "编辑/页脚页眉/插入页眉", "编辑/页脚页眉/插入页脚", "表格/定义表格",
-                                 // Outside a table the table commands have nothing to act on.
-                                 "表格/合并单元", "表格/插入/行", "表格/插入/列", "表格/删除/删除行", "表格/删除/删除列",
-                                 // With none there is nothing to delete.
-                                 "编辑/页脚页眉/删除页眉", "编辑/页脚页眉/删除页脚"}) {
+                 "编辑/特殊符号", "编辑/页脚页眉/插入页眉", "编辑/页脚页眉/插入页脚", "表格/定义表格",
+                 // Outside a table the table commands have nothing to act on.
+                 "表格/合并单元", "表格/插入/行", "表格/插入/列", "表格/删除/删除行", "表格/删除/删除列",
+                 // With none there is nothing to delete.
+                 "编辑/页脚页眉/删除页眉", "编辑/页脚页眉/删除页脚"}) {
             ASSERT_TRUE(main.menu(QString::fromUtf8(path))) << path;
             EXPECT_EQ(mainEditor()->documentBytes(), before) << path;
         }
@@ -224,7 +244,8 @@ TEST(EditingCommands, CancelledDialogsChangeNothing) {
 
 // ------------------------------------------------------------------ undo and its hint
 
-TEST(UndoEdit, MenuAndCtrlZEachUndoOneStepAndShowTheHint) {
+TEST(UndoEdit, MenuAndCtrlZEachUndoOneStepAndShowTheHint)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -269,7 +290,8 @@ TEST(UndoEdit, MenuAndCtrlZEachUndoOneStepAndShowTheHint) {
 
 // ------------------------------------------------------------------ background picture
 
-TEST(Background, InsertOffersTheShippedFolderAndKeepsTheLastFileName) {
+TEST(Background, InsertOffersTheShippedFolderAndKeepsTheLastFileName)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -297,14 +319,18 @@ TEST(Background, InsertOffersTheShippedFolderAndKeepsTheLastFileName) {
 
 struct BackgroundFault {
     const char* label;
-    std::function<QString(const QString& dir)> file;   // the file chosen in the dialog
+    std::function<QString(const QString& dir)> file; // the file chosen in the dialog
 };
 
-void PrintTo(const BackgroundFault& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BackgroundFault& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class BackgroundFromBadFile : public ::testing::TestWithParam<BackgroundFault> {};
+class BackgroundFromBadFile : public ::testing::TestWithParam<BackgroundFault> { };
 
-TEST_P(BackgroundFromBadFile, ClearsTheBackground) {
+TEST_P(BackgroundFromBadFile, ClearsTheBackground)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -322,21 +348,21 @@ TEST_P(BackgroundFromBadFile, ClearsTheBackground) {
     EXPECT_EQ(h.run(kMain), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, BackgroundFromBadFile,
+INSTANTIATE_TEST_SUITE_P(Faults, BackgroundFromBadFile,
     ::testing::Values(BackgroundFault{"missing", [](const QString& d) { return QDir(d).filePath("gone.bmp"); }},
-                      BackgroundFault{"damaged",
-                                      [](const QString& d) {
-                                          const QString p = QDir(d).filePath("bad.bmp");
-                                          QFile f(p);
-                                          f.open(QIODevice::WriteOnly);
-                                          f.write("BM this is no picture at all");
-                                          return p;
-                                      }},
-                      BackgroundFault{"a_folder", [](const QString& d) { return d; }}),
+        BackgroundFault{"damaged",
+            [](const QString& d) {
+                const QString p = QDir(d).filePath("bad.bmp");
+                QFile f(p);
+                f.open(QIODevice::WriteOnly);
+                f.write("BM this is no picture at all");
+                return p;
+            }},
+        BackgroundFault{"a_folder", [](const QString& d) { return d; }}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Background, RemoveWorksWithTheShippedBlankPictureAndWithoutIt) {
+TEST(Background, RemoveWorksWithTheShippedBlankPictureAndWithoutIt)
+{
     for (bool shipped : {true, false}) {
         SCOPED_TRACE(shipped ? "blank picture present" : "blank picture gone");
         StoreFolder folder;
@@ -349,7 +375,8 @@ TEST(Background, RemoveWorksWithTheShippedBlankPictureAndWithoutIt) {
         prepareRun(h);
         h.afterStart([](Harness& hh) {
             office::OfficeUnit* u = mainEditor();
-            ASSERT_TRUE(u->setBackgroundPicture(writePicture(hh.tempDir(), QStringLiteral("bg.bmp"), Qt::red, {8, 8}), 1));
+            ASSERT_TRUE(
+                u->setBackgroundPicture(writePicture(hh.tempDir(), QStringLiteral("bg.bmp"), Qt::red, {8, 8}), 1));
             ASSERT_TRUE(hh.win(kMain).menu(QStringLiteral("编辑/设置背景/去除")));
             EXPECT_EQ(u->background().mode, office::Background::None);
         });
@@ -357,4 +384,4 @@ TEST(Background, RemoveWorksWithTheShippedBlankPictureAndWithoutIt) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,8 @@ const QString kFormFilter =
 const QString kBmpFilter = QStringLiteral("bmp文件|*.bmp");
 
 // `pages` pages, each starting with a page break and a line of text.
-void fillPages(office::OfficeUnit* u, int pages) {
+void fillPages(office::OfficeUnit* u, int pages)
+{
     QTextCursor c(u->body());
     c.movePosition(QTextCursor::End);
     c.insertText(QStringLiteral("第1页"));
@@ -47,18 +48,24 @@ void fillPages(office::OfficeUnit* u, int pages) {
     }
 }
 
-QSize a4() { return office::PageRenderer(office::DocumentParts{}).pageSize(); }
+QSize a4()
+{
+    return office::PageRenderer(office::DocumentParts{}).pageSize();
+}
 
-gui::test::MessageExpect pagesMessage(bool ok) {
+gui::test::MessageExpect pagesMessage(bool ok)
+{
     return msg(ok ? QStringLiteral("输出成功") : QStringLiteral("输出失败"), Buttons::Ok, Icon::Information)
         .withTitle(QStringLiteral("图片输出"));
 }
-gui::test::MessageExpect snapshotMessage(bool ok) {
+gui::test::MessageExpect snapshotMessage(bool ok)
+{
     return msg(ok ? QStringLiteral("已成功写出") : QStringLiteral("写出失败"), Buttons::Ok, Icon::None)
         .withTitle(QStringLiteral("输出图片文件"));
 }
 
-FileExpect saveDialog(const QString& runFolder, const QString& fileName, std::optional<QString> filter) {
+FileExpect saveDialog(const QString& runFolder, const QString& fileName, std::optional<QString> filter)
+{
     FileExpect e;
     e.kind = gui::DialogKind::Save;
     e.folder = QDir(runFolder).filePath(QStringLiteral("图片输出"));
@@ -69,7 +76,8 @@ FileExpect saveDialog(const QString& runFolder, const QString& fileName, std::op
 
 // ------------------------------------------------------------------ page exports
 
-TEST(PageExport, ThreePagesGiveOnePictureThreePagesHigh) {
+TEST(PageExport, ThreePagesGiveOnePictureThreePagesHigh)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -89,7 +97,8 @@ TEST(PageExport, ThreePagesGiveOnePictureThreePagesHigh) {
     EXPECT_EQ(img.size(), QSize(a4().width(), 3 * a4().height()));
 }
 
-TEST(PageExport, ProposalsFollowTheDocumentNameAndTheSharedDialog) {
+TEST(PageExport, ProposalsFollowTheDocumentNameAndTheSharedDialog)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -110,12 +119,14 @@ TEST(PageExport, ProposalsFollowTheDocumentNameAndTheSharedDialog) {
         ASSERT_TRUE(main.menu(QStringLiteral("工具/输出图片/输出窗口")));
     });
     EXPECT_EQ(h.run(kMain), 0);
-    for (const gui::FileDialogRequest& r : h.fileDialogs()) EXPECT_EQ(r.title, QString());
+    for (const gui::FileDialogRequest& r : h.fileDialogs())
+        EXPECT_EQ(r.title, QString());
 }
 
 // ------------------------------------------------------------------ the editor's snapshot
 
-TEST(EditorSnapshot, WritesABmpOfTheEditorsSizeOverAnExistingFile) {
+TEST(EditorSnapshot, WritesABmpOfTheEditorsSizeOverAnExistingFile)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -150,14 +161,16 @@ TEST(EditorSnapshot, WritesABmpOfTheEditorsSizeOverAnExistingFile) {
 // Writes fail past `bytes` for the time of a scope, as on a full disk.
 class WriteLimit {
 public:
-    explicit WriteLimit(rlim_t bytes) {
+    explicit WriteLimit(rlim_t bytes)
+    {
         getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit r = saved_;
         r.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &r);
     }
-    ~WriteLimit() {
+    ~WriteLimit()
+    {
         setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, oldHandler_);
     }
@@ -171,29 +184,35 @@ struct ExportFault {
     const char* label;
     // The path chosen in the dialog, made in `dir`.
     std::function<QString(const QString& dir)> target;
-    rlim_t writeLimit;   // 0 = none
-    bool existing;       // a file of the name is there before
+    rlim_t writeLimit; // 0 = none
+    bool existing; // a file of the name is there before
 };
 
-void PrintTo(const ExportFault& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ExportFault& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 struct ExportCommand {
     const char* menu;
     bool pages;
 };
 
-class ExportFailure : public ::testing::TestWithParam<std::tuple<ExportFault, ExportCommand>> {};
+class ExportFailure : public ::testing::TestWithParam<std::tuple<ExportFault, ExportCommand>> { };
 
-QString readOnlyFolder(const QString& dir) {
+QString readOnlyFolder(const QString& dir)
+{
     // The superuser writes anywhere a mode bit forbids; /proc takes no new files from anyone.
-    if (geteuid() == 0) return QStringLiteral("/proc");
+    if (geteuid() == 0)
+        return QStringLiteral("/proc");
     const QString ro = QDir(dir).filePath(QStringLiteral("ro"));
     QDir().mkpath(ro);
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     return ro;
 }
 
-TEST_P(ExportFailure, SaysSoAndLeavesNoPartialFile) {
+TEST_P(ExportFailure, SaysSoAndLeavesNoPartialFile)
+{
     const auto& [fault, command] = GetParam();
     StoreFolder folder;
     Harness h(folder.path());
@@ -212,7 +231,8 @@ TEST_P(ExportFailure, SaysSoAndLeavesNoPartialFile) {
     h.afterStart([&](Harness& hh) {
         fillPages(mainEditor(), 2);
         std::unique_ptr<WriteLimit> limit;
-        if (fault.writeLimit) limit = std::make_unique<WriteLimit>(fault.writeLimit);
+        if (fault.writeLimit)
+            limit = std::make_unique<WriteLimit>(fault.writeLimit);
         ASSERT_TRUE(hh.win(kMain).menu(QString::fromUtf8(command.menu)));
     });
     EXPECT_EQ(h.run(kMain), 0);
@@ -224,32 +244,32 @@ TEST_P(ExportFailure, SaysSoAndLeavesNoPartialFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ExportFailure,
+INSTANTIATE_TEST_SUITE_P(Faults, ExportFailure,
     ::testing::Combine(
         ::testing::Values(
             ExportFault{"read_only_folder",
-                        [](const QString& d) { return QDir(readOnlyFolder(d)).filePath(QStringLiteral("x.bmp")); }, 0,
-                        false},
-            ExportFault{"disk_full_new_file", [](const QString& d) { return QDir(d).filePath(QStringLiteral("x.bmp")); },
-                        4096, false},
+                [](const QString& d) { return QDir(readOnlyFolder(d)).filePath(QStringLiteral("x.bmp")); }, 0, false},
+            ExportFault{"disk_full_new_file",
+                [](const QString& d) { return QDir(d).filePath(QStringLiteral("x.bmp")); }, 4096, false},
             ExportFault{"disk_full_over_old_file",
-                        [](const QString& d) { return QDir(d).filePath(QStringLiteral("x.bmp")); }, 4096, true},
+                [](const QString& d) { return QDir(d).filePath(QStringLiteral("x.bmp")); }, 4096, true},
             ExportFault{"a_folder_as_name",
-                        [](const QString& d) {
-                            const QString folder = QDir(d).filePath(QStringLiteral("pictures.bmp"));
-                            QDir().mkpath(folder);
-                            return folder;
-                        },
-                        0, false},
+                [](const QString& d) {
+                    const QString folder = QDir(d).filePath(QStringLiteral("pictures.bmp"));
+                    QDir().mkpath(folder);
+                    return folder;
+                },
+                0, false},
             ExportFault{"in_a_missing_folder",
-                        [](const QString& d) { return QDir(d).filePath(QStringLiteral("nowhere/x.bmp")); }, 0, false}),
-        ::testing::Values(ExportCommand{"工具/输出图片/输出文件", true}, ExportCommand{"工具/输出图片/输出窗口", false})),
+                [](const QString& d) { return QDir(d).filePath(QStringLiteral("nowhere/x.bmp")); }, 0, false}),
+        ::testing::Values(
+            ExportCommand{"工具/输出图片/输出文件", true}, ExportCommand{"工具/输出图片/输出窗口", false})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).label) + (std::get<1>(info.param).pages ? "_pages" : "_snapshot");
     });
 
-TEST(PageExport, ANameQtCannotWriteFailsWithoutAFile) {
+TEST(PageExport, ANameQtCannotWriteFailsWithoutAFile)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -268,13 +288,15 @@ public:
     QString output;
     bool accept = true;
     int asked = 0, previews = 0;
-    bool askPrinter(QPrinter& p, QWidget*) override {
+    bool askPrinter(QPrinter& p, QWidget*) override
+    {
         ++asked;
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(output);
         return accept;
     }
-    void preview(QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) override {
+    void preview(QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) override
+    {
         ++previews;
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(output);
@@ -282,15 +304,18 @@ public:
     }
 };
 
-int pdfPages(const QString& path) {
+int pdfPages(const QString& path)
+{
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
     const QByteArray pdf = f.readAll();
-    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") +
-               pdf.count("/Type /Page>"));
+    return int(
+        pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
 }
 
-TEST(Printing, PrintAndPreviewGoThroughTheSeamWithTheRenderersPages) {
+TEST(Printing, PrintAndPreviewGoThroughTheSeamWithTheRenderersPages)
+{
     for (bool accept : {true, false}) {
         SCOPED_TRACE(accept ? "printed" : "print dialog cancelled");
         StoreFolder folder;
@@ -326,4 +351,4 @@ TEST(Printing, PrintAndPreviewGoThroughTheSeamWithTheRenderersPages) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,8 @@ namespace {
 const QString kMain = QString::fromUtf8(kMainWindow);
 const QString kWindow = QString::fromUtf8(kInsertPictureWindow);
 
-QString writePicture(const QString& dir, const QString& name, QColor color, QSize size, const char* format) {
+QString writePicture(const QString& dir, const QString& name, QColor color, QSize size, const char* format)
+{
     QImage img(size, QImage::Format_RGB32);
     img.fill(color);
     const QString path = QDir(dir).filePath(name);
@@ -37,35 +38,46 @@ QString writePicture(const QString& dir, const QString& name, QColor color, QSiz
     return path;
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
 // Pictures in the body, each insertion counted (the same file twice is two pictures).
-int pictures() { return int(mainEditor()->body()->toPlainText().count(QChar::ObjectReplacementCharacter)); }
+int pictures()
+{
+    return int(mainEditor()->body()->toPlainText().count(QChar::ObjectReplacementCharacter));
+}
 
-bool within(const QString& folder, const QString& target) {
-    return target == folder || target.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+bool within(const QString& folder, const QString& target)
+{
+    return target == folder
+        || target.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 // Walks the directory box to `target` by picking folders on the way, as a user would: up to the
 // nearest folder above it, then down one folder at a time.
-void openFolder(Win& w, const QString& target) {
+void openFolder(Win& w, const QString& target)
+{
     const QString clean = QDir::cleanPath(target);
     for (int guard = 0; guard < 64; ++guard) {
         gui::Unit* box = w->findUnit(QStringLiteral("目录框1"));
         const QString here = box->text();
-        if (here == clean) return;
+        if (here == clean)
+            return;
         const QStringList folders = box->items();
         int best = -1;
         for (int i = 0; i < folders.size(); ++i) {
             const QString& f = folders[i];
-            if (f == here || !within(f, clean)) continue;
+            if (f == here || !within(f, clean))
+                continue;
             const bool down = within(here, clean);
-            if (down && f.size() > here.size() && (best < 0 || f.size() < folders[best].size())) best = i;
-            if (!down && f.size() < here.size() && (best < 0 || f.size() > folders[best].size())) best = i;
+            if (down && f.size() > here.size() && (best < 0 || f.size() < folders[best].size()))
+                best = i;
+            if (!down && f.size() < here.size() && (best < 0 || f.size() > folders[best].size()))
+                best = i;
         }
         ASSERT_GE(best, 0) << "no way from " << here.toStdString() << " to " << clean.toStdString();
         ASSERT_TRUE(w.unit(QStringLiteral("目录框1")).select(best));
@@ -73,19 +85,27 @@ void openFolder(Win& w, const QString& target) {
     FAIL() << "the directory box did not reach " << clean.toStdString();
 }
 
-int fileIndex(Win& w, const QString& name) { return int(w->findUnit(QStringLiteral("文件框1"))->items().indexOf(name)); }
+int fileIndex(Win& w, const QString& name)
+{
+    return int(w->findUnit(QStringLiteral("文件框1"))->items().indexOf(name));
+}
 
-void chooseFile(Win& w, const QString& name) {
+void chooseFile(Win& w, const QString& name)
+{
     const int i = fileIndex(w, name);
     ASSERT_GE(i, 0) << name.toStdString() << " is not listed";
     ASSERT_TRUE(w.unit(QStringLiteral("文件框1")).select(i));
 }
 
-QString statusPath(Win& w) { return w->unitAs<gui::StatusBarUnit>(QStringLiteral("状态条1"))->panelText(1); }
+QString statusPath(Win& w)
+{
+    return w->unitAs<gui::StatusBarUnit>(QStringLiteral("状态条1"))->panelText(1);
+}
 
 class InsertPicture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         pics = QDir(tmp.path()).filePath(QStringLiteral("pics"));
         ASSERT_TRUE(QDir().mkpath(pics + QStringLiteral("/sub")));
         red = writePicture(pics, QStringLiteral("a.png"), Qt::red, {40, 30}, "png");
@@ -96,7 +116,8 @@ protected:
     QString pics, red, blue;
 };
 
-TEST_F(InsertPicture, BoxesFollowEachOtherAndInsertKeepsTheWindowOpen) {
+TEST_F(InsertPicture, BoxesFollowEachOtherAndInsertKeepsTheWindowOpen)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -105,7 +126,7 @@ TEST_F(InsertPicture, BoxesFollowEachOtherAndInsertKeepsTheWindowOpen) {
         ASSERT_TRUE(main.menu(QStringLiteral("编辑/插入图片/预览方式")));
         Win w = hh.win(kWindow);
         ASSERT_TRUE(w);
-        EXPECT_TRUE(main->enabled());   // not modal: MainWindow stays usable
+        EXPECT_TRUE(main->enabled()); // not modal: MainWindow stays usable
 
         // The drive box puts the directory box at that drive's root.
         ASSERT_TRUE(w.unit(QStringLiteral("驱动器框1")).select(0));
@@ -149,13 +170,15 @@ TEST_F(InsertPicture, BoxesFollowEachOtherAndInsertKeepsTheWindowOpen) {
         ASSERT_TRUE(main.menu(QStringLiteral("编辑/插入图片/预览方式")));
         int open = 0;
         for (gui::Window* x : gui::Runtime::current().windows())
-            if (x->name() == kWindow && x->alive()) ++open;
+            if (x->name() == kWindow && x->alive())
+                ++open;
         EXPECT_EQ(open, 1);
     });
     EXPECT_EQ(h.run(kMain), 0);
 }
 
-TEST_F(InsertPicture, PictureDroppedOnTheEditorGoesWhereItIsDropped) {
+TEST_F(InsertPicture, PictureDroppedOnTheEditorGoesWhereItIsDropped)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -187,7 +210,8 @@ TEST_F(InsertPicture, PictureDroppedOnTheEditorGoesWhereItIsDropped) {
         EXPECT_EQ(u->body()->findBlockByNumber(0).text(), QStringLiteral("first line"));
         EXPECT_EQ(u->body()->findBlockByNumber(2).text(), QStringLiteral("third line"));
         const QString withPicture = u->body()->findBlockByNumber(1).text();
-        EXPECT_EQ(withPicture, QStringLiteral("sec") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("ond line"));
+        EXPECT_EQ(
+            withPicture, QStringLiteral("sec") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("ond line"));
     });
     EXPECT_EQ(h.run(kMain), 0);
 }
@@ -202,11 +226,15 @@ struct BadPicture {
     std::function<void(const QString& path)> beforeInsert;
 };
 
-void PrintTo(const BadPicture& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BadPicture& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class BadPictureFile : public InsertPicture, public ::testing::WithParamInterface<BadPicture> {};
+class BadPictureFile : public InsertPicture, public ::testing::WithParamInterface<BadPicture> { };
 
-TEST_P(BadPictureFile, ShowsAndInsertsNothing) {
+TEST_P(BadPictureFile, ShowsAndInsertsNothing)
+{
     const BadPicture& c = GetParam();
     const QString bad = QDir(tmp.path()).filePath(QStringLiteral("bad"));
     ASSERT_TRUE(QDir().mkpath(bad));
@@ -222,7 +250,8 @@ TEST_P(BadPictureFile, ShowsAndInsertsNothing) {
         openFolder(w, bad);
         // Folders are never offered as pictures, whatever their names.
         EXPECT_EQ(fileIndex(w, QStringLiteral("dir.png")), -1);
-        if (!name.isEmpty()) chooseFile(w, name);
+        if (!name.isEmpty())
+            chooseFile(w, name);
         // A file that goes away is still a picture while it is chosen.
         if (!name.isEmpty() && !c.beforeInsert) {
             EXPECT_TRUE(w->unitAs<gui::PictureUnit>(QStringLiteral("图片框1"))->picture().isNull());
@@ -230,7 +259,8 @@ TEST_P(BadPictureFile, ShowsAndInsertsNothing) {
             EXPECT_FALSE(actual->showsPicture());
             EXPECT_EQ(actual->dragData(), nullptr);
         }
-        if (c.beforeInsert) c.beforeInsert(gInsertPicturePath);
+        if (c.beforeInsert)
+            c.beforeInsert(gInsertPicturePath);
         ASSERT_TRUE(w.unit(QStringLiteral("按钮1")).click());
         EXPECT_EQ(mainEditor()->documentBytes(), before);
         EXPECT_EQ(mainEditor()->body()->toPlainText(), QStringLiteral("text"));
@@ -238,46 +268,45 @@ TEST_P(BadPictureFile, ShowsAndInsertsNothing) {
     EXPECT_EQ(h.run(kMain), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BadPictureFile,
-    ::testing::Values(
-        BadPicture{"nothing_chosen", [](const QString&) { return QString(); }, {}},
+INSTANTIATE_TEST_SUITE_P(Files, BadPictureFile,
+    ::testing::Values(BadPicture{"nothing_chosen", [](const QString&) { return QString(); }, {}},
         BadPicture{"folder_named_like_a_picture",
-                   [](const QString& d) {
-                       QDir(d).mkpath(QStringLiteral("dir.png"));
-                       return QString();
-                   },
-                   [](const QString&) {}},
+            [](const QString& d) {
+                QDir(d).mkpath(QStringLiteral("dir.png"));
+                return QString();
+            },
+            [](const QString&) {}},
         BadPicture{"undecodable",
-                   [](const QString& d) {
-                       writeBytes(QDir(d).filePath("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 no jpeg follows", 20));
-                       return QStringLiteral("broken.jpg");
-                   },
-                   {}},
+            [](const QString& d) {
+                writeBytes(QDir(d).filePath("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 no jpeg follows", 20));
+                return QStringLiteral("broken.jpg");
+            },
+            {}},
         BadPicture{"wmf",
-                   [](const QString& d) {
-                       // A placeable metafile header: Qt has no reader for it.
-                       writeBytes(QDir(d).filePath("clip.wmf"), QByteArray("\xd7\xcd\xc6\x9a\0\0\0\0\0\0\x10\0\x10\0", 14));
-                       return QStringLiteral("clip.wmf");
-                   },
-                   {}},
+            [](const QString& d) {
+                // A placeable metafile header: Qt has no reader for it.
+                writeBytes(QDir(d).filePath("clip.wmf"), QByteArray("\xd7\xcd\xc6\x9a\0\0\0\0\0\0\x10\0\x10\0", 14));
+                return QStringLiteral("clip.wmf");
+            },
+            {}},
         BadPicture{"gone_before_insert",
-                   [](const QString& d) {
-                       writePicture(d, QStringLiteral("gone.png"), Qt::green, {10, 10}, "png");
-                       return QStringLiteral("gone.png");
-                   },
-                   [](const QString& path) { QFile::remove(path); }},
+            [](const QString& d) {
+                writePicture(d, QStringLiteral("gone.png"), Qt::green, {10, 10}, "png");
+                return QStringLiteral("gone.png");
+            },
+            [](const QString& path) { QFile::remove(path); }},
         BadPicture{"empty_file",
-                   [](const QString& d) {
-                       writeBytes(QDir(d).filePath("empty.png"), QByteArray());
-                       return QStringLiteral("empty.png");
-                   },
-                   {}}),
+            [](const QString& d) {
+                writeBytes(QDir(d).filePath("empty.png"), QByteArray());
+                return QStringLiteral("empty.png");
+            },
+            {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ------------------------------------------------------------------ the size rule
 
-TEST(InsertPictureLayout, SizesFollowTheWindowAndNeverGoNegative) {
+TEST(InsertPictureLayout, SizesFollowTheWindowAndNeverGoNegative)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -285,8 +314,8 @@ TEST(InsertPictureLayout, SizesFollowTheWindowAndNeverGoNegative) {
         ASSERT_TRUE(hh.win(kMain).menu(QStringLiteral("编辑/插入图片/预览方式")));
         Win w = hh.win(kWindow);
         auto unit = [&w](const char* n) { return w->findUnit(QString::fromUtf8(n)); };
-        const std::pair<QPoint, const char*> lefts[] = {{{0, 23}, "目录框1"}, {{216, 24}, "文件框1"},
-                                                        {{363, 23}, "图片框1"}, {{362, 103}, "超文本浏览框1"}};
+        const std::pair<QPoint, const char*> lefts[] = {
+            {{0, 23}, "目录框1"}, {{216, 24}, "文件框1"}, {{363, 23}, "图片框1"}, {{362, 103}, "超文本浏览框1"}};
         for (QSize outer : {QSize(900, 600), QSize(120, 80)}) {
             SCOPED_TRACE(outer.width());
             w.resizeOuter(outer.width(), outer.height());
@@ -298,10 +327,11 @@ TEST(InsertPictureLayout, SizesFollowTheWindowAndNeverGoNegative) {
             EXPECT_EQ(unit("超文本浏览框1")->width(), std::max(0, W - 216 - 144));
             EXPECT_EQ(h("超文本浏览框1"), std::max(0, H - h("透明标签1") - h("图片框1") - h("状态条1") - 30));
             // No unit moves.
-            for (const auto& [at, name] : lefts) EXPECT_EQ(QPoint(unit(name)->left(), unit(name)->top()), at) << name;
+            for (const auto& [at, name] : lefts)
+                EXPECT_EQ(QPoint(unit(name)->left(), unit(name)->top()), at) << name;
         }
     });
     EXPECT_EQ(h.run(kMain), 0);
 }
 
-}  // namespace
+} // namespace

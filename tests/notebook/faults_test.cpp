@@ -25,9 +25,13 @@ const QString kMain = QString::fromUtf8(kMainWindow);
 const QString kManager = QString::fromUtf8(kFileManagerWindow);
 const QString kBin = QString::fromUtf8(kRecycleBinWindow);
 
-QStringList listLines(Win& w) { return w->unit(QStringLiteral("列表框1")).items(); }
+QStringList listLines(Win& w)
+{
+    return w->unit(QStringLiteral("列表框1")).items();
+}
 
-gui::test::FileExpect dialogOfKind(gui::DialogKind kind) {
+gui::test::FileExpect dialogOfKind(gui::DialogKind kind)
+{
     gui::test::FileExpect e;
     e.kind = kind;
     return e;
@@ -35,7 +39,8 @@ gui::test::FileExpect dialogOfKind(gui::DialogKind kind) {
 
 // ---- backup under a plain name
 
-TEST(PlainBackupName, TheBackupGetsBakAndTheSameTypedNameRestoresIt) {
+TEST(PlainBackupName, TheBackupGetsBakAndTheSameTypedNameRestoresIt)
+{
     StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}});
     const QString typed = folder.path() + QStringLiteral("/mybackup");
     Harness h(folder.path());
@@ -43,7 +48,7 @@ TEST(PlainBackupName, TheBackupGetsBakAndTheSameTypedNameRestoresIt) {
     h.fileDialog(dialogOfKind(gui::DialogKind::Save), typed);
     h.answer(msg(QStringLiteral("备份成功！")), Answer::Ok);
     h.fileDialog(dialogOfKind(gui::DialogKind::Open), typed);
-    h.answer(gui::test::anyMessage(), Answer::Yes);   // the question with the backup's time
+    h.answer(gui::test::anyMessage(), Answer::Yes); // the question with the backup's time
     h.answer(msg(QStringLiteral("恢复成功,请重启软件！")), Answer::Ok);
     h.afterStart([](Harness& hh) {
         EXPECT_TRUE(hh.win(kMain).menu(QStringLiteral("工具/备份数据")));
@@ -56,13 +61,14 @@ TEST(PlainBackupName, TheBackupGetsBakAndTheSameTypedNameRestoresIt) {
     EXPECT_FALSE(QFileInfo::exists(typed + QStringLiteral(".edt")));
 }
 
-TEST(PlainBackupName, OnlyANameWithoutAnExtensionGetsBak) {
+TEST(PlainBackupName, OnlyANameWithoutAnExtensionGetsBak)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"/d/mybackup", "/d/mybackup.bak"},
         {"/d.x/mybackup", "/d.x/mybackup.bak"},
         {"/d/old.bak", "/d/old.bak"},
         {"/d/OLD.BAK", "/d/OLD.BAK"},
-        {"/d/msdb32.dll", "/d/msdb32.dll"},   // a name with an extension of its own is taken as typed
+        {"/d/msdb32.dll", "/d/msdb32.dll"}, // a name with an extension of its own is taken as typed
         {"", ""},
     };
     for (const auto& [typed, file] : cases)
@@ -74,12 +80,14 @@ TEST(PlainBackupName, OnlyANameWithoutAnExtensionGetsBak) {
 // Another connection holds the store's write lock while the window acts: every write fails.
 class HeldStore {
 public:
-    explicit HeldStore(const StoreFolder& folder) {
+    explicit HeldStore(const StoreFolder& folder)
+    {
         EXPECT_EQ(other_.storeOpenPair(folder.paths(), QStringLiteral("other"), accessKey()), StoreStatus::Ok);
         held_.emplace(other_.beginTransaction());
         EXPECT_TRUE(held_->active());
     }
-    ~HeldStore() {
+    ~HeldStore()
+    {
         held_->rollback();
         held_.reset();
         other_.storeClose();
@@ -90,7 +98,8 @@ private:
     std::optional<PrivateStore::Transaction> held_;
 };
 
-TEST(RefusedStoreWrites, DeleteInTheManagerIsToldAndChangesNothing) {
+TEST(RefusedStoreWrites, DeleteInTheManagerIsToldAndChangesNothing)
+{
     StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}});
     Harness h(folder.path());
     prepareRun(h);
@@ -101,7 +110,8 @@ TEST(RefusedStoreWrites, DeleteInTheManagerIsToldAndChangesNothing) {
         {
             HeldStore held(folder);
             h.answer(msg(QStringLiteral("确认删除？")), Answer::Yes);
-            h.answer(msg(QStringLiteral("删除失败！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("管理")), Answer::Ok);
+            h.answer(msg(QStringLiteral("删除失败！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("管理")),
+                Answer::Ok);
             w.unit(QStringLiteral("按钮3")).click();
         }
         EXPECT_EQ(listLines(w), lines);
@@ -111,10 +121,12 @@ TEST(RefusedStoreWrites, DeleteInTheManagerIsToldAndChangesNothing) {
     });
     h.afterStart([](Harness& hh) { hh.win(kMain).menu(QStringLiteral("工具/文件管理")); });
     EXPECT_EQ(h.run(kMain), 0);
-    for (const StoredRecord& r : folder.records()) EXPECT_FALSE(r.deleted) << r.fn.toStdString();
+    for (const StoredRecord& r : folder.records())
+        EXPECT_FALSE(r.deleted) << r.fn.toStdString();
 }
 
-TEST(RefusedStoreWrites, RestoreInTheBinIsToldAndChangesNothing) {
+TEST(RefusedStoreWrites, RestoreInTheBinIsToldAndChangesNothing)
+{
     StoreFolder folder({{QStringLiteral("r"), QStringLiteral("R"), true}});
     Harness h(folder.path());
     prepareRun(h);
@@ -123,7 +135,8 @@ TEST(RefusedStoreWrites, RestoreInTheBinIsToldAndChangesNothing) {
         {
             HeldStore held(folder);
             h.answer(msg(QStringLiteral("是否还原文件！")), Answer::Yes);
-            h.answer(msg(QStringLiteral("还原失败！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("还原")), Answer::Ok);
+            h.answer(msg(QStringLiteral("还原失败！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("还原")),
+                Answer::Ok);
             w.unit(QStringLiteral("按钮2")).click();
         }
         EXPECT_EQ(listLines(w).size(), 1);
@@ -137,7 +150,8 @@ TEST(RefusedStoreWrites, RestoreInTheBinIsToldAndChangesNothing) {
 
 // ---- where the windows without a place of their own open
 
-TEST(WindowPlaces, SaveOpenManagerAndBinOpenInTheMiddleOfTheScreen) {
+TEST(WindowPlaces, SaveOpenManagerAndBinOpenInTheMiddleOfTheScreen)
+{
     StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("r"), QStringLiteral("R"), true}});
     Harness h(folder.path());
     h.screen().w = 1600;
@@ -181,12 +195,14 @@ TEST(WindowPlaces, SaveOpenManagerAndBinOpenInTheMiddleOfTheScreen) {
 
 // ---- the toolbar
 
-QToolBar* mainToolbar(Harness& h) {
+QToolBar* mainToolbar(Harness& h)
+{
     gui::Unit* u = h.win(kMain)->findUnit(QStringLiteral("工具条1"));
     return u ? qobject_cast<QToolBar*>(u->widget()) : nullptr;
 }
 
-TEST(MainToolbar, EveryButtonShowsOnAWideScreen) {
+TEST(MainToolbar, EveryButtonShowsOnAWideScreen)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -199,14 +215,16 @@ TEST(MainToolbar, EveryButtonShowsOnAWideScreen) {
         EXPECT_EQ(bar->width(), main->clientWidth());
         QStringList hidden;
         for (QAction* a : bar->actions())
-            if (!a->isSeparator() && !(bar->widgetForAction(a) && bar->widgetForAction(a)->isVisible())) hidden << a->text();
+            if (!a->isSeparator() && !(bar->widgetForAction(a) && bar->widgetForAction(a)->isVisible()))
+                hidden << a->text();
         EXPECT_EQ(hidden, QStringList());
     });
     EXPECT_EQ(h.run(kMain), 0);
 }
 
 // The tip a user sees: what a hover shows over the button.
-QString shownTip(QWidget* button) {
+QString shownTip(QWidget* button)
+{
     QToolTip::hideText();
     if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
         ADD_FAILURE() << "an earlier tip does not go";
@@ -217,7 +235,8 @@ QString shownTip(QWidget* button) {
     return tip;
 }
 
-TEST(MainToolbar, ButtonsWithoutATipShowNone) {
+TEST(MainToolbar, ButtonsWithoutATipShowNone)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -238,7 +257,8 @@ TEST(MainToolbar, ButtonsWithoutATipShowNone) {
 
 // ---- back from the tray
 
-TEST(TrayReturn, RestoreBringsTheWindowBackOnTheScreen) {
+TEST(TrayReturn, RestoreBringsTheWindowBackOnTheScreen)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -252,9 +272,10 @@ TEST(TrayReturn, RestoreBringsTheWindowBackOnTheScreen) {
         QCoreApplication::processEvents();
         EXPECT_EQ(main->placement(), gui::Placement::Normal);
         const QRect frame(main->left(), main->top(), main->width(), main->height());
-        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_TRUE(screen.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     });
     EXPECT_EQ(h.run(kMain), 0);
 }
 
-}  // namespace
+} // namespace

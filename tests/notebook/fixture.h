@@ -17,15 +17,15 @@ inline const QString kVersionLabel = QStringLiteral("V1.1测试版");
 struct Account {
     QString user;
     QString password;
-    bool hashed = true;   // stored in the hashed form, as the install step writes it
+    bool hashed = true; // stored in the hashed form, as the install step writes it
 };
 
 class RunFolder {
 public:
     // The store is sealed at the cheapest key cost unless `cost` says otherwise (the installed
     // store's takes a quarter of a second to open).
-    explicit RunFolder(const Account& account = {QStringLiteral("alice"), QStringLiteral("s3cret")}, bool withStore = true,
-                       const yz::KdfCost& cost = yz::KdfCost::minimal());
+    explicit RunFolder(const Account& account = {QStringLiteral("alice"), QStringLiteral("s3cret")},
+        bool withStore = true, const yz::KdfCost& cost = yz::KdfCost::minimal());
     QString path() const { return dir_.path(); }
     yz::StorePaths paths() const { return yz::StorePaths::forRunFolder(path()); }
     QString file(const QString& relative) const { return dir_.filePath(relative); }
@@ -44,4 +44,4 @@ void scriptLogin(yz::gui::test::Harness& h, const QString& user, const QString& 
 // Registers the notebook's windows and completes the harness's options for a notebook run.
 void prepare(yz::gui::test::Harness& h);
 
-}  // namespace nbtest
+} // namespace nbtest

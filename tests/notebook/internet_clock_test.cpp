@@ -19,9 +19,13 @@ using nettest::TimeServer;
 
 const QString kWindow = QStringLiteral("TimeServiceWindow");
 
-std::map<QString, QString> timeSettings(const QString& server) { return {{QStringLiteral("web/timeServer"), server}}; }
+std::map<QString, QString> timeSettings(const QString& server)
+{
+    return {{QStringLiteral("web/timeServer"), server}};
+}
 
-TEST(ClockWindow, ClocksShowTheServersTimeAndTick) {
+TEST(ClockWindow, ClocksShowTheServersTimeAndTick)
+{
     ensureApplication();
     // Answered late enough for the window's state before the answer to be seen.
     TimeServer server("good", 3600, 0.4);
@@ -59,7 +63,8 @@ TEST(ClockWindow, ClocksShowTheServersTimeAndTick) {
     EXPECT_EQ(h.run(kWindow), 0);
 }
 
-TEST(ClockWindow, NoTimeClosesTheWindowAfterTheMessage) {
+TEST(ClockWindow, NoTimeClosesTheWindowAfterTheMessage)
+{
     ensureApplication();
     TimeServer silent("silent"), garbage("garbage");
     nbtest::RunFolder folder(nbtest::Account{}, false);
@@ -75,8 +80,9 @@ TEST(ClockWindow, NoTimeClosesTheWindowAfterTheMessage) {
         SCOPED_TRACE(c.name);
         nettest::writeSettings(folder, timeSettings(c.server));
         Harness h(folder.path());
-        h.answer(msg(QStringLiteral("连接主机失败，请检查网络或重试"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("授时中心")),
-                 Answer::Ok);
+        h.answer(msg(QStringLiteral("连接主机失败，请检查网络或重试"), Buttons::Ok, Icon::Information)
+                     .withTitle(QStringLiteral("授时中心")),
+            Answer::Ok);
         nettest::prepareInternet(h);
         h.afterStart([](Harness& h) {
             ASSERT_TRUE(h.win(kWindow));
@@ -88,7 +94,8 @@ TEST(ClockWindow, NoTimeClosesTheWindowAfterTheMessage) {
     }
 }
 
-TEST(ClockWindow, DockingAtTheTopRightCorner) {
+TEST(ClockWindow, DockingAtTheTopRightCorner)
+{
     ensureApplication();
     TimeServer server("good");
     nbtest::RunFolder folder(nbtest::Account{}, false);
@@ -113,13 +120,13 @@ TEST(ClockWindow, DockingAtTheTopRightCorner) {
         EXPECT_EQ(dock.caption(), QStringLiteral("悬  挂"));
         EXPECT_EQ(w->height(), 258);
         EXPECT_FALSE(w->alwaysOnTop());
-        EXPECT_EQ(w->top(), 0);   // not moved back
+        EXPECT_EQ(w->top(), 0); // not moved back
         EXPECT_EQ(w->left(), h.screen().w - width);
 
-        w.unit(QStringLiteral("按钮1")).click();   // 关  闭
+        w.unit(QStringLiteral("按钮1")).click(); // 关  闭
         EXPECT_TRUE(exiting());
     });
     EXPECT_EQ(h.run(kWindow), 0);
 }
 
-}  // namespace
+} // namespace

@@ -14,15 +14,18 @@
 namespace nettest {
 
 // Rewrites the run folder's settings file with the defaults and `values` over them.
-inline void writeSettings(const nbtest::RunFolder& folder, const std::map<QString, QString>& values) {
+inline void writeSettings(const nbtest::RunFolder& folder, const std::map<QString, QString>& values)
+{
     const QString file = yz::ImplSettings::filePathIn(folder.path());
     QFile::remove(file);
     yz::ImplSettings s = yz::ImplSettings::defaults();
-    for (const auto& [key, value] : values) s.setValue(key, value);
+    for (const auto& [key, value] : values)
+        s.setValue(key, value);
     s.writeNew(file);
 }
 
-inline void prepareInternet(yz::gui::test::Harness& h) {
+inline void prepareInternet(yz::gui::test::Harness& h)
+{
     nbtest::prepare(h);
     yz::net::useFakeBrowserUnits();
     yz::notebook::NetTimeouts& t = yz::notebook::netTimeouts();
@@ -31,4 +34,4 @@ inline void prepareInternet(yz::gui::test::Harness& h) {
     t.timeServerMs = 300;
 }
 
-}  // namespace nettest
+} // namespace nettest

@@ -21,7 +21,8 @@ using nettest::MailServer;
 const QString kWindow = QStringLiteral("SendMessageWindow");
 const QString kHint = QStringLiteral("正准备连接服务器，请稍候......");
 
-std::map<QString, QString> mailSettings(int port) {
+std::map<QString, QString> mailSettings(int port)
+{
     return {
         {QStringLiteral("mail/server"), QStringLiteral("127.0.0.1")},
         {QStringLiteral("mail/port"), QString::number(port)},
@@ -34,21 +35,27 @@ std::map<QString, QString> mailSettings(int port) {
     };
 }
 
-void fill(Win& w, const QString& message, const QString& name, const QString& number, const QString& address) {
+void fill(Win& w, const QString& message, const QString& name, const QString& number, const QString& address)
+{
     w.unit(QStringLiteral("编辑框4")).type(message);
     w.unit(QStringLiteral("编辑框1")).type(name);
     w.unit(QStringLiteral("编辑框2")).type(number);
     w.unit(QStringLiteral("编辑框3")).type(address);
 }
 
-QString text(Win& w, const char* unit) { return w->unit(QString::fromUtf8(unit)).text(); }
+QString text(Win& w, const char* unit)
+{
+    return w->unit(QString::fromUtf8(unit)).text();
+}
 
-QByteArray bodyOf(const QByteArray& mail) {
+QByteArray bodyOf(const QByteArray& mail)
+{
     return QByteArray::fromBase64(mail.mid(mail.indexOf("\r\n\r\n") + 4).replace("\r\n", ""));
 }
 
 // 联系作者 loads the window modally in message mode; a send empties only the message box.
-TEST(MailWindow, ContactModeSendsTheReportMail) {
+TEST(MailWindow, ContactModeSendsTheReportMail)
+{
     ensureApplication();
     MailServer server("secure");
     ASSERT_GT(server.port(), 0);
@@ -60,7 +67,8 @@ TEST(MailWindow, ContactModeSendsTheReportMail) {
         EXPECT_TRUE(w->modal());
         EXPECT_EQ(text(w, "标签4"), QStringLiteral("协商信息："));
         // A name of blanks counts as given and goes out as typed.
-        fill(w, QStringLiteral("第一行\n.第二行"), QStringLiteral("  "), QStringLiteral("12345"), QStringLiteral("z@example.com"));
+        fill(w, QStringLiteral("第一行\n.第二行"), QStringLiteral("  "), QStringLiteral("12345"),
+            QStringLiteral("z@example.com"));
         EXPECT_TRUE(w.unit(QStringLiteral("按钮1")).click());
         EXPECT_EQ(text(w, "透明标签1"), QStringLiteral("发送成功"));
         EXPECT_EQ(text(w, "编辑框4"), QString());
@@ -70,23 +78,28 @@ TEST(MailWindow, ContactModeSendsTheReportMail) {
         w.unit(QStringLiteral("按钮2")).click();
     });
     nettest::prepareInternet(h);
-    h.afterStart([](Harness& h) { EXPECT_TRUE(h.win(QString::fromUtf8(kMainWindow)).menu(QStringLiteral("帮助/联系作者"))); });
+    h.afterStart(
+        [](Harness& h) { EXPECT_TRUE(h.win(QString::fromUtf8(kMainWindow)).menu(QStringLiteral("帮助/联系作者"))); });
     EXPECT_EQ(h.run(QString::fromUtf8(kMainWindow)), 0);
 
     const auto mails = server.received();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].from, QStringLiteral("reporter@example.com"));
-    EXPECT_EQ(mails[0].recipients, (QStringList{QStringLiteral("author@example.com"), QStringLiteral("copy@example.com")}));
+    EXPECT_EQ(
+        mails[0].recipients, (QStringList{QStringLiteral("author@example.com"), QStringLiteral("copy@example.com")}));
     const QByteArray& m = mails[0].content;
-    EXPECT_TRUE(m.contains("\r\nSubject: =?UTF-8?B?" + QStringLiteral("砚舟记事伴侣软件程序BUG").toUtf8().toBase64() + "?=\r\n"));
+    EXPECT_TRUE(m.contains(
+        "\r\nSubject: =?UTF-8?B?" + QStringLiteral("砚舟记事伴侣软件程序BUG").toUtf8().toBase64() + "?=\r\n"));
     EXPECT_TRUE(m.contains("\r\nFrom: \"reporter@example.com\" <reporter@example.com>\r\n"));
     EXPECT_TRUE(m.contains("\r\nTo: <author@example.com>\r\nCc: <copy@example.com>\r\n"));
     EXPECT_TRUE(m.contains("\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
-    EXPECT_EQ(bodyOf(m), QStringLiteral("第一行\r\n.第二行\r\n姓名：  \r\nQQ:12345\r\n电子信箱：z@example.com").toUtf8());
+    EXPECT_EQ(
+        bodyOf(m), QStringLiteral("第一行\r\n.第二行\r\n姓名：  \r\nQQ:12345\r\n电子信箱：z@example.com").toUtf8());
 }
 
 // 报告错误 loads it beside MainWindow with the other label; the subject is the same.
-TEST(MailWindow, ReportModeLabelAndHint) {
+TEST(MailWindow, ReportModeLabelAndHint)
+{
     ensureApplication();
     MailServer server("secure");
     nbtest::RunFolder folder;
@@ -118,7 +131,8 @@ TEST(MailWindow, ReportModeLabelAndHint) {
     EXPECT_EQ(bodyOf(mails[0].content), QStringLiteral("崩溃了\r\n姓名：张三\r\nQQ:1\r\n电子信箱：a").toUtf8());
 }
 
-TEST(MailWindow, IncompleteFieldsAreRefusedBeforeAnyConnection) {
+TEST(MailWindow, IncompleteFieldsAreRefusedBeforeAnyConnection)
+{
     ensureApplication();
     MailServer server("secure");
     nbtest::RunFolder folder(nbtest::Account{}, false);
@@ -127,7 +141,8 @@ TEST(MailWindow, IncompleteFieldsAreRefusedBeforeAnyConnection) {
         const char* name;
         QString message, person, number, address;
     } cases[] = {
-        {"message of blanks", QStringLiteral("  \n \t　"), QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("x")},
+        {"message of blanks", QStringLiteral("  \n \t　"), QStringLiteral("a"), QStringLiteral("1"),
+            QStringLiteral("x")},
         {"no message", QString(), QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("x")},
         {"no name", QStringLiteral("m"), QString(), QStringLiteral("1"), QStringLiteral("x")},
         {"no number", QStringLiteral("m"), QStringLiteral("a"), QString(), QStringLiteral("x")},
@@ -150,7 +165,8 @@ TEST(MailWindow, IncompleteFieldsAreRefusedBeforeAnyConnection) {
     EXPECT_TRUE(server.received().empty());
 }
 
-TEST(MailWindow, EveryFailureEndsInItsMessage) {
+TEST(MailWindow, EveryFailureEndsInItsMessage)
+{
     ensureApplication();
     MailServer secure("secure"), plain("plain"), silent("silent");
     nbtest::RunFolder folder(nbtest::Account{}, false);
@@ -159,25 +175,29 @@ TEST(MailWindow, EveryFailureEndsInItsMessage) {
         const char* name;
         int port;
         std::map<QString, QString> change;
-        bool refused;   // connected, the mail refused; else the connect failed
+        bool refused; // connected, the mail refused; else the connect failed
     } cases[] = {
-        {"refused recipient", secure.port(), {{QStringLiteral("mail/recipient"), QStringLiteral("refused@example.com")}}, true},
+        {"refused recipient", secure.port(),
+            {{QStringLiteral("mail/recipient"), QStringLiteral("refused@example.com")}}, true},
         {"server without STARTTLS", plain.port(), {}, false},
         {"closed port", nettest::closedPort(), {}, false},
         {"silent after the greeting", silent.port(), {}, false},
         {"wrong password", secure.port(), {{QStringLiteral("mail/password"), QStringLiteral("wrong pa55")}}, false},
         {"security not known", secure.port(), {{QStringLiteral("mail/security"), QStringLiteral("none")}}, false},
-        {"sender of two addresses", secure.port(), {{QStringLiteral("mail/sender"), QStringLiteral("a@b.c, x@y.z")}}, true},
+        {"sender of two addresses", secure.port(), {{QStringLiteral("mail/sender"), QStringLiteral("a@b.c, x@y.z")}},
+            true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::map<QString, QString> values = mailSettings(c.port);
-        for (const auto& [k, v] : c.change) values[k] = v;
+        for (const auto& [k, v] : c.change)
+            values[k] = v;
         nettest::writeSettings(folder, values);
         Harness h(folder.path());
         if (c.refused)
-            h.answer(msg(QStringLiteral("发送失败，请检查网络或稍后再试！！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("发信")),
-                     Answer::Ok);
+            h.answer(msg(QStringLiteral("发送失败，请检查网络或稍后再试！！"), Buttons::Ok, Icon::Stop)
+                         .withTitle(QStringLiteral("发信")),
+                Answer::Ok);
         else
             h.answer(msg(connectFailed, Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
         nettest::prepareInternet(h);
@@ -190,7 +210,7 @@ TEST(MailWindow, EveryFailureEndsInItsMessage) {
                 EXPECT_TRUE(status.startsWith(QStringLiteral("错误描述："))) << status.toStdString();
                 EXPECT_GT(status.size(), 5);
             } else {
-                EXPECT_EQ(status, kHint);   // a failed connect changes no status
+                EXPECT_EQ(status, kHint); // a failed connect changes no status
             }
             EXPECT_FALSE(status.contains(QStringLiteral("pa55")));
             EXPECT_EQ(text(w, "编辑框4"), QStringLiteral("消息"));
@@ -198,9 +218,10 @@ TEST(MailWindow, EveryFailureEndsInItsMessage) {
             EXPECT_TRUE(w);
         });
         EXPECT_EQ(h.run(kWindow), 0);
-        for (const MessageRequest& m : h.messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("pa55")));
+        for (const MessageRequest& m : h.messages())
+            EXPECT_FALSE(m.text.contains(QStringLiteral("pa55")));
     }
     EXPECT_TRUE(secure.received().empty());
 }
 
-}  // namespace
+} // namespace

@@ -23,11 +23,15 @@ using nettest::WebServer;
 const QString kWindow = QStringLiteral("WeatherWindow");
 const QByteArray kBase = "http://127.0.0.1:8765";
 
-QByteArray head(const QByteArray& base) {
-    return "<script language=JavaScript type=text/JavaScript src=" + base + "/js/map.js></script>\r\n<body background=bg.gif>"
-           "<link href=" + base + "/css/051109.css rel=stylesheet type=text/css><link rel=alternate type=application/rss+xml "
-           "title=WIS RSS href=" + base + "/rss/rss.xml /><script language=JavaScript type=text/JavaScript src=" + base +
-           "/js/map.js></script>";
+QByteArray head(const QByteArray& base)
+{
+    return "<script language=JavaScript type=text/JavaScript src=" + base
+        + "/js/map.js></script>\r\n<body background=bg.gif>"
+          "<link href="
+        + base
+        + "/css/051109.css rel=stylesheet type=text/css><link rel=alternate type=application/rss+xml "
+          "title=WIS RSS href="
+        + base + "/rss/rss.xml /><script language=JavaScript type=text/JavaScript src=" + base + "/js/map.js></script>";
 }
 const QByteArray kOpen =
     "<table width=790 height=3 border=0 align=center cellpadding=0 cellspacing=0><tr><td></td></tr></table><table "
@@ -38,29 +42,35 @@ const QByteArray kClose = "height=480></iframe></td></tr></table>";
 // The home page of the worked example, in GBK.
 const QByteArray kSiteFixture =
     "<html><head><meta charset=gb2312></head><body>\r\n<!-- #BeginLibraryItem \"/top.lbi\" -->\xbd\xf1\xc8\xd5<A "
-    "HREF=\"/a.htm\">\xcc\xec\xc6\xf8</A>\r\n<!--Popup-->\xd6\xd0<!--POPUP-->\xce\xb2\r\n<td><img src=\"INDEX_MAP.GIF\" "
-    "usemap=#m><A href=\"/bj.htm\">\xb1\xb1\xbe\xa9</a><iframe src=\"/f.htm\" width=300 HEIGHT=480></IFRAME></td></tr></body></html>";
+    "HREF=\"/a.htm\">\xcc\xec\xc6\xf8</A>\r\n<!--Popup-->\xd6\xd0<!--POPUP-->\xce\xb2\r\n<td><img "
+    "src=\"INDEX_MAP.GIF\" "
+    "usemap=#m><A href=\"/bj.htm\">\xb1\xb1\xbe\xa9</a><iframe src=\"/f.htm\" width=300 "
+    "HEIGHT=480></IFRAME></td></tr></body></html>";
 
-TEST(WeatherPage, BuiltByteForByte) {
+TEST(WeatherPage, BuiltByteForByte)
+{
     const struct {
         const char* name;
         QByteArray source;
-        QByteArray body;   // between the head and the map table
-        QByteArray map;    // between the map table's pieces
+        QByteArray body; // between the head and the map table
+        QByteArray map; // between the map table's pieces
     } cases[] = {
         {"worked example: upper-case markers, several popups, the quote after the name dropped", kSiteFixture,
-         "<!-- #BeginLibraryItem \"/top.lbi\" -->\xbd\xf1\xc8\xd5<A HREF=\"/a.htm\">\xcc\xec\xc6\xf8</A>\r\n<!--Popup-->\xd6\xd0<!--Popup-->",
-         "index_map.gif usemap=#m><bgcolor=\"/bj.htm\">\xb1\xb1\xbe\xa9<iframe src=\"/f.htm\" width=300 "},
+            "<!-- #BeginLibraryItem \"/top.lbi\" -->\xbd\xf1\xc8\xd5<A "
+            "HREF=\"/a.htm\">\xcc\xec\xc6\xf8</A>\r\n<!--Popup-->\xd6\xd0<!--Popup-->",
+            "index_map.gif usemap=#m><bgcolor=\"/bj.htm\">\xb1\xb1\xbe\xa9<iframe src=\"/f.htm\" width=300 "},
         {"lower-case markers, body to the last popup",
-         "x<!-- #BeginLibraryItem a-->b<!--Popup-->c<!--Popup-->d<!--popup-->e index_map.gif|<a href=1>k</a>height=480></iframe></td>z",
-         "<!-- #BeginLibraryItem a-->b<!--Popup-->c<!--Popup-->d<!--Popup-->", "index_map.gif<bgcolor=1>k"},
+            "x<!-- #BeginLibraryItem a-->b<!--Popup-->c<!--Popup-->d<!--popup-->e index_map.gif|<a "
+            "href=1>k</a>height=480></iframe></td>z",
+            "<!-- #BeginLibraryItem a-->b<!--Popup-->c<!--Popup-->d<!--Popup-->", "index_map.gif<bgcolor=1>k"},
         {"the dropped byte belongs to the body block",
-         "<!-- #BeginLibraryItem-->see index_map.gif!<!--Popup--> index_map.gif?m height=480></iframe></td>",
-         "<!-- #BeginLibraryItem-->see index_map.gif<!--Popup-->", "index_map.gif!<!--Popup--> index_map.gif?m "},
+            "<!-- #BeginLibraryItem-->see index_map.gif!<!--Popup--> index_map.gif?m height=480></iframe></td>",
+            "<!-- #BeginLibraryItem-->see index_map.gif<!--Popup-->", "index_map.gif!<!--Popup--> index_map.gif?m "},
         {"no markers at all", "<html>nothing here</html>", "<!--Popup-->", ""},
-        {"ends before starts",
-         "height=480></iframe></td> index_map.gif <!--Popup--> <!-- #BeginLibraryItem", "<!--Popup-->", ""},
-        {"only the map", "  index_map.gif\"<A HREF=x></A></a>height=480></iframe></td>", "<!--Popup-->", "index_map.gif<bgcolor=x>"},
+        {"ends before starts", "height=480></iframe></td> index_map.gif <!--Popup--> <!-- #BeginLibraryItem",
+            "<!--Popup-->", ""},
+        {"only the map", "  index_map.gif\"<A HREF=x></A></a>height=480></iframe></td>", "<!--Popup-->",
+            "index_map.gif<bgcolor=x>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,9 +80,13 @@ TEST(WeatherPage, BuiltByteForByte) {
     EXPECT_EQ(buildWeatherPage(kSiteFixture, kBase).size(), 895);
 }
 
-std::map<QString, QString> siteSettings(const QString& site) { return {{QStringLiteral("web/weatherSite"), site}}; }
+std::map<QString, QString> siteSettings(const QString& site)
+{
+    return {{QStringLiteral("web/weatherSite"), site}};
+}
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
@@ -85,12 +99,15 @@ struct WeatherView {
     QString state() const { return bar->panelText(1); }
 };
 
-WeatherView view(Harness& h) {
+WeatherView view(Harness& h)
+{
     Win w = h.win(kWindow);
-    return {w, w->unitAs<yz::net::FakeBrowserUnit>(QStringLiteral("超文本浏览框1")), w->unitAs<StatusBarUnit>(QStringLiteral("状态条1"))};
+    return {w, w->unitAs<yz::net::FakeBrowserUnit>(QStringLiteral("超文本浏览框1")),
+        w->unitAs<StatusBarUnit>(QStringLiteral("状态条1"))};
 }
 
-TEST(WeatherWindow, UpdateWritesThePageAndFollowsTheBrowser) {
+TEST(WeatherWindow, UpdateWritesThePageAndFollowsTheBrowser)
+{
     ensureApplication();
     WebServer site("page", kSiteFixture);
     nbtest::RunFolder folder(nbtest::Account{}, false);
@@ -157,7 +174,8 @@ TEST(WeatherWindow, UpdateWritesThePageAndFollowsTheBrowser) {
     EXPECT_EQ(h.run(kWindow), 0);
 }
 
-TEST(WeatherWindow, FailedReadsEndInTheCheckMessage) {
+TEST(WeatherWindow, FailedReadsEndInTheCheckMessage)
+{
     ensureApplication();
     WebServer missing("missing"), empty("empty"), huge("huge"), silent("silent");
     nbtest::RunFolder folder(nbtest::Account{}, false);
@@ -180,13 +198,13 @@ TEST(WeatherWindow, FailedReadsEndInTheCheckMessage) {
         Harness h(folder.path());
         h.answer(msg(QStringLiteral("数据校检失败，请检查网络连接，或再试一次！"), Buttons::Ok, Icon::Information)
                      .withTitle(QStringLiteral("导入数据")),
-                 Answer::Ok);
+            Answer::Ok);
         nettest::prepareInternet(h);
         h.afterStart([](Harness& h) {
             WeatherView v = view(h);
             v.w.menu(QStringLiteral("程序/更新数据"));
             EXPECT_EQ(v.line(), QStringLiteral("校检失败，您可以再试一次"));
-            EXPECT_EQ(v.browser->navigations.size(), 1);   // still the intro
+            EXPECT_EQ(v.browser->navigations.size(), 1); // still the intro
             EXPECT_TRUE(gWeatherSourcePage.isEmpty());
         });
         EXPECT_EQ(h.run(kWindow), 0);
@@ -194,7 +212,8 @@ TEST(WeatherWindow, FailedReadsEndInTheCheckMessage) {
     }
 }
 
-TEST(WeatherWindow, PageWithoutMarkersAndAFolderThatCannotTakeIt) {
+TEST(WeatherWindow, PageWithoutMarkersAndAFolderThatCannotTakeIt)
+{
     ensureApplication();
     const QByteArray plainPage = "<html><body>no blocks</body></html>";
     WebServer site("page", plainPage);
@@ -208,26 +227,30 @@ TEST(WeatherWindow, PageWithoutMarkersAndAFolderThatCannotTakeIt) {
     } cases[] = {
         {"page without markers is written all the same", [&] { QDir().mkpath(arther); }, true},
         {"no arther folder", [&] { QDir(arther).removeRecursively(); }, false},
-        {"arther is a file", [&] {
-             QDir(arther).removeRecursively();
-             QFile f(arther);
-             f.open(QIODevice::WriteOnly);
-         }, false},
+        {"arther is a file",
+            [&] {
+                QDir(arther).removeRecursively();
+                QFile f(arther);
+                f.open(QIODevice::WriteOnly);
+            },
+            false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         Harness h(folder.path());
         if (!c.written)
-            h.answer(msg(QStringLiteral("文件未找到，请不要随意移动本软件中的文件！"), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
+            h.answer(
+                msg(QStringLiteral("文件未找到，请不要随意移动本软件中的文件！"), Buttons::Ok, Icon::None).noTitle(),
+                Answer::Ok);
         nettest::prepareInternet(h);
         h.afterStart([&](Harness& h) {
             WeatherView v = view(h);
             v.w.menu(QStringLiteral("程序/更新数据"));
             EXPECT_EQ(v.line(), QStringLiteral("正在更新，请稍候"));
-            ASSERT_EQ(v.browser->navigations.size(), 2);   // navigates whether or not the write succeeded
+            ASSERT_EQ(v.browser->navigations.size(), 2); // navigates whether or not the write succeeded
             EXPECT_EQ(readFile(folder.file(QStringLiteral("yzlib/arther/temp.htm"))),
-                      c.written ? buildWeatherPage(plainPage, site.address().toLatin1()) : QByteArray("<none>"));
+                c.written ? buildWeatherPage(plainPage, site.address().toLatin1()) : QByteArray("<none>"));
         });
         EXPECT_EQ(h.run(kWindow), 0);
     }
@@ -235,7 +258,8 @@ TEST(WeatherWindow, PageWithoutMarkersAndAFolderThatCannotTakeIt) {
 }
 
 // The real browser unit against the local site: the time from 更新数据 to "就绪".
-TEST(WeatherWindow, RealBrowserReachesReady) {
+TEST(WeatherWindow, RealBrowserReachesReady)
+{
     yz::net::prepareWebEngine();
     ensureApplication();
     WebServer site("page", kSiteFixture);
@@ -256,8 +280,8 @@ TEST(WeatherWindow, RealBrowserReachesReady) {
             w.menu(QStringLiteral("程序/更新数据"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return bar->panelText(1) == QStringLiteral("就绪"); }, 30000))
                 << bar->panelText(1).toStdString();
-            std::printf("[ figure ] 更新数据 to 就绪 against the loopback site, real browser, %s update: %lld ms\n", round,
-                        static_cast<long long>(clock.elapsed()));
+            std::printf("[ figure ] 更新数据 to 就绪 against the loopback site, real browser, %s update: %lld ms\n",
+                round, static_cast<long long>(clock.elapsed()));
         }
         EXPECT_EQ(w->unit(QStringLiteral("透明标签1")).text(), QStringLiteral("更新完成，欢迎使用"));
     });
@@ -265,4 +289,4 @@ TEST(WeatherWindow, RealBrowserReachesReady) {
     yz::net::useFakeBrowserUnits();
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ using namespace yz::gui::test;
 using namespace yz::notebook;
 
 // MainWindow's own routines and the window each opens ("" = none).
-const std::map<QString, QString>& ownRoutineWindows() {
+const std::map<QString, QString>& ownRoutineWindows()
+{
     static const std::map<QString, QString> table = {
         {QStringLiteral("exitFromMenu"), {}},
         {QStringLiteral("exitFromTray"), {}},
@@ -51,9 +52,11 @@ const std::map<QString, QString>& ownRoutineWindows() {
     return table;
 }
 
-void collectRoutines(const std::vector<MenuEntry>& entries, const QString& prefix, std::map<QString, QString>& out) {
+void collectRoutines(const std::vector<MenuEntry>& entries, const QString& prefix, std::map<QString, QString>& out)
+{
     for (const MenuEntry& e : entries) {
-        if (e.separator) continue;
+        if (e.separator)
+            continue;
         const QString path = prefix.isEmpty() ? e.caption : prefix + QLatin1Char('/') + e.caption;
         if (!e.items.empty())
             collectRoutines(e.items, path, out);
@@ -64,7 +67,8 @@ void collectRoutines(const std::vector<MenuEntry>& entries, const QString& prefi
 
 // No menu item or toolbar entry is a no-op: each names a routine some part of the program
 // registered, or one of MainWindow's own whose window type exists.
-TEST(Launchers, EveryEntryReachesARegisteredRoutineOrWindow) {
+TEST(Launchers, EveryEntryReachesARegisteredRoutineOrWindow)
+{
     ensureApplication();
     Harness h;
     nbtest::prepare(h);
@@ -72,7 +76,8 @@ TEST(Launchers, EveryEntryReachesARegisteredRoutineOrWindow) {
     collectRoutines(mainMenuTable(), QString(), entries);
     const auto& bar = mainToolbarTable();
     for (std::size_t i = 0; i < bar.size(); ++i)
-        if (!bar[i].separator) entries[QStringLiteral("#%1 %2").arg(i).arg(bar[i].caption)] = bar[i].routine;
+        if (!bar[i].separator)
+            entries[QStringLiteral("#%1 %2").arg(i).arg(bar[i].caption)] = bar[i].routine;
     for (const auto& [where, routine] : entries) {
         SCOPED_TRACE(where.toStdString() + " -> " + routine.toStdString());
         ASSERT_FALSE(routine.isEmpty());
@@ -87,9 +92,11 @@ TEST(Launchers, EveryEntryReachesARegisteredRoutineOrWindow) {
 
 // The routine names README.md's "Not available yet" section lists (none when it has no such
 // section): each in backquotes on a list line.
-QStringList routinesListedAsNotAvailable() {
+QStringList routinesListedAsNotAvailable()
+{
     QFile f(QStringLiteral(YZ_README));
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     QStringList names;
     bool inSection = false;
     static const QRegularExpression quoted(QStringLiteral("`([A-Za-z0-9_]+)`"));
@@ -98,15 +105,18 @@ QStringList routinesListedAsNotAvailable() {
             inSection = line.mid(3).trimmed().compare(QLatin1String("Not available yet"), Qt::CaseInsensitive) == 0;
             continue;
         }
-        if (!inSection || !line.trimmed().startsWith(QLatin1Char('-'))) continue;
-        for (auto it = quoted.globalMatch(line); it.hasNext();) names << it.next().captured(1);
+        if (!inSection || !line.trimmed().startsWith(QLatin1Char('-')))
+            continue;
+        for (auto it = quoted.globalMatch(line); it.hasNext();)
+            names << it.next().captured(1);
     }
     return names;
 }
 
 // A name the menus or the toolbar use that nobody runs is a typo or a routine never written:
 // either way the entry would do nothing. The test lists every such name at once.
-TEST(Launchers, EveryRoutineNameIsRunOrListedAsNotAvailable) {
+TEST(Launchers, EveryRoutineNameIsRunOrListedAsNotAvailable)
+{
     ensureApplication();
     Harness h;
     nbtest::prepare(h);
@@ -114,7 +124,8 @@ TEST(Launchers, EveryRoutineNameIsRunOrListedAsNotAvailable) {
     collectRoutines(mainMenuTable(), QString(), entries);
     const auto& bar = mainToolbarTable();
     for (std::size_t i = 0; i < bar.size(); ++i)
-        if (!bar[i].separator) entries[QStringLiteral("#%1 %2").arg(i).arg(bar[i].caption)] = bar[i].routine;
+        if (!bar[i].separator)
+            entries[QStringLiteral("#%1 %2").arg(i).arg(bar[i].caption)] = bar[i].routine;
     const QStringList notAvailable = routinesListedAsNotAvailable();
     QStringList unknown;
     for (const auto& [where, routine] : entries)
@@ -124,10 +135,11 @@ TEST(Launchers, EveryRoutineNameIsRunOrListedAsNotAvailable) {
 }
 
 // The random draw picks the picture; the third shows for three of the five draws.
-TEST(Splash, DrawPicksThePicture) {
+TEST(Splash, DrawPicksThePicture)
+{
     ensureApplication();
     Harness h;
-    nbtest::prepare(h);   // loads the notebook's built-in pictures
+    nbtest::prepare(h); // loads the notebook's built-in pictures
     const struct {
         int draw;
         int picture;
@@ -142,4 +154,4 @@ TEST(Splash, DrawPicksThePicture) {
     EXPECT_NE(splashPictureFor(2), splashPictureFor(3));
 }
 
-}  // namespace
+} // namespace

@@ -21,12 +21,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
 #include <QKeyEvent>
-#include <QTest>
 #include <QLineEdit>
-#include <sqlite3.h>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -36,25 +36,33 @@ using namespace yz::notebook;
 
 const QString kMain = QString::fromUtf8(kMainWindow);
 
-MessageExpect wrongLogin() {
+MessageExpect wrongLogin()
+{
     return msg(QStringLiteral("用户名、密码错误！"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("出错啦"));
 }
-MessageExpect welcome() {
+MessageExpect welcome()
+{
     return msg(QStringLiteral("登录成功，欢迎使用！"), Buttons::Ok, Icon::Information).noTitle();
 }
-MessageExpect intruder() {
-    return msg(QStringLiteral("非法用户！！·￥·#%￥·#"), Buttons::Ok, Icon::Warning).withTitle(QStringLiteral("非法用户"));
+MessageExpect intruder()
+{
+    return msg(QStringLiteral("非法用户！！·￥·#%￥·#"), Buttons::Ok, Icon::Warning)
+        .withTitle(QStringLiteral("非法用户"));
 }
-MessageExpect changeNow() {
-    return msg(QStringLiteral("是否现在就更改认帐号？"), Buttons::YesNo, Icon::Information).withTitle(QStringLiteral("安全提示"));
+MessageExpect changeNow()
+{
+    return msg(QStringLiteral("是否现在就更改认帐号？"), Buttons::YesNo, Icon::Information)
+        .withTitle(QStringLiteral("安全提示"));
 }
 
-void closeSplash(Harness& h) {
+void closeSplash(Harness& h)
+{
     h.onWindow(QStringLiteral("SplashWindow"), [&h](Win&) { h.advance(5000); });
 }
 
-void fill(Win& w, const QString& user, const QString& password) {
-    w.unit(QStringLiteral("按钮2")).click();   // 清除
+void fill(Win& w, const QString& user, const QString& password)
+{
+    w.unit(QStringLiteral("按钮2")).click(); // 清除
     w.unit(QStringLiteral("编辑框1")).type(user);
     w.unit(QStringLiteral("编辑框2")).type(password);
 }
@@ -64,10 +72,9 @@ protected:
     void SetUp() override { ensureApplication(); }
     // Whether MainWindow was ever shown during the run.
     bool mainShown = false;
-    void watchMain(Harness& h) {
-        h.init([this] {
-            mainShown = false;
-        });
+    void watchMain(Harness& h)
+    {
+        h.init([this] { mainShown = false; });
         nbtest::prepare(h);
         h.afterStart([this](Harness& h) { mainShown = h.win(kMain)->visible(); });
     }
@@ -81,7 +88,8 @@ struct Attempt {
     const char* password;
 };
 
-TEST_F(LoginTest, WrongNameOrPasswordIsCountedAndTheWindowStays) {
+TEST_F(LoginTest, WrongNameOrPasswordIsCountedAndTheWindowStays)
+{
     const Attempt attempts[] = {
         {"name in another case", "Alice", "s3cret"},
         {"name with a trailing blank", "alice ", "s3cret"},
@@ -111,7 +119,8 @@ TEST_F(LoginTest, WrongNameOrPasswordIsCountedAndTheWindowStays) {
 }
 
 // After two failures the third press ends the program whatever is typed, by button or Enter.
-TEST_F(LoginTest, ThirdPressAfterTwoFailuresEndsTheProgram) {
+TEST_F(LoginTest, ThirdPressAfterTwoFailuresEndsTheProgram)
+{
     nbtest::RunFolder folder;
     for (bool byEnter : {false, true}) {
         SCOPED_TRACE(byEnter ? "Enter" : "确定");
@@ -141,7 +150,8 @@ TEST_F(LoginTest, ThirdPressAfterTwoFailuresEndsTheProgram) {
     }
 }
 
-TEST_F(LoginTest, EnterCountsOncePerPressAndEscDoesNotEnd) {
+TEST_F(LoginTest, EnterCountsOncePerPressAndEscDoesNotEnd)
+{
     nbtest::RunFolder folder;
     Harness h(folder.path());
     closeSplash(h);
@@ -162,7 +172,8 @@ TEST_F(LoginTest, EnterCountsOncePerPressAndEscDoesNotEnd) {
 }
 
 // A held Enter repeats its key presses; only the first press of a hold counts.
-TEST_F(LoginTest, HeldEnterCountsOnce) {
+TEST_F(LoginTest, HeldEnterCountsOnce)
+{
     nbtest::RunFolder folder;
     Harness h(folder.path());
     closeSplash(h);
@@ -191,7 +202,8 @@ TEST_F(LoginTest, HeldEnterCountsOnce) {
 }
 
 // A left press anywhere on the splash picture closes it before its timer; the login goes on.
-TEST_F(LoginTest, SplashClosesAtALeftPress) {
+TEST_F(LoginTest, SplashClosesAtALeftPress)
+{
     nbtest::RunFolder folder;
     Harness h(folder.path());
     bool splashGone = false;
@@ -210,7 +222,8 @@ TEST_F(LoginTest, SplashClosesAtALeftPress) {
     EXPECT_TRUE(mainShown);
 }
 
-TEST_F(LoginTest, ClosingBeforeALoginEndsWithoutMainWindow) {
+TEST_F(LoginTest, ClosingBeforeALoginEndsWithoutMainWindow)
+{
     nbtest::RunFolder folder;
     for (bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox ? "close box" : "关闭");
@@ -233,7 +246,8 @@ TEST_F(LoginTest, ClosingBeforeALoginEndsWithoutMainWindow) {
 
 // ---- the default account
 
-TEST_F(LoginTest, DefaultAccountIsOfferedTheChange) {
+TEST_F(LoginTest, DefaultAccountIsOfferedTheChange)
+{
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         nbtest::RunFolder folder({nbtest::kDefaultAccount, nbtest::kDefaultAccount, false});
@@ -254,7 +268,8 @@ TEST_F(LoginTest, DefaultAccountIsOfferedTheChange) {
     }
 }
 
-TEST_F(LoginTest, AnotherAccountIsAskedNothing) {
+TEST_F(LoginTest, AnotherAccountIsAskedNothing)
+{
     nbtest::RunFolder folder;
     Harness h(folder.path());
     nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
@@ -276,7 +291,8 @@ struct Change {
     const char* title;
 };
 
-TEST_F(LoginTest, AccountChangeChecksInOrder) {
+TEST_F(LoginTest, AccountChangeChecksInOrder)
+{
     const Change cases[] = {
         // A wrong old name is reported before the mismatch and the wrong old password.
         {"old name", "alicE", "wrong", "a", "b", "原用户名错误！", "更改用户"},
@@ -301,14 +317,16 @@ TEST_F(LoginTest, AccountChangeChecksInOrder) {
         w.unit(QStringLiteral("按钮2")).click();
     });
     for (const Change& c : cases)
-        h.answer(msg(QString::fromUtf8(c.message), Buttons::Ok, Icon::Stop).withTitle(QString::fromUtf8(c.title)), Answer::Ok);
+        h.answer(msg(QString::fromUtf8(c.message), Buttons::Ok, Icon::Stop).withTitle(QString::fromUtf8(c.title)),
+            Answer::Ok);
     nbtest::prepare(h);
     h.afterStart([](Harness& h) { h.win(kMain).clickToolbar(QStringLiteral("工具条1"), 3); });
     EXPECT_EQ(h.run(kMain), 0);
     EXPECT_EQ(folder.storedField("user"), QByteArray("alice"));
 }
 
-TEST_F(LoginTest, PasswordBoxesShowStars) {
+TEST_F(LoginTest, PasswordBoxesShowStars)
+{
     nbtest::RunFolder folder;
     Harness h(folder.path());
     nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
@@ -319,7 +337,8 @@ TEST_F(LoginTest, PasswordBoxesShowStars) {
             EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << name;
         }
         for (const char* name : {"编辑框1", "编辑框5"})
-            EXPECT_EQ(qobject_cast<QLineEdit*>(w->unit(QString::fromUtf8(name)).widget())->echoMode(), QLineEdit::Normal);
+            EXPECT_EQ(
+                qobject_cast<QLineEdit*>(w->unit(QString::fromUtf8(name)).widget())->echoMode(), QLineEdit::Normal);
         w.unit(QStringLiteral("按钮2")).click();
     });
     nbtest::prepare(h);
@@ -328,7 +347,8 @@ TEST_F(LoginTest, PasswordBoxesShowStars) {
 }
 
 // A change that cannot be written says so, writes nothing and keeps the window open.
-TEST_F(LoginTest, FailedAccountWriteChangesNothing) {
+TEST_F(LoginTest, FailedAccountWriteChangesNothing)
+{
     nbtest::RunFolder folder;
     Harness h(folder.path());
     nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
@@ -340,7 +360,8 @@ TEST_F(LoginTest, FailedAccountWriteChangesNothing) {
         w.unit(QStringLiteral("编辑框4")).type(QStringLiteral("pw2"));
         // Another connection holds the store's main file for writing while 确定 is pressed.
         sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(folder.file(QStringLiteral("yzlib/msdb32.dll")).toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_open(folder.file(QStringLiteral("yzlib/msdb32.dll")).toUtf8().constData(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         w.unit(QStringLiteral("按钮1")).click();
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -356,7 +377,8 @@ TEST_F(LoginTest, FailedAccountWriteChangesNothing) {
     EXPECT_TRUE(yz::loginPasswordMatches(folder.storedField("password"), "s3cret"));
 }
 
-TEST_F(LoginTest, ChangedAccountIsNeededNextTimeAndStoredHashed) {
+TEST_F(LoginTest, ChangedAccountIsNeededNextTimeAndStoredHashed)
+{
     nbtest::RunFolder folder({nbtest::kDefaultAccount, nbtest::kDefaultAccount, false});
     {
         Harness h(folder.path());
@@ -375,7 +397,8 @@ TEST_F(LoginTest, ChangedAccountIsNeededNextTimeAndStoredHashed) {
             w.unit(QStringLiteral("编辑框4")).type(QStringLiteral("n3w-Pass"));
             w.unit(QStringLiteral("按钮1")).click();
         });
-        h.answer(msg(QStringLiteral("设置成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("设置")), Answer::Ok);
+        h.answer(msg(QStringLiteral("设置成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("设置")),
+            Answer::Ok);
         nbtest::prepare(h);
         EXPECT_EQ(h.run(kMain), 0);
     }
@@ -403,7 +426,8 @@ TEST_F(LoginTest, ChangedAccountIsNeededNextTimeAndStoredHashed) {
 
 // ---- splash
 
-TEST_F(LoginTest, SplashShowsTheVersionAndClosesAfterFiveSeconds) {
+TEST_F(LoginTest, SplashShowsTheVersionAndClosesAfterFiveSeconds)
+{
     nbtest::RunFolder folder;
     Harness h(folder.path());
     h.onWindow(QStringLiteral("SplashWindow"), [&h](Win& w) {
@@ -423,7 +447,8 @@ TEST_F(LoginTest, SplashShowsTheVersionAndClosesAfterFiveSeconds) {
     EXPECT_EQ(h.run(kMain), 0);
 }
 
-TEST_F(LoginTest, SplashClosesAtALeftClick) {
+TEST_F(LoginTest, SplashClosesAtALeftClick)
+{
     nbtest::RunFolder folder;
     Harness h(folder.path());
     h.onWindow(QStringLiteral("SplashWindow"), [](Win& w) {
@@ -439,16 +464,19 @@ TEST_F(LoginTest, SplashClosesAtALeftClick) {
 class ShownWindows : public QObject {
 public:
     QStringList titles;
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
         if (e->type() == QEvent::Show)
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) titles << w->windowTitle();
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow())
+                titles << w->windowTitle();
         return false;
     }
 };
 
 // Runs the program to its end (it must end with 0) and returns the title of every window
 // that showed meanwhile.
-QStringList runWatchingWindows(Harness& h) {
+QStringList runWatchingWindows(Harness& h)
+{
     ShownWindows shown;
     qApp->installEventFilter(&shown);
     EXPECT_EQ(h.run(kMain), 0);
@@ -458,7 +486,8 @@ QStringList runWatchingWindows(Harness& h) {
 
 // ---- the store cannot be opened
 
-TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
+TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows)
+{
     nbtest::RunFolder folder(nbtest::Account{}, false);
     struct Road {
         const char* name;
@@ -469,9 +498,10 @@ TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
         SCOPED_TRACE(r.name);
         Harness h(folder.path());
         // No splash step: the login window must never be shown.
-        h.answer(msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), Buttons::YesNo, Icon::Information)
+        h.answer(msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), Buttons::YesNo,
+                     Icon::Information)
                      .withTitle(QStringLiteral("严重错误")),
-                 r.repair);
+            r.repair);
         if (r.repair == Answer::Yes) {
             FileExpect e;
             e.kind = DialogKind::Open;
@@ -488,7 +518,8 @@ TEST_F(LoginTest, MissingStoreAsksForRepairBeforeAnyWindowShows) {
 }
 
 // A store held by another running copy is never offered for repair.
-TEST_F(LoginTest, BusyStoreEndsWithoutRepair) {
+TEST_F(LoginTest, BusyStoreEndsWithoutRepair)
+{
     nbtest::RunFolder folder;
     yz::StoreLock other(yz::StorePaths::lockFileForRunFolder(folder.path()));
     ASSERT_EQ(other.acquire(), yz::StoreLock::Result::Acquired);
@@ -500,7 +531,8 @@ TEST_F(LoginTest, BusyStoreEndsWithoutRepair) {
     EXPECT_EQ(h.messages().size(), 1u);
 }
 
-TEST_F(LoginTest, RepairPutsABackupInPlaceAndEndsTheProgram) {
+TEST_F(LoginTest, RepairPutsABackupInPlaceAndEndsTheProgram)
+{
     nbtest::RunFolder folder(nbtest::Account{}, false);
     nbtest::RunFolder source({QStringLiteral("frank"), QStringLiteral("pw")});
     const QString good = folder.file(QStringLiteral("databak/good.bak"));
@@ -522,11 +554,11 @@ TEST_F(LoginTest, RepairPutsABackupInPlaceAndEndsTheProgram) {
         Harness h(folder.path());
         h.answer(msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？")), Answer::Yes);
         h.fileDialog(FileExpect{}, r.chosen);
-        h.answer(msg(QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备份时间点：") +
-                         yz::fileTimeText(r.chosen) + QStringLiteral(")"),
+        h.answer(msg(QStringLiteral("此操作将丢失备份点后的所有数据，是否确定恢复？(当前所选数据备份时间点：")
+                         + yz::fileTimeText(r.chosen) + QStringLiteral(")"),
                      Buttons::YesNo, Icon::Warning)
                      .withTitle(QStringLiteral("确认恢复")),
-                 Answer::Yes);
+            Answer::Yes);
         h.answer(msg(r.chosen, Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
         h.answer(msg(QString::fromUtf8(r.outcome), Buttons::Ok, r.icon).withTitle(QStringLiteral("恢复")), Answer::Ok);
         watchMain(h);
@@ -538,8 +570,10 @@ TEST_F(LoginTest, RepairPutsABackupInPlaceAndEndsTheProgram) {
 
 // ---- the store opens behind the login window
 
-MessageExpect repairQuestion() {
-    return msg(QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), Buttons::YesNo, Icon::Information)
+MessageExpect repairQuestion()
+{
+    return msg(
+        QStringLiteral("打开核心文件失败！请不要随意改动文件地址！是否尝试修复？？"), Buttons::YesNo, Icon::Information)
         .withTitle(QStringLiteral("严重错误"));
 }
 
@@ -548,7 +582,8 @@ class LoginShowWatch : public QObject {
 public:
     bool shown = false;
     bool openRunningAtShow = false;
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
         if (e->type() == QEvent::Show && !shown) {
             Window* login = yz::gui::window(QStringLiteral("LoginWindow"));
             if (login && o == login->widget()) {
@@ -562,7 +597,8 @@ public:
 
 // The key is derived on a worker: the login window shows while it runs, and the splash, which
 // shows the version label, comes once the open is over.
-TEST_F(LoginTest, LoginWindowShowsWhileTheKeyIsDerived) {
+TEST_F(LoginTest, LoginWindowShowsWhileTheKeyIsDerived)
+{
     nbtest::RunFolder folder({QStringLiteral("alice"), QStringLiteral("s3cret")}, true, yz::KdfCost::interactive());
     LoginShowWatch watch;
     qApp->installEventFilter(&watch);
@@ -591,7 +627,8 @@ TEST_F(LoginTest, LoginWindowShowsWhileTheKeyIsDerived) {
 
 // The login window closed while the key is still derived: the program ends as before the open,
 // and no worker outlives the run.
-TEST_F(LoginTest, ClosingWhileTheKeyIsDerivedEndsCleanly) {
+TEST_F(LoginTest, ClosingWhileTheKeyIsDerivedEndsCleanly)
+{
     nbtest::RunFolder folder({QStringLiteral("alice"), QStringLiteral("s3cret")}, true, yz::KdfCost::interactive());
     Harness h(folder.path());
     bool closedWhileRunning = false;
@@ -599,10 +636,11 @@ TEST_F(LoginTest, ClosingWhileTheKeyIsDerivedEndsCleanly) {
     closer.setInterval(0);
     QObject::connect(&closer, &QTimer::timeout, [&] {
         Window* login = yz::gui::window(QStringLiteral("LoginWindow"));
-        if (!login || !login->widget()->isVisible()) return;
+        if (!login || !login->widget()->isVisible())
+            return;
         closer.stop();
         closedWhileRunning = storeWorkPending();
-        login->widget()->close();   // as the close box does
+        login->widget()->close(); // as the close box does
     });
     h.init([&] { closer.start(); });
     nbtest::prepare(h);
@@ -617,40 +655,47 @@ TEST_F(LoginTest, ClosingWhileTheKeyIsDerivedEndsCleanly) {
 
 // A store that fails only in the slow part of its open (the key, a sealed value of the account
 // record) still ends in the repair; the splash never shows.
-TEST_F(LoginTest, StoreThatDoesNotOpenEndsInTheRepair) {
+TEST_F(LoginTest, StoreThatDoesNotOpenEndsInTheRepair)
+{
     struct Damage {
         const char* name;
         std::function<void(nbtest::RunFolder&)> apply;
     };
     const Damage damages[] = {
         {"another access password",
-         [](nbtest::RunFolder& f) {
-             ASSERT_TRUE(yz::writeIniValue(yz::ImplSettings::filePathIn(f.path()), QStringLiteral("store"),
-                                           QStringLiteral("accessPassword"), QStringLiteral("24680135799")));
-         }},
-        {"login name damaged", [](nbtest::RunFolder& f) { ASSERT_TRUE(nbtest::damageAccountField(f.paths(), "user")); }},
-        {"password damaged", [](nbtest::RunFolder& f) { ASSERT_TRUE(nbtest::damageAccountField(f.paths(), "password")); }},
+            [](nbtest::RunFolder& f) {
+                ASSERT_TRUE(yz::writeIniValue(yz::ImplSettings::filePathIn(f.path()), QStringLiteral("store"),
+                    QStringLiteral("accessPassword"), QStringLiteral("24680135799")));
+            }},
+        {"login name damaged",
+            [](nbtest::RunFolder& f) { ASSERT_TRUE(nbtest::damageAccountField(f.paths(), "user")); }},
+        {"password damaged",
+            [](nbtest::RunFolder& f) { ASSERT_TRUE(nbtest::damageAccountField(f.paths(), "password")); }},
         // Changed with plain SQLite, without the key: emptied values are never an empty
         // account, removed or emptied documents never vanish from the lists unnoticed.
         {"login name and password set to NULL",
-         [](nbtest::RunFolder& f) {
-             ASSERT_TRUE(nbtest::rawSql(f.paths().mainFile, "UPDATE records SET user=NULL, password=NULL WHERE seq=1"));
-         }},
+            [](nbtest::RunFolder& f) {
+                ASSERT_TRUE(
+                    nbtest::rawSql(f.paths().mainFile, "UPDATE records SET user=NULL, password=NULL WHERE seq=1"));
+            }},
         {"a document's name set to NULL",
-         [](nbtest::RunFolder& f) {
-             ASSERT_TRUE(nbtest::addDocuments(f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(), {QStringLiteral("a"), QStringLiteral("b")}));
-             ASSERT_TRUE(nbtest::rawSql(f.paths().mainFile, "UPDATE records SET fn=NULL, fn_tag=NULL WHERE seq=3"));
-         }},
+            [](nbtest::RunFolder& f) {
+                ASSERT_TRUE(nbtest::addDocuments(f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(),
+                    {QStringLiteral("a"), QStringLiteral("b")}));
+                ASSERT_TRUE(nbtest::rawSql(f.paths().mainFile, "UPDATE records SET fn=NULL, fn_tag=NULL WHERE seq=3"));
+            }},
         {"a document record deleted",
-         [](nbtest::RunFolder& f) {
-             ASSERT_TRUE(nbtest::addDocuments(f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(), {QStringLiteral("a"), QStringLiteral("b")}));
-             ASSERT_TRUE(nbtest::rawSql(f.paths().mainFile, "DELETE FROM records WHERE seq=2"));
-         }},
+            [](nbtest::RunFolder& f) {
+                ASSERT_TRUE(nbtest::addDocuments(f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(),
+                    {QStringLiteral("a"), QStringLiteral("b")}));
+                ASSERT_TRUE(nbtest::rawSql(f.paths().mainFile, "DELETE FROM records WHERE seq=2"));
+            }},
         {"a document's text deleted",
-         [](nbtest::RunFolder& f) {
-             ASSERT_TRUE(nbtest::addDocuments(f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(), {QStringLiteral("a")}));
-             ASSERT_TRUE(nbtest::rawSql(f.paths().companionFile, "DELETE FROM words"));
-         }},
+            [](nbtest::RunFolder& f) {
+                ASSERT_TRUE(nbtest::addDocuments(
+                    f.paths(), yz::ImplSettings::defaults().accessPassword().toUtf8(), {QStringLiteral("a")}));
+                ASSERT_TRUE(nbtest::rawSql(f.paths().companionFile, "DELETE FROM words"));
+            }},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
@@ -667,7 +712,8 @@ TEST_F(LoginTest, StoreThatDoesNotOpenEndsInTheRepair) {
 }
 
 // Files that are not this store's pair are told without the key, before any window shows.
-TEST_F(LoginTest, ForeignOrMismatchedFilesAskForRepairBeforeAnyWindowShows) {
+TEST_F(LoginTest, ForeignOrMismatchedFilesAskForRepairBeforeAnyWindowShows)
+{
     struct Damage {
         const char* name;
         std::function<void(nbtest::RunFolder&, nbtest::RunFolder&)> apply;
@@ -678,16 +724,18 @@ TEST_F(LoginTest, ForeignOrMismatchedFilesAskForRepairBeforeAnyWindowShows) {
     };
     const Damage damages[] = {
         {"companion of another store",
-         [&](nbtest::RunFolder& f, nbtest::RunFolder& other) {
-             QFile::remove(f.paths().companionFile);
-             ASSERT_TRUE(QFile::copy(other.paths().companionFile, f.paths().companionFile));
-         }},
-        {"main file overwritten", [&](nbtest::RunFolder& f, nbtest::RunFolder&) {
-             ASSERT_TRUE(replace(f.paths().mainFile, QByteArray(8192, 'x')));
-         }},
-        {"companion truncated", [&](nbtest::RunFolder& f, nbtest::RunFolder&) {
-             ASSERT_TRUE(replace(f.paths().companionFile, QByteArray()));
-         }},
+            [&](nbtest::RunFolder& f, nbtest::RunFolder& other) {
+                QFile::remove(f.paths().companionFile);
+                ASSERT_TRUE(QFile::copy(other.paths().companionFile, f.paths().companionFile));
+            }},
+        {"main file overwritten",
+            [&](nbtest::RunFolder& f, nbtest::RunFolder&) {
+                ASSERT_TRUE(replace(f.paths().mainFile, QByteArray(8192, 'x')));
+            }},
+        {"companion truncated",
+            [&](nbtest::RunFolder& f, nbtest::RunFolder&) {
+                ASSERT_TRUE(replace(f.paths().companionFile, QByteArray()));
+            }},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
@@ -705,7 +753,8 @@ TEST_F(LoginTest, ForeignOrMismatchedFilesAskForRepairBeforeAnyWindowShows) {
 
 // An account record that stops opening after the login (damage on the disk meanwhile) is never
 // taken for an empty account: the change says "设置失败" and writes nothing.
-TEST_F(LoginTest, AccountChangeOnADamagedAccountRecordWritesNothing) {
+TEST_F(LoginTest, AccountChangeOnADamagedAccountRecordWritesNothing)
+{
     for (const char* field : {"user", "password"}) {
         SCOPED_TRACE(field);
         nbtest::RunFolder folder;
@@ -717,7 +766,8 @@ TEST_F(LoginTest, AccountChangeOnADamagedAccountRecordWritesNothing) {
             w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("note"));
             w.unit(QStringLiteral("按钮1")).click();
         });
-        h.answer(msg(QStringLiteral("保存成功"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存")), Answer::Ok);
+        h.answer(
+            msg(QStringLiteral("保存成功"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("保存")), Answer::Ok);
         h.onWindow(QStringLiteral("AccountWindow"), [](Win& w) {
             w.unit(QStringLiteral("编辑框1")).type(QStringLiteral("alice"));
             w.unit(QStringLiteral("编辑框5")).type(QStringLiteral("mallory"));
@@ -728,7 +778,8 @@ TEST_F(LoginTest, AccountChangeOnADamagedAccountRecordWritesNothing) {
             EXPECT_TRUE(w);
             w.unit(QStringLiteral("按钮2")).click();
         });
-        h.answer(msg(QStringLiteral("设置失败"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("设置")), Answer::Ok);
+        h.answer(
+            msg(QStringLiteral("设置失败"), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("设置")), Answer::Ok);
         nbtest::prepare(h);
         h.afterStart([&](Harness& h) {
             ASSERT_TRUE(nbtest::damageAccountField(folder.paths(), field));
@@ -744,4 +795,4 @@ TEST_F(LoginTest, AccountChangeOnADamagedAccountRecordWritesNothing) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -4,9 +4,9 @@
 
 #include "commands.h"
 #include "editorlink.h"
-#include "officehost.h"
 #include "globals.h"
 #include "mainwindow.h"
+#include "officehost.h"
 
 #include "gui/runtime.h"
 #include "gui/units.h"
@@ -32,23 +32,61 @@ QStringList gEffects;
 
 // Routines and windows that other parts of the program provide, stood in for by recorders.
 const char* const kForeignRoutines[] = {
-    "newDocument", "openDocument", "saveDocument", "saveDocumentAs", "pageSetup", "savePageAsPicture",
-    "closeDocument", "exitWithSaveQuestion", "undoEdit", "insertPictureDirect", "insertBackgroundPicture",
-    "removeBackgroundPicture", "insertPageNumber", "insertTime", "setWatermark", "insertSpecialSymbol",
-    "insertOleObject", "insertHeader", "deleteHeader", "insertFooter", "deleteFooter", "printDocument",
-    "previewPrint", "defineTable", "mergeTableCells", "insertTableRow", "insertTableColumn", "deleteTableRow",
-    "deleteTableColumn", "exportPageAsBitmap", "exportEditorSnapshot", "backupStore", "restoreStore",
+    "newDocument",
+    "openDocument",
+    "saveDocument",
+    "saveDocumentAs",
+    "pageSetup",
+    "savePageAsPicture",
+    "closeDocument",
+    "exitWithSaveQuestion",
+    "undoEdit",
+    "insertPictureDirect",
+    "insertBackgroundPicture",
+    "removeBackgroundPicture",
+    "insertPageNumber",
+    "insertTime",
+    "setWatermark",
+    "insertSpecialSymbol",
+    "insertOleObject",
+    "insertHeader",
+    "deleteHeader",
+    "insertFooter",
+    "deleteFooter",
+    "printDocument",
+    "previewPrint",
+    "defineTable",
+    "mergeTableCells",
+    "insertTableRow",
+    "insertTableColumn",
+    "deleteTableRow",
+    "deleteTableColumn",
+    "exportPageAsBitmap",
+    "exportEditorSnapshot",
+    "backupStore",
+    "restoreStore",
 };
 const char* const kForeignWindows[] = {
-    "FileManagerWindow", "RecycleBinWindow", "PlayerWindow", "SpeechWindow", "SendMessageWindow",
-    "TimeServiceWindow", "WeatherWindow", "InsertPictureWindow", "SpeechInstallWindow", "AboutWindow", "HelpWindow",
+    "FileManagerWindow",
+    "RecycleBinWindow",
+    "PlayerWindow",
+    "SpeechWindow",
+    "SendMessageWindow",
+    "TimeServiceWindow",
+    "WeatherWindow",
+    "InsertPictureWindow",
+    "SpeechInstallWindow",
+    "AboutWindow",
+    "HelpWindow",
 };
 
 // `keep`: a routine a test has set up itself before the run.
-void installRecorders(const char* keep = nullptr) {
+void installRecorders(const char* keep = nullptr)
+{
     for (const char* name : kForeignRoutines) {
         const QString n = QString::fromUtf8(name);
-        if (keep && n == QLatin1String(keep)) continue;
+        if (keep && n == QLatin1String(keep))
+            continue;
         registerCommand(n, [n] { gEffects << n; });
     }
     for (const char* name : kForeignWindows) {
@@ -58,26 +96,31 @@ void installRecorders(const char* keep = nullptr) {
         spec.height = 80;
         registerWindowType(spec, [](Window& w) {
             w.on(Event::Created, SimpleHandler([&w] {
-                     QString e = w.name() + (w.modal() ? QStringLiteral(" modal") : QStringLiteral(" beside"));
-                     if (!gOpenModeFlag.isEmpty()) e += QStringLiteral(" flag=") + gOpenModeFlag;
-                     if (gReportErrorMode) e += QStringLiteral(" report");
-                     gEffects << e;
-                     // The stand-in goes at once, so no loop waits for it and the next load is
-                     // a new one.
-                     destroyWindow(w);
-                 }));
+                QString e = w.name() + (w.modal() ? QStringLiteral(" modal") : QStringLiteral(" beside"));
+                if (!gOpenModeFlag.isEmpty())
+                    e += QStringLiteral(" flag=") + gOpenModeFlag;
+                if (gReportErrorMode)
+                    e += QStringLiteral(" report");
+                gEffects << e;
+                // The stand-in goes at once, so no loop waits for it and the next load is
+                // a new one.
+                destroyWindow(w);
+            }));
         });
     }
 }
 
-void removeRecorders() {
-    for (const char* name : kForeignRoutines) unregisterCommand(QString::fromUtf8(name));
+void removeRecorders()
+{
+    for (const char* name : kForeignRoutines)
+        unregisterCommand(QString::fromUtf8(name));
     unregisterQuery(QStringLiteral("documentChanged"));
 }
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ensureApplication();
         gEffects.clear();
         installRecorders();
@@ -85,7 +128,8 @@ protected:
     void TearDown() override { removeRecorders(); }
 
     // A harness logged in with the fixture's account.
-    std::unique_ptr<Harness> start() {
+    std::unique_ptr<Harness> start()
+    {
         auto h = std::make_unique<Harness>(folder.path());
         nbtest::scriptLogin(*h, QStringLiteral("alice"), QStringLiteral("s3cret"));
         nbtest::prepare(*h);
@@ -100,47 +144,83 @@ protected:
 
 // One entry of the menus or the toolbar and the one effect it must have.
 struct Reach {
-    const char* where;     // menu path, or "#n" for toolbar entry n
-    const char* effect;    // recorded effect; "" for none; "msg:" + text for a message box
+    const char* where; // menu path, or "#n" for toolbar entry n
+    const char* effect; // recorded effect; "" for none; "msg:" + text for a message box
 };
 
 const Reach kReaches[] = {
-    {"#0", "newDocument"}, {"#1", "openDocument"}, {"#2", "saveDocument"},
-    {"#4", "newDocument|FileManagerWindow modal"}, {"#5", "RecycleBinWindow modal flag=1"},
-    {"#6", "backupStore"}, {"#7", "printDocument"}, {"#8", "SpeechWindow modal"},
-    {"#9", "exportPageAsBitmap"}, {"#10", "PlayerWindow beside"}, {"#11", "TimeServiceWindow beside"},
-    {"#12", "WeatherWindow beside"}, {"#13", ""}, {"#14", "exitWithSaveQuestion"},
-    {"#15", "SendMessageWindow beside report"}, {"#16", "msg:本版本暂不支持"},
-    {"文件/新建", "newDocument"}, {"文件/打开", "openDocument"}, {"文件/保存", "saveDocument"},
-    {"文件/另存为", "saveDocumentAs"}, {"文件/页面设置", "pageSetup"}, {"文件/存为图片", "savePageAsPicture"},
-    {"文件/关闭", "closeDocument"}, {"文件/退出", "exitWithSaveQuestion"},
-    {"编辑/撤消", "undoEdit"}, {"编辑/插入图片/预览方式", "InsertPictureWindow beside"},
-    {"编辑/插入图片/直插方式", "insertPictureDirect"}, {"编辑/设置背景/插入", "insertBackgroundPicture"},
-    {"编辑/设置背景/去除", "removeBackgroundPicture"}, {"编辑/插入页码", "insertPageNumber"},
-    {"编辑/插入时间", "insertTime"}, {"编辑/设置水印", "setWatermark"}, {"编辑/特殊符号", "insertSpecialSymbol"},
-    {"编辑/OLE对象...", "insertOleObject"}, {"编辑/页脚页眉/插入页眉", "insertHeader"},
-    {"编辑/页脚页眉/删除页眉", "deleteHeader"}, {"编辑/页脚页眉/插入页脚", "insertFooter"},
-    {"编辑/页脚页眉/删除页脚", "deleteFooter"}, {"编辑/打印文件", "printDocument"},
-    {"编辑/打印预览", "previewPrint"}, {"表格/定义表格", "defineTable"}, {"表格/合并单元", "mergeTableCells"},
-    {"表格/插入/行", "insertTableRow"}, {"表格/插入/列", "insertTableColumn"},
-    {"表格/删除/删除行", "deleteTableRow"}, {"表格/删除/删除列", "deleteTableColumn"},
-    {"工具/文件管理", "newDocument|FileManagerWindow modal"}, {"工具/语音朗读", "SpeechWindow modal"},
-    {"工具/输出语音", "SpeechWindow modal flag=1"}, {"工具/输出图片/输出文件", "exportPageAsBitmap"},
-    {"工具/输出图片/输出窗口", "exportEditorSnapshot"}, {"工具/备份数据", "backupStore"},
-    {"工具/恢复数据", "restoreStore"}, {"工具/天气预报", "WeatherWindow beside"},
-    {"工具/播放音乐", "PlayerWindow beside"}, {"工具/授时中心", "TimeServiceWindow beside"},
-    {"工具/报告错误", "SendMessageWindow beside report"}, {"工具/安装语音支持库", "SpeechInstallWindow modal"},
-    {"帮助/说明", "msg:大家好！本版本不提供详细的帮助说明！|HelpWindow modal"}, {"帮助/关于", "AboutWindow beside"},
+    {"#0", "newDocument"},
+    {"#1", "openDocument"},
+    {"#2", "saveDocument"},
+    {"#4", "newDocument|FileManagerWindow modal"},
+    {"#5", "RecycleBinWindow modal flag=1"},
+    {"#6", "backupStore"},
+    {"#7", "printDocument"},
+    {"#8", "SpeechWindow modal"},
+    {"#9", "exportPageAsBitmap"},
+    {"#10", "PlayerWindow beside"},
+    {"#11", "TimeServiceWindow beside"},
+    {"#12", "WeatherWindow beside"},
+    {"#13", ""},
+    {"#14", "exitWithSaveQuestion"},
+    {"#15", "SendMessageWindow beside report"},
+    {"#16", "msg:本版本暂不支持"},
+    {"文件/新建", "newDocument"},
+    {"文件/打开", "openDocument"},
+    {"文件/保存", "saveDocument"},
+    {"文件/另存为", "saveDocumentAs"},
+    {"文件/页面设置", "pageSetup"},
+    {"文件/存为图片", "savePageAsPicture"},
+    {"文件/关闭", "closeDocument"},
+    {"文件/退出", "exitWithSaveQuestion"},
+    {"编辑/撤消", "undoEdit"},
+    {"编辑/插入图片/预览方式", "InsertPictureWindow beside"},
+    {"编辑/插入图片/直插方式", "insertPictureDirect"},
+    {"编辑/设置背景/插入", "insertBackgroundPicture"},
+    {"编辑/设置背景/去除", "removeBackgroundPicture"},
+    {"编辑/插入页码", "insertPageNumber"},
+    {"编辑/插入时间", "insertTime"},
+    {"编辑/设置水印", "setWatermark"},
+    {"编辑/特殊符号", "insertSpecialSymbol"},
+    {"编辑/OLE对象...", "insertOleObject"},
+    {"编辑/页脚页眉/插入页眉", "insertHeader"},
+    {"编辑/页脚页眉/删除页眉", "deleteHeader"},
+    {"编辑/页脚页眉/插入页脚", "insertFooter"},
+    {"编辑/页脚页眉/删除页脚", "deleteFooter"},
+    {"编辑/打印文件", "printDocument"},
+    {"编辑/打印预览", "previewPrint"},
+    {"表格/定义表格", "defineTable"},
+    {"表格/合并单元", "mergeTableCells"},
+    {"表格/插入/行", "insertTableRow"},
+    {"表格/插入/列", "insertTableColumn"},
+    {"表格/删除/删除行", "deleteTableRow"},
+    {"表格/删除/删除列", "deleteTableColumn"},
+    {"工具/文件管理", "newDocument|FileManagerWindow modal"},
+    {"工具/语音朗读", "SpeechWindow modal"},
+    {"工具/输出语音", "SpeechWindow modal flag=1"},
+    {"工具/输出图片/输出文件", "exportPageAsBitmap"},
+    {"工具/输出图片/输出窗口", "exportEditorSnapshot"},
+    {"工具/备份数据", "backupStore"},
+    {"工具/恢复数据", "restoreStore"},
+    {"工具/天气预报", "WeatherWindow beside"},
+    {"工具/播放音乐", "PlayerWindow beside"},
+    {"工具/授时中心", "TimeServiceWindow beside"},
+    {"工具/报告错误", "SendMessageWindow beside report"},
+    {"工具/安装语音支持库", "SpeechInstallWindow modal"},
+    {"帮助/说明", "msg:大家好！本版本不提供详细的帮助说明！|HelpWindow modal"},
+    {"帮助/关于", "AboutWindow beside"},
     {"帮助/联系作者", "SendMessageWindow modal"},
 };
 
-TEST_F(MainWindowTest, EveryMenuItemAndToolbarEntryRunsExactlyItsOneAction) {
+TEST_F(MainWindowTest, EveryMenuItemAndToolbarEntryRunsExactlyItsOneAction)
+{
     auto h = start();
     for (const Reach& r : kReaches) {
         const QString effect = QString::fromUtf8(r.effect);
         for (const QString& part : effect.split(QLatin1Char('|'), Qt::SkipEmptyParts))
             if (part.startsWith(QStringLiteral("msg:")))
-                h->answer(msg(part.mid(4), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("说明")), Answer::Ok);
+                h->answer(
+                    msg(part.mid(4), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("说明")), Answer::Ok);
     }
     h->afterStart([](Harness& h) {
         Win main = h.win(QString::fromUtf8(kMainWindow));
@@ -157,7 +237,8 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarEntryRunsExactlyItsOneAction) {
             else
                 EXPECT_TRUE(main.menu(where)) << where.toStdString();
             QStringList seen;
-            for (auto i = messagesBefore; i < h.messages().size(); ++i) seen << QStringLiteral("msg:") + h.messages()[i].text;
+            for (auto i = messagesBefore; i < h.messages().size(); ++i)
+                seen << QStringLiteral("msg:") + h.messages()[i].text;
             seen << gEffects;
             // The help notice comes before the help window.
             EXPECT_EQ(seen.join(QLatin1Char('|')), QString::fromUtf8(r.effect)) << where.toStdString();
@@ -169,12 +250,13 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarEntryRunsExactlyItsOneAction) {
 }
 
 // The toolbar as the user sees it: captions, tooltips, the separator, pictures on the others.
-TEST_F(MainWindowTest, ToolbarShowsCaptionsTooltipsAndPictures) {
-    const QStringList captions = {"新建", "打开", "保存", "设置", "管理", "回收站", "备份", "打印", "朗读",
-                                  "输出图片", "播放音乐", "授时中心", "天气预报", "", "退出", "报告错误", "在线升级"};
+TEST_F(MainWindowTest, ToolbarShowsCaptionsTooltipsAndPictures)
+{
+    const QStringList captions = {"新建", "打开", "保存", "设置", "管理", "回收站", "备份", "打印", "朗读", "输出图片",
+        "播放音乐", "授时中心", "天气预报", "", "退出", "报告错误", "在线升级"};
     const QStringList tooltips = {"新建文件", "打开文件", "保存文件", "更改用户名和密码", "管理文件", "进入文件回收站",
-                                  "备份数据", "打印管理", "语音朗读文件 ^o^", "把文件存为图片 ^o^", "一个小小的播放器",
-                                  "来自国家授时中心的数据", "", "", "", "报告软件BUG或与作者联系。", "在线升级本软件"};
+        "备份数据", "打印管理", "语音朗读文件 ^o^", "把文件存为图片 ^o^", "一个小小的播放器", "来自国家授时中心的数据",
+        "", "", "", "报告软件BUG或与作者联系。", "在线升级本软件"};
     auto h = start();
     h->afterStart([&](Harness& h) {
         auto* bar = h.win(QString::fromUtf8(kMainWindow))->unitAs<ToolbarUnit>(QStringLiteral("工具条1"));
@@ -193,7 +275,8 @@ TEST_F(MainWindowTest, ToolbarShowsCaptionsTooltipsAndPictures) {
     EXPECT_EQ(h->run(QString::fromUtf8(kMainWindow)), 0);
 }
 
-TEST_F(MainWindowTest, HiddenItemsAreNeverReachableAndUndoKeepsItsShortcut) {
+TEST_F(MainWindowTest, HiddenItemsAreNeverReachableAndUndoKeepsItsShortcut)
+{
     auto h = start();
     h->afterStart([](Harness& h) {
         Window& w = h.win(QString::fromUtf8(kMainWindow)).window();
@@ -211,7 +294,8 @@ TEST_F(MainWindowTest, HiddenItemsAreNeverReachableAndUndoKeepsItsShortcut) {
     EXPECT_EQ(gEffects, QStringList{QStringLiteral("undoEdit")});
 }
 
-TEST_F(MainWindowTest, LoggedInWindowCoversTheScreenWithTheStoreCaption) {
+TEST_F(MainWindowTest, LoggedInWindowCoversTheScreenWithTheStoreCaption)
+{
     auto h = start();
     h->afterStart([](Harness& h) {
         Window& w = h.win(QString::fromUtf8(kMainWindow)).window();
@@ -226,7 +310,8 @@ TEST_F(MainWindowTest, LoggedInWindowCoversTheScreenWithTheStoreCaption) {
 
 // After the login the editor objects point at 办公组件1, its page has the start-up background
 // when the picture is there, and 办公组件2 holds the same byte image.
-TEST_F(MainWindowTest, EditorStartsWithBackgroundAndItsLastSavedCopy) {
+TEST_F(MainWindowTest, EditorStartsWithBackgroundAndItsLastSavedCopy)
+{
     for (bool picture : {true, false}) {
         SCOPED_TRACE(picture ? "picture present" : "picture missing");
         const QString bg = folder.file(QStringLiteral("yzlib/bgimg/3.bmp"));
@@ -258,7 +343,8 @@ TEST_F(MainWindowTest, EditorStartsWithBackgroundAndItsLastSavedCopy) {
     }
 }
 
-TEST_F(MainWindowTest, EditorFollowsTheWindowSize) {
+TEST_F(MainWindowTest, EditorFollowsTheWindowSize)
+{
     auto h = start();
     h->afterStart([](Harness& h) {
         Win main = h.win(QString::fromUtf8(kMainWindow));
@@ -279,9 +365,10 @@ TEST_F(MainWindowTest, EditorFollowsTheWindowSize) {
 
 // ---- tray
 
-class TrayTest : public MainWindowTest {};
+class TrayTest : public MainWindowTest { };
 
-TEST_F(TrayTest, MinimiseHidesBehindTheTrayIconWithBalloon) {
+TEST_F(TrayTest, MinimiseHidesBehindTheTrayIconWithBalloon)
+{
     auto h = start();
     h->afterStart([](Harness& h) {
         Win main = h.win(QString::fromUtf8(kMainWindow));
@@ -335,7 +422,8 @@ TEST_F(TrayTest, MinimiseHidesBehindTheTrayIconWithBalloon) {
     EXPECT_EQ(h->run(QString::fromUtf8(kMainWindow)), 0);
 }
 
-TEST_F(TrayTest, WithoutATrayMinimisingKeepsTheWindow) {
+TEST_F(TrayTest, WithoutATrayMinimisingKeepsTheWindow)
+{
     auto h = start();
     h->trayService().setAvailable(false);
     h->afterStart([](Harness& h) {
@@ -348,13 +436,14 @@ TEST_F(TrayTest, WithoutATrayMinimisingKeepsTheWindow) {
     EXPECT_EQ(h->run(QString::fromUtf8(kMainWindow)), 0);
 }
 
-TEST_F(TrayTest, TrayExitThatKeepsTheProgramGoingPutsTheIconBack) {
+TEST_F(TrayTest, TrayExitThatKeepsTheProgramGoingPutsTheIconBack)
+{
     auto h = start();
     h->afterStart([](Harness& h) {
         Win main = h.win(QString::fromUtf8(kMainWindow));
         main.minimize();
         h.tray(1);
-        h.choosePopup(QStringLiteral("退出"));   // the recorder answers as a kept document would
+        h.choosePopup(QStringLiteral("退出")); // the recorder answers as a kept document would
         EXPECT_EQ(gEffects, QStringList{QStringLiteral("exitWithSaveQuestion")});
         EXPECT_FALSE(main->visible());
         EXPECT_TRUE(h.trayService().shown(main.window()));
@@ -364,7 +453,8 @@ TEST_F(TrayTest, TrayExitThatKeepsTheProgramGoingPutsTheIconBack) {
 
 // ---- programs started
 
-TEST_F(MainWindowTest, CalculatorStartsFromTheLibraryFolderWhetherOrNotItIsThere) {
+TEST_F(MainWindowTest, CalculatorStartsFromTheLibraryFolderWhetherOrNotItIsThere)
+{
     for (bool present : {true, false}) {
         SCOPED_TRACE(present ? "present" : "absent");
         const QString calc = folder.file(QStringLiteral("yzlib/yzcounter"));
@@ -390,7 +480,7 @@ TEST_F(MainWindowTest, CalculatorStartsFromTheLibraryFolderWhetherOrNotItIsThere
             EXPECT_EQ(h.processes().started[1].program, QStringLiteral("sensible-browser"));
         });
         EXPECT_EQ(h->run(QString::fromUtf8(kMainWindow)), 0);
-        EXPECT_EQ(h->messages().size(), 1u);   // the welcome only: a failed start reports nothing
+        EXPECT_EQ(h->messages().size(), 1u); // the welcome only: a failed start reports nothing
     }
 }
 
@@ -398,25 +488,27 @@ TEST_F(MainWindowTest, CalculatorStartsFromTheLibraryFolderWhetherOrNotItIsThere
 
 struct ExitCase {
     const char* name;
-    bool withExitRoutine;       // the document commands are there
-    bool changed;               // and say the document is changed
+    bool withExitRoutine; // the document commands are there
+    bool changed; // and say the document is changed
     std::function<void(Harness&)> act;
 };
 
-TEST_F(MainWindowTest, EveryStopRoadEndsWithCodeZeroAndOneCleanUp) {
+TEST_F(MainWindowTest, EveryStopRoadEndsWithCodeZeroAndOneCleanUp)
+{
     const ExitCase cases[] = {
-        {"menu 退出", false, false, [](Harness& h) { h.win(QString::fromUtf8(kMainWindow)).menu(QStringLiteral("文件/退出")); }},
+        {"menu 退出", false, false,
+            [](Harness& h) { h.win(QString::fromUtf8(kMainWindow)).menu(QStringLiteral("文件/退出")); }},
         {"toolbar 退出", false, false,
-         [](Harness& h) { h.win(QString::fromUtf8(kMainWindow)).clickToolbar(QStringLiteral("工具条1"), 14); }},
+            [](Harness& h) { h.win(QString::fromUtf8(kMainWindow)).clickToolbar(QStringLiteral("工具条1"), 14); }},
         {"tray 退出", false, false,
-         [](Harness& h) {
-             h.win(QString::fromUtf8(kMainWindow)).minimize();
-             h.tray(1);
-             h.choosePopup(QStringLiteral("退出"));
-         }},
+            [](Harness& h) {
+                h.win(QString::fromUtf8(kMainWindow)).minimize();
+                h.tray(1);
+                h.choosePopup(QStringLiteral("退出"));
+            }},
         {"close box, unchanged", true, false, [](Harness& h) { h.win(QString::fromUtf8(kMainWindow)).close(); }},
         {"close box, changed, exit routine ends", true, true,
-         [](Harness& h) { h.win(QString::fromUtf8(kMainWindow)).close(); }},
+            [](Harness& h) { h.win(QString::fromUtf8(kMainWindow)).close(); }},
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,7 +540,8 @@ TEST_F(MainWindowTest, EveryStopRoadEndsWithCodeZeroAndOneCleanUp) {
     }
 }
 
-TEST_F(MainWindowTest, CloseBoxOnAChangedDocumentAsksAndStaysWhenKept) {
+TEST_F(MainWindowTest, CloseBoxOnAChangedDocumentAsksAndStaysWhenKept)
+{
     registerCommand(QStringLiteral("exitWithSaveQuestion"), [] { gEffects << QStringLiteral("asked"); });
     registerQuery(QStringLiteral("documentChanged"), [] { return true; });
     auto h = start();
@@ -463,4 +556,4 @@ TEST_F(MainWindowTest, CloseBoxOnAChangedDocumentAsksAndStaysWhenKept) {
     EXPECT_EQ(h->run(QString::fromUtf8(kMainWindow)), 0);
 }
 
-}  // namespace
+} // namespace

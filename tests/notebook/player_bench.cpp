@@ -16,15 +16,18 @@ using namespace playertest;
 
 constexpr int kFiles = 5000;
 
-void fillFolder(const QString& runFolder) {
+void fillFolder(const QString& runFolder)
+{
     QDir().mkpath(runFolder + QStringLiteral("/多媒体文件"));
     QDir().mkpath(runFolder + QStringLiteral("/pley"));
     QFile(runFolder + QStringLiteral("/pley/1.pey")).open(QIODevice::WriteOnly);
     for (int i = 0; i < kFiles; ++i)
-        QFile(runFolder + QStringLiteral("/多媒体文件/曲目%1.mp3").arg(i, 5, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
+        QFile(runFolder + QStringLiteral("/多媒体文件/曲目%1.mp3").arg(i, 5, 10, QLatin1Char('0')))
+            .open(QIODevice::WriteOnly);
 }
 
-double oursOnce() {
+double oursOnce()
+{
     PlayerRun r;
     fillFolder(r.runFolder());
     double ms = -1;
@@ -32,33 +35,39 @@ double oursOnce() {
     r.harness().options().init = [&t] { t.start(); };
     r.run([&](Harness&, Win&) {
         ms = double(t.nsecsElapsed()) / 1e6;
-        if (yz::notebook::playListCount() != kFiles) ms = -1;
+        if (yz::notebook::playListCount() != kFiles)
+            ms = -1;
     });
     return ms;
 }
 
-double floorOnce(const QString& runFolder) {
+double floorOnce(const QString& runFolder)
+{
     QElapsedTimer t;
     t.start();
     QListWidget list;
     const QString folder = runFolder + QStringLiteral("/多媒体文件");
     const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& n : names) list.addItem(folder + '/' + n);
+    for (const QString& n : names)
+        list.addItem(folder + '/' + n);
     list.show();
     QCoreApplication::processEvents();
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void report(const char* what, std::vector<double> v) {
+void report(const char* what, std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
-    std::printf("%-46s rounds %2zu  median %8.2f ms  min %8.2f  max %8.2f\n", what, v.size(), v[v.size() / 2], v.front(),
-                v.back());
+    std::printf("%-46s rounds %2zu  median %8.2f ms  min %8.2f  max %8.2f\n", what, v.size(), v[v.size() / 2],
+        v.front(), v.back());
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     QTemporaryDir floorDir;
@@ -66,7 +75,8 @@ int main(int argc, char** argv) {
     std::vector<double> ours, bare;
     for (int i = 0; i < rounds; ++i) {
         const double a = oursOnce();
-        if (a >= 0) ours.push_back(a);
+        if (a >= 0)
+            ours.push_back(a);
         bare.push_back(floorOnce(floorDir.path()));
     }
     if (ours.empty()) {

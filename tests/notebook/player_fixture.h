@@ -23,7 +23,9 @@ using yz::gui::test::Win;
 
 class PlayerRun {
 public:
-    PlayerRun() : folder_(nbtest::Account{}, false), lib_(std::make_shared<yz::media::FakeMediaLibrary>()), h_(folder_.path()) {
+    PlayerRun()
+        : folder_(nbtest::Account{}, false), lib_(std::make_shared<yz::media::FakeMediaLibrary>()), h_(folder_.path())
+    {
         yz::gui::test::ensureApplication();
         lib_->install();
         nbtest::prepare(h_);
@@ -32,7 +34,8 @@ public:
     ~PlayerRun() { yz::media::setBackendFactory({}); }
 
     // A medium that opens, with its length and whether it has a picture.
-    QString medium(const QString& name, qint64 length = 1000, bool video = false) {
+    QString medium(const QString& name, qint64 length = 1000, bool video = false)
+    {
         const QString p = path(name);
         QFile f(p);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -48,7 +51,8 @@ public:
     yz::media::FakeMediaLibrary& engine() { return *lib_; }
 
     // Runs the player as the program's window; `act` drives it once it shows.
-    void run(const std::function<void(Harness&, Win&)>& act) {
+    void run(const std::function<void(Harness&, Win&)>& act)
+    {
         h_.afterStart([act](Harness& h) {
             Win w = h.win(QString::fromUtf8(yz::notebook::kPlayerWindow));
             ASSERT_TRUE(bool(w));
@@ -63,21 +67,27 @@ private:
     Harness h_;
 };
 
-inline QString name(const char* n) { return QString::fromUtf8(n); }
+inline QString name(const char* n)
+{
+    return QString::fromUtf8(n);
+}
 
-inline yz::media::MediaUnit& media(Win& w) {
+inline yz::media::MediaUnit& media(Win& w)
+{
     return *yz::media::mediaUnit(w.window(), name(yz::notebook::kMediaUnitName));
 }
 
-inline int period(Win& w, const char* timer) {
+inline int period(Win& w, const char* timer)
+{
     auto* t = w->unitAs<yz::gui::TimerUnit>(name(timer));
     return t ? t->period() : -1;
 }
 
 // The loaded medium's file name, "" when nothing is loaded.
-inline QString loadedName(Win& w) {
+inline QString loadedName(Win& w)
+{
     const QString p = media(w).loadedPath();
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-}  // namespace playertest
+} // namespace playertest

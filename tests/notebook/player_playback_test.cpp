@@ -29,12 +29,14 @@ struct Step {
 };
 
 // Plays the current medium to its end and lets the end-of-track timer tick once.
-void trackEnds(PlayerRun& r, Harness& h, Win& w) {
+void trackEnds(PlayerRun& r, Harness& h, Win& w)
+{
     r.engine().finishTrack();
     h.advance(period(w, kTrackEndTimer));
 }
 
-void perform(PlayerRun& r, Harness& h, Win& w, const Step& s) {
+void perform(PlayerRun& r, Harness& h, Win& w, const Step& s)
+{
     switch (s.act) {
     case Act::Select: w.unit(name(kPlayListBox)).select(s.index); break;
     case Act::Play: w.unit(name(kPlayButton)).click(); break;
@@ -49,9 +51,9 @@ void perform(PlayerRun& r, Harness& h, Win& w, const Step& s) {
 
 struct PlaybackCase {
     const char* what;
-    QStringList entries;   // "-" before a name: its file is missing
+    QStringList entries; // "-" before a name: its file is missing
     std::vector<Step> steps;
-    QString loaded;        // file name of the medium loaded at the end, "" = none
+    QString loaded; // file name of the medium loaded at the end, "" = none
     int selection;
     QString playCaption;
     int state;
@@ -60,37 +62,41 @@ struct PlaybackCase {
 const QString P = kPlayCaption;
 const QString S = kStopCaption;
 
-TEST(PlayerPlayback, TransitionsOfThePlayRoutine) {
+TEST(PlayerPlayback, TransitionsOfThePlayRoutine)
+{
     const std::vector<PlaybackCase> cases = {
         {"play plays the entry after the selected one", {"a", "b", "c"}, {{Act::Select, 0}, {Act::Play}}, "b", 1, S, 1},
         {"double click plays that entry", {"a", "b", "c"}, {{Act::DoubleClick, 2}}, "c", 2, S, 1},
         {"end of a track moves on", {"a", "b", "c"}, {{Act::DoubleClick, 0}, {Act::TrackEnds}}, "b", 1, S, 1},
-        {"end of the last track wraps to the first", {"a", "b", "c"}, {{Act::DoubleClick, 2}, {Act::TrackEnds}}, "a", 0, S, 1},
-        {"stop press loads the next entry stopped", {"a", "b", "c"},
-         {{Act::Select, 0}, {Act::Play}, {Act::Play}}, "c", 2, P, 2},
+        {"end of the last track wraps to the first", {"a", "b", "c"}, {{Act::DoubleClick, 2}, {Act::TrackEnds}}, "a", 0,
+            S, 1},
+        {"stop press loads the next entry stopped", {"a", "b", "c"}, {{Act::Select, 0}, {Act::Play}, {Act::Play}}, "c",
+            2, P, 2},
         {"after a stop press play starts the loaded entry", {"a", "b", "c"},
-         {{Act::Select, 0}, {Act::Play}, {Act::Play}, {Act::Play}}, "c", 2, S, 1},
+            {{Act::Select, 0}, {Act::Play}, {Act::Play}, {Act::Play}}, "c", 2, S, 1},
         {"after a stop press the timer does not move on", {"a", "b", "c"},
-         {{Act::Select, 0}, {Act::Play}, {Act::Play}, {Act::TrackEnds}}, "c", 2, P, 2},
+            {{Act::Select, 0}, {Act::Play}, {Act::Play}, {Act::TrackEnds}}, "c", 2, P, 2},
         {"next on the last entry plays the first", {"a", "b", "c"}, {{Act::DoubleClick, 2}, {Act::Next}}, "a", 0, S, 1},
-        {"previous on the first entry stays there", {"a", "b", "c"}, {{Act::DoubleClick, 0}, {Act::Previous}}, "a", 0, S, 1},
+        {"previous on the first entry stays there", {"a", "b", "c"}, {{Act::DoubleClick, 0}, {Act::Previous}}, "a", 0,
+            S, 1},
         {"previous without a selection plays the first", {"a", "b", "c"}, {{Act::Previous}}, "a", 0, S, 1},
         {"next without a selection plays the first", {"a", "b", "c"}, {{Act::Next}}, "a", 0, S, 1},
-        {"next while paused plays the next entry", {"a", "b", "c"},
-         {{Act::DoubleClick, 0}, {Act::Pause}, {Act::Next}}, "b", 1, S, 1},
+        {"next while paused plays the next entry", {"a", "b", "c"}, {{Act::DoubleClick, 0}, {Act::Pause}, {Act::Next}},
+            "b", 1, S, 1},
         {"a failed entry is passed over by the timer", {"a", "-x", "c"},
-         {{Act::Select, 0}, {Act::Play}, {Act::TrackEnds}}, "c", 2, S, 1},
+            {{Act::Select, 0}, {Act::Play}, {Act::TrackEnds}}, "c", 2, S, 1},
         {"the timer passes a failed entry under the play caption", {"a", "-x", "c"},
-         {{Act::DoubleClick, 1}, {Act::TrackEnds}}, "c", 2, S, 1},
-        {"failed at the first entry: play moves on", {"-x", "a", "b"}, {{Act::DoubleClick, 0}, {Act::Play}}, "a", 1, S, 1},
+            {{Act::DoubleClick, 1}, {Act::TrackEnds}}, "c", 2, S, 1},
+        {"failed at the first entry: play moves on", {"-x", "a", "b"}, {{Act::DoubleClick, 0}, {Act::Play}}, "a", 1, S,
+            1},
         {"a stop after a failed open holds at the next tick", {"-x", "a", "b", "c"},
-         {{Act::DoubleClick, 0}, {Act::Play}, {Act::Play}, {Act::TrackEnds}}, "b", 2, P, 2},
+            {{Act::DoubleClick, 0}, {Act::Play}, {Act::Play}, {Act::TrackEnds}}, "b", 2, P, 2},
         {"single-track loop replays the entry", {"a", "b", "c"},
-         {{Act::DoubleClick, 1}, {Act::Loop}, {Act::TrackEnds}, {Act::TrackEnds}}, "b", 1, S, 1},
+            {{Act::DoubleClick, 1}, {Act::Loop}, {Act::TrackEnds}, {Act::TrackEnds}}, "b", 1, S, 1},
         {"a wrap asked for under the loop waits until the loop is off", {"a", "b", "c"},
-         {{Act::DoubleClick, 2}, {Act::Loop}, {Act::TrackEnds}, {Act::Loop}, {Act::TrackEnds}}, "a", 0, S, 1},
+            {{Act::DoubleClick, 2}, {Act::Loop}, {Act::TrackEnds}, {Act::Loop}, {Act::TrackEnds}}, "a", 0, S, 1},
         {"stop press on the last entry loads nothing and wraps at the next tick", {"a", "b"},
-         {{Act::DoubleClick, 1}, {Act::Play}, {Act::TrackEnds}}, "a", 0, S, 1},
+            {{Act::DoubleClick, 1}, {Act::Play}, {Act::TrackEnds}}, "a", 0, S, 1},
     };
     for (const PlaybackCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,7 +104,8 @@ TEST(PlayerPlayback, TransitionsOfThePlayRoutine) {
         r.run([&](Harness& h, Win& w) {
             for (const QString& e : c.entries)
                 appendPlayListEntry(e.startsWith('-') ? r.missing(e.mid(1) + ".wav") : r.medium(e + ".wav", 1000));
-            for (const Step& s : c.steps) perform(r, h, w, s);
+            for (const Step& s : c.steps)
+                perform(r, h, w, s);
             EXPECT_EQ(loadedName(w), c.loaded.isEmpty() ? QString() : c.loaded + ".wav");
             EXPECT_EQ(playListSelection(), c.selection);
             EXPECT_EQ(w.window().unit(name(kPlayButton)).caption(), c.playCaption);
@@ -107,7 +114,8 @@ TEST(PlayerPlayback, TransitionsOfThePlayRoutine) {
     }
 }
 
-TEST(PlayerPlayback, AStartShowsWhatPlaysAndSetsTheTimerByTheLength) {
+TEST(PlayerPlayback, AStartShowsWhatPlaysAndSetsTheTimerByTheLength)
+{
     PlayerRun r;
     r.run([&](Harness&, Win& w) {
         appendPlayListEntry(r.medium("a.wav", 1200));
@@ -133,7 +141,8 @@ TEST(PlayerPlayback, AStartShowsWhatPlaysAndSetsTheTimerByTheLength) {
     });
 }
 
-TEST(PlayerPlayback, StopPressNeverSoundsTheEntryItStops) {
+TEST(PlayerPlayback, StopPressNeverSoundsTheEntryItStops)
+{
     PlayerRun r;
     r.run([&](Harness&, Win& w) {
         appendPlayListEntry(r.medium("a.wav"));
@@ -147,7 +156,8 @@ TEST(PlayerPlayback, StopPressNeverSoundsTheEntryItStops) {
     });
 }
 
-TEST(PlayerPlayback, EveryFailedOpenAppendsTheMarkerOnceAndShowsNothing) {
+TEST(PlayerPlayback, EveryFailedOpenAppendsTheMarkerOnceAndShowsNothing)
+{
     PlayerRun r;
     QDir(r.runFolder()).mkpath(QStringLiteral("media/dir.mp3"));
     r.run([&](Harness& h, Win& w) {
@@ -163,17 +173,18 @@ TEST(PlayerPlayback, EveryFailedOpenAppendsTheMarkerOnceAndShowsNothing) {
         EXPECT_EQ(gFailedAtFirst, 1);
         EXPECT_EQ(w->unit(name(kPlayButton)).caption(), kPlayCaption);
         EXPECT_EQ(period(w, kTrackEndTimer), 1000);
-        h.advance(1000);   // on to the folder named like a medium: it fails too
+        h.advance(1000); // on to the folder named like a medium: it fails too
         EXPECT_EQ(playListText(1), r.path("dir.mp3") + marker);
         EXPECT_EQ(gFailedAtFirst, 0);
-        h.advance(1000);   // wraps to the first entry, which gains a second marker
+        h.advance(1000); // wraps to the first entry, which gains a second marker
         EXPECT_EQ(playListText(0), gone + marker + marker);
         EXPECT_EQ(media(w).mediaGetState(), yz::media::kStateStopped);
         EXPECT_TRUE(h.messages().empty());
     });
 }
 
-TEST(PlayerPlayback, PauseAndContinueFollowTheCaption) {
+TEST(PlayerPlayback, PauseAndContinueFollowTheCaption)
+{
     PlayerRun r;
     r.run([&](Harness&, Win& w) {
         appendPlayListEntry(r.medium("a.wav"));
@@ -187,7 +198,8 @@ TEST(PlayerPlayback, PauseAndContinueFollowTheCaption) {
     });
 }
 
-TEST(PlayerPlayback, PlayWithoutEntriesOrSelectionAsksForThem) {
+TEST(PlayerPlayback, PlayWithoutEntriesOrSelectionAsksForThem)
+{
     PlayerRun r;
     r.harness().answer(msg(QStringLiteral("请先添加文件"), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
     r.harness().answer(msg(QStringLiteral("请先选择文件"), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
@@ -199,10 +211,12 @@ TEST(PlayerPlayback, PlayWithoutEntriesOrSelectionAsksForThem) {
     });
 }
 
-TEST(PlayerPlayback, EntriesMovedWhilePlayingResumeAfterThePlayingEntry) {
+TEST(PlayerPlayback, EntriesMovedWhilePlayingResumeAfterThePlayingEntry)
+{
     PlayerRun r;
     r.run([&](Harness& h, Win& w) {
-        for (const char* n : {"a.wav", "b.wav", "c.wav"}) appendPlayListEntry(r.medium(QString::fromUtf8(n)));
+        for (const char* n : {"a.wav", "b.wav", "c.wav"})
+            appendPlayListEntry(r.medium(QString::fromUtf8(n)));
         w.unit(name(kPlayListBox)).doubleClick(0);
         // As a move of the list commands leaves it: entries swapped, the flag set.
         gListChangedWhilePlaying = 1;
@@ -213,10 +227,12 @@ TEST(PlayerPlayback, EntriesMovedWhilePlayingResumeAfterThePlayingEntry) {
     });
 }
 
-TEST(PlayerPlayback, AddingFilesSuspendsTheTimerUntilTheNextPlay) {
+TEST(PlayerPlayback, AddingFilesSuspendsTheTimerUntilTheNextPlay)
+{
     PlayerRun r;
     r.run([&](Harness& h, Win& w) {
-        for (const char* n : {"a.wav", "b.wav"}) appendPlayListEntry(r.medium(QString::fromUtf8(n)));
+        for (const char* n : {"a.wav", "b.wav"})
+            appendPlayListEntry(r.medium(QString::fromUtf8(n)));
         w.unit(name(kPlayListBox)).doubleClick(0);
         gAutoAdvanceSuspended = 1;
         trackEnds(r, h, w);
@@ -225,7 +241,8 @@ TEST(PlayerPlayback, AddingFilesSuspendsTheTimerUntilTheNextPlay) {
     });
 }
 
-TEST(PlayerPlayback, CloseButtonUnloadsTheMediumAndEndsTheWindow) {
+TEST(PlayerPlayback, CloseButtonUnloadsTheMediumAndEndsTheWindow)
+{
     PlayerRun r;
     r.run([&](Harness&, Win& w) {
         appendPlayListEntry(r.medium("a.wav"));
@@ -245,7 +262,8 @@ struct FillCase {
     int selection;
 };
 
-TEST(PlayerPlayback, StartUpFillFromTheMediaFolder) {
+TEST(PlayerPlayback, StartUpFillFromTheMediaFolder)
+{
     const std::vector<FillCase> cases = {
         {"demo song found", true, {"a.wav", "b.wav", "当我遇上你.wav"}, "当我遇上你.wav", 2},
         {"demo song in any case of letters", true, {"a.wav", "x当我遇上你Y.WAV"}, "x当我遇上你Y.WAV", 1},
@@ -274,7 +292,8 @@ TEST(PlayerPlayback, StartUpFillFromTheMediaFolder) {
             EXPECT_EQ(playListSelection(), c.selection);
             if (c.marker && c.loaded.isEmpty()) {
                 // The position past the last entry failed to open; the timer goes on at the first.
-                for (int i = 0; i < playListCount(); ++i) EXPECT_FALSE(playListText(i).contains(invalidEntryMarker()));
+                for (int i = 0; i < playListCount(); ++i)
+                    EXPECT_FALSE(playListText(i).contains(invalidEntryMarker()));
                 h.advance(1000);
                 EXPECT_EQ(loadedName(w), QFileInfo(playListText(0)).fileName());
             }
@@ -283,13 +302,14 @@ TEST(PlayerPlayback, StartUpFillFromTheMediaFolder) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // The whole road on the real engine: a WAV plays to its end, the end-of-track timer (virtual
 // time) finds it stopped and the next entry starts.
-TEST(PlayerPlayback, RealEngineMovesOnAtTheEndOfATrack) {
+TEST(PlayerPlayback, RealEngineMovesOnAtTheEndOfATrack)
+{
     PlayerRun r;
     yz::media::setBackendFactory({});
     ASSERT_TRUE(yztest::writeWav(r.path("one.wav"), 300));
@@ -313,4 +333,4 @@ TEST(PlayerPlayback, RealEngineMovesOnAtTheEndOfATrack) {
     });
 }
 
-}  // namespace
+} // namespace

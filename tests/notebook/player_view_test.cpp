@@ -16,12 +16,13 @@ using namespace yz::notebook;
 struct ViewState {
     bool videoInWindow;
     bool collapsed;
-    bool listOver;    // the list laid over the video area
-    bool titleOver;   // the list's title moved with it
+    bool listOver; // the list laid over the video area
+    bool titleOver; // the list's title moved with it
     QString expandCaption;
 };
 
-ViewState viewOf(Win& w) {
+ViewState viewOf(Win& w)
+{
     yz::gui::Window& win = w.window();
     const yz::gui::Unit& list = win.unit(name(kPlayListBox));
     const yz::gui::Unit& title = win.unit(name(kListTitleLabel));
@@ -32,35 +33,38 @@ ViewState viewOf(Win& w) {
     EXPECT_EQ(list.height(), 296);
     EXPECT_TRUE(title.left() == 8 || title.left() == 384) << title.left();
     return {win.unit(name(kVideoInWindowBox)).checked(), win.unit(name(kCollapseVideoBox)).checked(), over,
-            title.left() == 8, win.unit(name(kListExpandButton)).caption()};
+        title.left() == 8, win.unit(name(kListExpandButton)).caption()};
 }
 
 struct OptionCase {
     const char* what;
-    std::vector<const char*> clicks;   // units clicked in turn
+    std::vector<const char*> clicks; // units clicked in turn
     ViewState expect;
 };
 
-TEST(PlayerView, OptionBoxesAndListExpansion) {
+TEST(PlayerView, OptionBoxesAndListExpansion)
+{
     const QString expand = kExpandListCaption, collapse = kCollapseListCaption;
     const std::vector<OptionCase> cases = {
         {"as created", {}, {false, false, false, false, expand}},
         {"collapse the video area", {kCollapseVideoBox}, {false, true, true, true, collapse}},
         {"and back: video into the window is ticked", {kCollapseVideoBox, kCollapseVideoBox},
-         {true, false, false, false, expand}},
-        {"expand the list: the video box stays", {kVideoInWindowBox, kListExpandButton}, {true, true, true, true, collapse}},
+            {true, false, false, false, expand}},
+        {"expand the list: the video box stays", {kVideoInWindowBox, kListExpandButton},
+            {true, true, true, true, collapse}},
         {"expand and collapse the list", {kListExpandButton, kListExpandButton}, {false, false, false, false, expand}},
         // The list goes back beside the video area; its title stays where it was.
         {"video into the window puts the list beside", {kListExpandButton, kVideoInWindowBox},
-         {true, false, false, true, expand}},
+            {true, false, false, true, expand}},
         {"video out of the window ticks the collapse box only", {kVideoInWindowBox, kVideoInWindowBox},
-         {false, true, false, false, expand}},
+            {false, true, false, false, expand}},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.what);
         PlayerRun r;
         r.run([&](Harness&, Win& w) {
-            for (const char* u : c.clicks) w.unit(name(u)).click();
+            for (const char* u : c.clicks)
+                w.unit(name(u)).click();
             const ViewState v = viewOf(w);
             EXPECT_EQ(v.videoInWindow, c.expect.videoInWindow);
             EXPECT_EQ(v.collapsed, c.expect.collapsed);
@@ -72,7 +76,8 @@ TEST(PlayerView, OptionBoxesAndListExpansion) {
     }
 }
 
-TEST(PlayerView, VideoOptionMovesThePictureAndStartsPausedPlayback) {
+TEST(PlayerView, VideoOptionMovesThePictureAndStartsPausedPlayback)
+{
     PlayerRun r;
     r.run([&](Harness&, Win& w) {
         appendPlayListEntry(r.medium("clip.avi", 2000, true));
@@ -84,8 +89,8 @@ TEST(PlayerView, VideoOptionMovesThePictureAndStartsPausedPlayback) {
         EXPECT_EQ(r.engine().current()->videoHost(), w->unit(name(kVideoArea)).widget());
         EXPECT_EQ(media(w).mediaGetState(), yz::media::kStatePlaying);
         EXPECT_EQ(w->unit(name(kPauseButton)).caption(), kContinueCaption);
-        w.unit(name(kPauseButton)).click();   // continue: plays on, caption back
-        w.unit(name(kPauseButton)).click();   // pause again
+        w.unit(name(kPauseButton)).click(); // continue: plays on, caption back
+        w.unit(name(kPauseButton)).click(); // pause again
         w.unit(name(kVideoInWindowBox)).click();
         EXPECT_EQ(r.engine().current()->videoHost(), nullptr);
         EXPECT_EQ(media(w).mediaGetState(), yz::media::kStatePlaying);
@@ -98,7 +103,8 @@ TEST(PlayerView, VideoOptionMovesThePictureAndStartsPausedPlayback) {
     });
 }
 
-TEST(PlayerView, AlwaysOnTopFollowsItsBoxAndTheMediumKind) {
+TEST(PlayerView, AlwaysOnTopFollowsItsBoxAndTheMediumKind)
+{
     PlayerRun r;
     r.run([&](Harness&, Win& w) {
         appendPlayListEntry(r.medium("clip.avi", 2000, true));
@@ -118,12 +124,14 @@ TEST(PlayerView, AlwaysOnTopFollowsItsBoxAndTheMediumKind) {
     });
 }
 
-void activate(Win& w) {
+void activate(Win& w)
+{
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(w->widget());
 }
 
-TEST(PlayerView, ActivationNudgeWithVideoAndItsUndoTenSecondsLater) {
+TEST(PlayerView, ActivationNudgeWithVideoAndItsUndoTenSecondsLater)
+{
     PlayerRun r;
     r.run([&](Harness& h, Win& w) {
         appendPlayListEntry(r.medium("clip.avi", 60000, true));
@@ -137,7 +145,7 @@ TEST(PlayerView, ActivationNudgeWithVideoAndItsUndoTenSecondsLater) {
         EXPECT_EQ(w->left(), left + 3);
         EXPECT_EQ(w->top(), top + 3);
         EXPECT_EQ(period(w, kNudgeTimer), 10000);
-        h.advance(7999);   // each activation started the ten seconds anew
+        h.advance(7999); // each activation started the ten seconds anew
         EXPECT_EQ(w->left(), left + 3);
         h.advance(1);
         EXPECT_EQ(w->left(), left);
@@ -152,7 +160,8 @@ TEST(PlayerView, ActivationNudgeWithVideoAndItsUndoTenSecondsLater) {
     });
 }
 
-TEST(PlayerView, HangModeAndBack) {
+TEST(PlayerView, HangModeAndBack)
+{
     PlayerRun r;
     r.run([&](Harness& h, Win& w) {
         appendPlayListEntry(r.medium("song.wav", 60000));
@@ -189,4 +198,4 @@ TEST(PlayerView, HangModeAndBack) {
     });
 }
 
-}  // namespace
+} // namespace

@@ -21,42 +21,49 @@ namespace {
 using namespace playertest;
 using namespace yz::notebook;
 using yz::gui::Answer;
-using yz::gui::test::FileExpect;
 using yz::gui::test::anyMessage;
+using yz::gui::test::FileExpect;
 
 constexpr int kEntries = 10000;
-const char* const kNames[] = {"a0.mp3", "a1.wav", "a2.mid", "a3.wmv", "a4.rm", "a5.mpg", "a6.mp3", "a7.wav", "a8.txt", "a9.jpg"};
+const char* const kNames[] = {
+    "a0.mp3", "a1.wav", "a2.mid", "a3.wmv", "a4.rm", "a5.mpg", "a6.mp3", "a7.wav", "a8.txt", "a9.jpg"};
 constexpr int kMatchesPerFolder = 8;
 
 // `folders` folders of ten files each, eight of them media, in groups of 100 below the top.
-void makeTree(const QString& root, int folders) {
+void makeTree(const QString& root, int folders)
+{
     for (int i = 0; i < folders; ++i) {
-        const QString dir = root + QStringLiteral("/g%1/f%2").arg(i / 100, 3, 10, QLatin1Char('0')).arg(i, 6, 10, QLatin1Char('0'));
+        const QString dir =
+            root + QStringLiteral("/g%1/f%2").arg(i / 100, 3, 10, QLatin1Char('0')).arg(i, 6, 10, QLatin1Char('0'));
         QDir().mkpath(dir);
-        for (const char* n : kNames) QFile(dir + '/' + QLatin1String(n)).open(QIODevice::WriteOnly);
+        for (const char* n : kNames)
+            QFile(dir + '/' + QLatin1String(n)).open(QIODevice::WriteOnly);
     }
 }
 
 struct Timing {
     double ms = -1;
-    double longestWaitMs = 0;   // the longest time between two turns of the event loop
+    double longestWaitMs = 0; // the longest time between two turns of the event loop
 };
 
 // Counts the turns of the event loop while `work` runs.
 class LoopWatch {
 public:
-    LoopWatch() {
+    LoopWatch()
+    {
         tick_.setInterval(0);
         QObject::connect(&tick_, &QTimer::timeout, [this] {
             longest_ = std::max(longest_, since_.nsecsElapsed());
             since_.restart();
         });
     }
-    void start() {
+    void start()
+    {
         since_.start();
         tick_.start();
     }
-    double stop() {
+    double stop()
+    {
         tick_.stop();
         return double(std::max(longest_, since_.nsecsElapsed())) / 1e6;
     }
@@ -67,7 +74,8 @@ private:
     qint64 longest_ = 0;
 };
 
-Timing searchOurs(const QString& root, int expected) {
+Timing searchOurs(const QString& root, int expected)
+{
     PlayerRun r;
     Timing t;
     QElapsedTimer clock;
@@ -83,12 +91,14 @@ Timing searchOurs(const QString& root, int expected) {
         w.unit(QStringLiteral("按钮3")).click();
         t.ms = double(clock.nsecsElapsed()) / 1e6;
         t.longestWaitMs = watch.stop();
-        if (playListCount() != expected) t.ms = -1;
+        if (playListCount() != expected)
+            t.ms = -1;
     });
     return t;
 }
 
-double searchRaw(const QString& root, int expected) {
+double searchRaw(const QString& root, int expected)
+{
     QElapsedTimer clock;
     clock.start();
     QListWidget list;
@@ -96,20 +106,23 @@ double searchRaw(const QString& root, int expected) {
     list.show();
     for (const char* p : {"*.mp3", "*.wmv", "*.rm", "*.mpg", "*.wav", "*.mid"}) {
         QDirIterator it(root, {QLatin1String(p)}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) list.addItem(it.next());
+        while (it.hasNext())
+            list.addItem(it.next());
     }
     QCoreApplication::processEvents();
     return list.count() == expected ? double(clock.nsecsElapsed()) / 1e6 : -1;
 }
 
-QStringList playList() {
+QStringList playList()
+{
     QStringList out;
     for (int i = 0; i < kEntries; ++i)
         out << QStringLiteral("/home/用户/音乐/专辑%1/曲目 %2.mp3").arg(i / 100).arg(i, 5, 10, QLatin1Char('0'));
     return out;
 }
 
-double loadOurs(const QString& file) {
+double loadOurs(const QString& file)
+{
     PlayerRun r;
     double ms = -1;
     r.harness().fileDialog(FileExpect{}, file);
@@ -120,26 +133,31 @@ double loadOurs(const QString& file) {
         h.choosePopup(QStringLiteral("打开"));
         QCoreApplication::processEvents();
         ms = double(clock.nsecsElapsed()) / 1e6;
-        if (playListCount() != kEntries) ms = -1;
+        if (playListCount() != kEntries)
+            ms = -1;
     });
     return ms;
 }
 
-double loadRaw(const QString& file) {
+double loadRaw(const QString& file)
+{
     QElapsedTimer clock;
     clock.start();
     QListWidget list;
     list.setUniformItemSizes(true);
     list.show();
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.isEmpty()) list.addItem(QString::fromUtf8(line.chopped(1)));
+        if (!line.isEmpty())
+            list.addItem(QString::fromUtf8(line.chopped(1)));
     QCoreApplication::processEvents();
     return list.count() == kEntries ? double(clock.nsecsElapsed()) / 1e6 : -1;
 }
 
-double saveOurs(const QString& file, const QStringList& entries) {
+double saveOurs(const QString& file, const QStringList& entries)
+{
     PlayerRun r;
     double ms = -1;
     r.harness().fileDialog(FileExpect{}, file);
@@ -151,38 +169,45 @@ double saveOurs(const QString& file, const QStringList& entries) {
         clock.start();
         h.choosePopup(QStringLiteral("保存"));
         ms = double(clock.nsecsElapsed()) / 1e6;
-        if (h.messages().back().text != QStringLiteral("保存成功")) ms = -1;
+        if (h.messages().back().text != QStringLiteral("保存成功"))
+            ms = -1;
     });
     return ms;
 }
 
-double saveRaw(const QString& file, const QStringList& entries) {
+double saveRaw(const QString& file, const QStringList& entries)
+{
     QListWidget list;
     list.addItems(entries);
     QElapsedTimer clock;
     clock.start();
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
-    for (int i = 0; i < list.count(); ++i) f.write(list.item(i)->text().toUtf8() + "\r\n");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    for (int i = 0; i < list.count(); ++i)
+        f.write(list.item(i)->text().toUtf8() + "\r\n");
     f.close();
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void report(const char* what, std::vector<double> v) {
+void report(const char* what, std::vector<double> v)
+{
     v.erase(std::remove(v.begin(), v.end(), -1.0), v.end());
     if (v.empty()) {
         std::printf("%-52s FAILED\n", what);
         return;
     }
     std::sort(v.begin(), v.end());
-    std::printf("%-52s rounds %2zu  median %8.2f ms  min %8.2f  max %8.2f\n", what, v.size(), v[v.size() / 2], v.front(),
-                v.back());
+    std::printf("%-52s rounds %2zu  median %8.2f ms  min %8.2f  max %8.2f\n", what, v.size(), v[v.size() / 2],
+        v.front(), v.back());
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;

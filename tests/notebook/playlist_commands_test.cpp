@@ -25,42 +25,51 @@ const QString kFilterQuestion = QStringLiteral(
     "敬告！不推荐。在处理时将会占满CPU资源，如果您是多核高性能CPU，可以试试，是否继续？（软件会自动跳过错误的文件）");
 const QString kFileWarning = QStringLiteral("这里的文件操作是：直接操作实际文件而非列表中的文件，请慎用！");
 
-QStringList entries() {
+QStringList entries()
+{
     QStringList out;
-    for (int i = 0; i < playListCount(); ++i) out << playListText(i);
+    for (int i = 0; i < playListCount(); ++i)
+        out << playListText(i);
     return out;
 }
 
 // The entries' file names, markers and all.
-QStringList names() {
+QStringList names()
+{
     QStringList out;
-    for (const QString& e : entries()) out << e.mid(e.lastIndexOf('/') + 1);
+    for (const QString& e : entries())
+        out << e.mid(e.lastIndexOf('/') + 1);
     return out;
 }
 
-int opens(PlayerRun& r) {
+int opens(PlayerRun& r)
+{
     int n = 0;
     for (const QString& c : r.engine().calls)
-        if (c.startsWith(QStringLiteral("open "))) ++n;
+        if (c.startsWith(QStringLiteral("open ")))
+            ++n;
     return n;
 }
 
-void fill(PlayerRun& r, const QStringList& files) {
-    for (const QString& f : files) appendPlayListEntry(r.medium(f));
+void fill(PlayerRun& r, const QStringList& files)
+{
+    for (const QString& f : files)
+        appendPlayListEntry(r.medium(f));
 }
 
 struct EditCase {
     const char* what;
-    int count;          // entries a, b, c ... of that many
-    int select;         // -1: none
+    int count; // entries a, b, c ... of that many
+    int select; // -1: none
     const char* button;
-    QString after;      // the entries' names afterwards, joined
+    QString after; // the entries' names afterwards, joined
     int selection;
-    QString message;    // "" = none
+    QString message; // "" = none
     QString title;
 };
 
-TEST(PlayListCommands, RemoveAndMoveThroughTheButtons) {
+TEST(PlayListCommands, RemoveAndMoveThroughTheButtons)
+{
     const QString top = QStringLiteral("已到文件列表首"), bottom = QStringLiteral("已到文件列表尾");
     const QString up = QStringLiteral("上移文件"), down = QStringLiteral("下移文件");
     const std::vector<EditCase> cases = {
@@ -86,8 +95,10 @@ TEST(PlayListCommands, RemoveAndMoveThroughTheButtons) {
         if (!c.message.isEmpty())
             r.harness().answer(msg(c.message, Buttons::Ok, Icon::Information).withTitle(c.title), Answer::Ok);
         r.run([&](Harness&, Win& w) {
-            for (int i = 0; i < c.count; ++i) appendPlayListEntry(r.medium(QString(QChar('a' + i))));
-            if (c.select >= 0) w.unit(name(kPlayListBox)).select(c.select);
+            for (int i = 0; i < c.count; ++i)
+                appendPlayListEntry(r.medium(QString(QChar('a' + i))));
+            if (c.select >= 0)
+                w.unit(name(kPlayListBox)).select(c.select);
             w.unit(name(c.button)).click();
             EXPECT_EQ(names().join(' '), c.after);
             EXPECT_EQ(playListSelection(), c.selection);
@@ -95,7 +106,8 @@ TEST(PlayListCommands, RemoveAndMoveThroughTheButtons) {
     }
 }
 
-TEST(PlayListCommands, TheListMenuRunsTheSameCommands) {
+TEST(PlayListCommands, TheListMenuRunsTheSameCommands)
+{
     PlayerRun r;
     r.run([&](Harness& h, Win& w) {
         fill(r, {"a", "b", "c"});
@@ -113,20 +125,23 @@ TEST(PlayListCommands, TheListMenuRunsTheSameCommands) {
 
 // Moving entries while media plays tells the play routine to go on after the entry that
 // played; moving them while stopped does not.
-TEST(PlayListCommands, MovingThePlayingEntry) {
+TEST(PlayListCommands, MovingThePlayingEntry)
+{
     for (const bool playing : {true, false}) {
         SCOPED_TRACE(playing ? "playing" : "stopped");
         PlayerRun r;
         r.run([&](Harness& h, Win& w) {
             fill(r, {"a", "b", "c", "d"});
             w.unit(name(kPlayListBox)).doubleClick(1);
-            if (!playing) w.unit(name(kPlayButton)).click();   // stops: c loaded, stopped
+            if (!playing)
+                w.unit(name(kPlayButton)).click(); // stops: c loaded, stopped
             EXPECT_EQ(gListChangedWhilePlaying, 0);
             const int played = gPlayingIndex;
             w.unit(name(kPlayListBox)).select(played);
             w.unit(QStringLiteral("选择按钮2")).click();
             EXPECT_EQ(gListChangedWhilePlaying, playing ? 1 : 0);
-            if (!playing) return;
+            if (!playing)
+                return;
             EXPECT_EQ(names().join(' '), "b a c d");
             // At the end of b the player goes on at the entry after b's old place.
             r.engine().finishTrack();
@@ -137,7 +152,8 @@ TEST(PlayListCommands, MovingThePlayingEntry) {
     }
 }
 
-TEST(PlayListCommands, RemovingThePlayingEntryLeavesPlaybackAlone) {
+TEST(PlayListCommands, RemovingThePlayingEntryLeavesPlaybackAlone)
+{
     PlayerRun r;
     r.run([&](Harness&, Win& w) {
         fill(r, {"a", "b", "c"});
@@ -150,7 +166,8 @@ TEST(PlayListCommands, RemovingThePlayingEntryLeavesPlaybackAlone) {
     });
 }
 
-TEST(PlayListCommands, ClearStopsAndEmptiesButKeepsTheFlags) {
+TEST(PlayListCommands, ClearStopsAndEmptiesButKeepsTheFlags)
+{
     PlayerRun r;
     r.run([&](Harness&, Win& w) {
         fill(r, {"a", "b", "c"});
@@ -167,7 +184,8 @@ TEST(PlayListCommands, ClearStopsAndEmptiesButKeepsTheFlags) {
     });
 }
 
-TEST(PlayListCommands, AddingAppendsTheChosenFilesAndSuspendsTheTimer) {
+TEST(PlayListCommands, AddingAppendsTheChosenFilesAndSuspendsTheTimer)
+{
     for (const bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "cancelled" : "chosen");
         PlayerRun r;
@@ -199,7 +217,8 @@ TEST(PlayListCommands, AddingAppendsTheChosenFilesAndSuspendsTheTimer) {
     }
 }
 
-TEST(PlayListCommands, TheFileMenuWarnsFirstAndDropsAlwaysOnTop) {
+TEST(PlayListCommands, TheFileMenuWarnsFirstAndDropsAlwaysOnTop)
+{
     for (const Answer a : {Answer::Yes, Answer::No}) {
         PlayerRun r;
         r.harness().answer(msg(kFileWarning, Buttons::YesNo, Icon::Warning).withTitle(QStringLiteral("敬告")), a);
@@ -222,7 +241,8 @@ TEST(PlayListCommands, TheFileMenuWarnsFirstAndDropsAlwaysOnTop) {
 // ---------------------------------------------------------------- the invalid-entry filter
 
 // Entries: "ok" names open, "bad" names are files the engine refuses, "-" names are missing.
-void fillForFilter(PlayerRun& r, const QStringList& spec) {
+void fillForFilter(PlayerRun& r, const QStringList& spec)
+{
     for (const QString& s : spec) {
         if (s.startsWith('-')) {
             appendPlayListEntry(r.missing(s.mid(1)));
@@ -238,11 +258,16 @@ void fillForFilter(PlayerRun& r, const QStringList& spec) {
     }
 }
 
-QString removedMessage(int n) { return QStringLiteral("共删除了%1个无效文件").arg(n); }
+QString removedMessage(int n)
+{
+    return QStringLiteral("共删除了%1个无效文件").arg(n);
+}
 
-void expectFilterMessages(Harness& h, Answer toQuestion, int total) {
+void expectFilterMessages(Harness& h, Answer toQuestion, int total)
+{
     h.answer(msg(kFilterQuestion, Buttons::YesNo, Icon::Information).withTitle(QStringLiteral("重要提示")), toQuestion);
-    h.answer(msg(removedMessage(total), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("文件筛选")), Answer::Ok);
+    h.answer(
+        msg(removedMessage(total), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("文件筛选")), Answer::Ok);
 }
 
 struct FilterCase {
@@ -252,7 +277,8 @@ struct FilterCase {
     int removed;
 };
 
-TEST(PlayListFilter, RemovesWhatFailsToOpenAndOpensEachEntryOnce) {
+TEST(PlayListFilter, RemovesWhatFailsToOpenAndOpensEachEntryOnce)
+{
     const std::vector<FilterCase> cases = {
         {"mixed", {"ok1", "-m1", "bad1", "ok2", "-m2"}, "ok1 ok2", 3},
         {"all good", {"ok1", "ok2", "ok3"}, "ok1 ok2 ok3", 0},
@@ -267,8 +293,9 @@ TEST(PlayListFilter, RemovesWhatFailsToOpenAndOpensEachEntryOnce) {
         expectFilterMessages(r.harness(), Answer::Yes, c.removed);
         r.run([&](Harness&, Win& w) {
             fillForFilter(r, c.list);
-            int existing = 0;   // entries whose text names a file on disk
-            for (const QString& e : c.list) existing += !e.startsWith('-') && !e.endsWith(invalidEntryMarker());
+            int existing = 0; // entries whose text names a file on disk
+            for (const QString& e : c.list)
+                existing += !e.startsWith('-') && !e.endsWith(invalidEntryMarker());
             w.unit(QStringLiteral("按钮4")).click();
             EXPECT_EQ(names().join(' '), c.after);
             EXPECT_EQ(gRemovedInvalidCount, c.removed);
@@ -280,7 +307,8 @@ TEST(PlayListFilter, RemovesWhatFailsToOpenAndOpensEachEntryOnce) {
     }
 }
 
-TEST(PlayListFilter, TheCountIsARunningTotalAndNoLeavesTheList) {
+TEST(PlayListFilter, TheCountIsARunningTotalAndNoLeavesTheList)
+{
     PlayerRun r;
     expectFilterMessages(r.harness(), Answer::Yes, 2);
     expectFilterMessages(r.harness(), Answer::Yes, 3);
@@ -296,15 +324,18 @@ TEST(PlayListFilter, TheCountIsARunningTotalAndNoLeavesTheList) {
     });
 }
 
-TEST(PlayListFilter, RefusedWhilePlayingOrPaused) {
+TEST(PlayListFilter, RefusedWhilePlayingOrPaused)
+{
     for (const bool paused : {false, true}) {
         PlayerRun r;
-        r.harness().answer(msg(QStringLiteral("请先停止播放！"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("文件筛选")),
-                           Answer::Ok);
+        r.harness().answer(
+            msg(QStringLiteral("请先停止播放！"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("文件筛选")),
+            Answer::Ok);
         r.run([&](Harness&, Win& w) {
             fillForFilter(r, {"ok1", "-m1"});
             w.unit(name(kPlayListBox)).doubleClick(0);
-            if (paused) w.unit(name(kPauseButton)).click();
+            if (paused)
+                w.unit(name(kPauseButton)).click();
             w.unit(QStringLiteral("按钮4")).click();
             EXPECT_EQ(playListCount(), 2);
             EXPECT_EQ(media(w).mediaGetState(), paused ? 3 : 1);
@@ -314,7 +345,8 @@ TEST(PlayListFilter, RefusedWhilePlayingOrPaused) {
 
 // 取消筛选 is pressed while the filter lets events run, once `after` entries were opened: the
 // failures met so far are gone, the rest stays, and the controls come back as they were.
-TEST(PlayListFilter, CancelEndsTheRunAndRestoresTheControls) {
+TEST(PlayListFilter, CancelEndsTheRunAndRestoresTheControls)
+{
     PlayerRun r;
     expectFilterMessages(r.harness(), Answer::Yes, 1);
     r.run([&](Harness&, Win& w) {
@@ -323,7 +355,8 @@ TEST(PlayListFilter, CancelEndsTheRunAndRestoresTheControls) {
         QTimer during;
         during.setInterval(0);
         QObject::connect(&during, &QTimer::timeout, [&] {
-            if (opens(r) < 3 || sawRunning) return;
+            if (opens(r) < 3 || sawRunning)
+                return;
             sawRunning = true;
             // While it runs: only the cancel button works and the window stays open.
             EXPECT_TRUE(w->unit(name(kFilterCancelButton)).visible());
@@ -350,4 +383,4 @@ TEST(PlayListFilter, CancelEndsTheRunAndRestoresTheControls) {
     });
 }
 
-}  // namespace
+} // namespace

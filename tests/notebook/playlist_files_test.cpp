@@ -25,18 +25,22 @@ using yz::gui::test::msg;
 
 const QString kFileWarning = QStringLiteral("这里的文件操作是：直接操作实际文件而非列表中的文件，请慎用！");
 
-QStringList entries() {
+QStringList entries()
+{
     QStringList out;
-    for (int i = 0; i < playListCount(); ++i) out << playListText(i);
+    for (int i = 0; i < playListCount(); ++i)
+        out << playListText(i);
     return out;
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeAll(const QString& path, const QByteArray& bytes) {
+void writeAll(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -44,16 +48,20 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 }
 
 // A literal with the zero bytes in it.
-template <std::size_t N>
-QByteArray bytes(const char (&s)[N]) {
+template <std::size_t N> QByteArray bytes(const char (&s)[N])
+{
     return QByteArray(s, N - 1);
 }
 
-bool runsAsRoot() { return ::geteuid() == 0; }
+bool runsAsRoot()
+{
+    return ::geteuid() == 0;
+}
 
 // ---------------------------------------------------------------- play-list files
 
-FileExpect peyDialog(PlayerRun& r, DialogKind kind) {
+FileExpect peyDialog(PlayerRun& r, DialogKind kind)
+{
     FileExpect e;
     e.kind = kind;
     e.filter = QStringLiteral("pey|*.pey");
@@ -61,25 +69,30 @@ FileExpect peyDialog(PlayerRun& r, DialogKind kind) {
     return e;
 }
 
-void chooseFromListMenu(Harness& h, Win& w, const char* item) {
+void chooseFromListMenu(Harness& h, Win& w, const char* item)
+{
     w.unit(QStringLiteral("按钮6")).click();
     h.choosePopup(QString::fromUtf8(item));
 }
 
-TEST(PlayListFiles, SaveWritesUtf8LinesAndLoadReadsThemBack) {
+TEST(PlayListFiles, SaveWritesUtf8LinesAndLoadReadsThemBack)
+{
     PlayerRun r;
     const QString target = r.runFolder() + QStringLiteral("/pley/我的列表.pey");
-    writeAll(target, "1\r\n2\r\n3\r\n4\r\n5\r\n");   // five lines, to be replaced by three
-    const QStringList list = {r.path("曲目 一.mp3"), r.path("b.wav") + invalidEntryMarker(), QStringLiteral("D:\\旧\\c.mid")};
+    writeAll(target, "1\r\n2\r\n3\r\n4\r\n5\r\n"); // five lines, to be replaced by three
+    const QStringList list = {
+        r.path("曲目 一.mp3"), r.path("b.wav") + invalidEntryMarker(), QStringLiteral("D:\\旧\\c.mid")};
     r.harness()
-        .fileDialog(peyDialog(r, DialogKind::Save), target.chopped(4))   // ".pey" is added
+        .fileDialog(peyDialog(r, DialogKind::Save), target.chopped(4)) // ".pey" is added
         .answer(msg(QStringLiteral("保存成功")).noTitle(), Answer::Ok)
         .fileDialog(peyDialog(r, DialogKind::Open), target);
     r.run([&](Harness& h, Win& w) {
-        for (const QString& e : list) appendPlayListEntry(e);
+        for (const QString& e : list)
+            appendPlayListEntry(e);
         chooseFromListMenu(h, w, "保存");
         QByteArray expected;
-        for (const QString& e : list) expected += e.toUtf8() + "\r\n";
+        for (const QString& e : list)
+            expected += e.toUtf8() + "\r\n";
         EXPECT_EQ(readAll(target), expected);
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".pey")));
         w.unit(QStringLiteral("按钮2")).click();
@@ -88,11 +101,12 @@ TEST(PlayListFiles, SaveWritesUtf8LinesAndLoadReadsThemBack) {
     });
 }
 
-TEST(PlayListFiles, SaveKeepsANameThatEndsInPeyAndRefusesWhatItCannotStore) {
+TEST(PlayListFiles, SaveKeepsANameThatEndsInPeyAndRefusesWhatItCannotStore)
+{
     struct Case {
         const char* what;
         QStringList list;
-        QString chosen;        // relative to pley
+        QString chosen; // relative to pley
         QString message;
         bool written;
     };
@@ -112,13 +126,15 @@ TEST(PlayListFiles, SaveKeepsANameThatEndsInPeyAndRefusesWhatItCannotStore) {
             .fileDialog(peyDialog(r, DialogKind::Save), pley + c.chosen)
             .answer(msg(c.message).noTitle(), Answer::Ok);
         r.run([&](Harness& h, Win& w) {
-            for (const QString& e : c.list) appendPlayListEntry(e);
+            for (const QString& e : c.list)
+                appendPlayListEntry(e);
             chooseFromListMenu(h, w, "保存");
             if (c.written) {
                 EXPECT_EQ(readAll(pley + c.chosen), c.list.join("\r\n").toUtf8() + "\r\n");
             }
             EXPECT_EQ(readAll(pley + "old.pey"), "keep\r\n");
-            EXPECT_EQ(QDir(pley).entryList(QDir::Files | QDir::Hidden).size(), c.written ? 2 : 1) << "no temporary file left";
+            EXPECT_EQ(QDir(pley).entryList(QDir::Files | QDir::Hidden).size(), c.written ? 2 : 1)
+                << "no temporary file left";
         });
     }
 }
@@ -126,22 +142,23 @@ TEST(PlayListFiles, SaveKeepsANameThatEndsInPeyAndRefusesWhatItCannotStore) {
 struct LoadCase {
     const char* what;
     QByteArray bytes;
-    QStringList loaded;   // appended after the entry "/m/first.mp3"
+    QStringList loaded; // appended after the entry "/m/first.mp3"
 };
 
-TEST(PlayListFiles, LoadAppendsWhatIsValidAndKeepsTheSelection) {
+TEST(PlayListFiles, LoadAppendsWhatIsValidAndKeepsTheSelection)
+{
     const QByteArray overlong = "/m/" + QByteArray(kPlayListEntryCap, 'x') + ".mp3";
     const std::vector<LoadCase> cases = {
         {"UTF-8 with CR LF", "/m/甲.mp3\r\n/m/b.wav\r\n", {"/m/甲.mp3", "/m/b.wav"}},
         {"GB18030 from the old program", yz::encodeGb18030(QStringLiteral("D:\\音乐\\当我遇上你.mp3\r\nD:\\b.wav\r\n")),
-         {QStringLiteral("D:\\音乐\\当我遇上你.mp3"), "D:\\b.wav"}},
+            {QStringLiteral("D:\\音乐\\当我遇上你.mp3"), "D:\\b.wav"}},
         {"LF only, no break after the last line", "/m/a.mp3\n/m/b.mp3", {"/m/a.mp3", "/m/b.mp3"}},
         {"reading stops at the first empty line", "/m/a.mp3\r\n\r\n/m/b.mp3\r\n", {"/m/a.mp3"}},
         {"an empty first line loads nothing", "\r\n/m/a.mp3\r\n", {}},
         {"an empty file", "", {}},
         {"an overlong line is left out", "/m/a.mp3\r\n" + overlong + "\r\n/m/b.mp3\r\n", {"/m/a.mp3", "/m/b.mp3"}},
         {"binary lines are left out", bytes("/m/a.mp3\r\n\x01\x02\xff\xfe\x00zz\r\n/m/b.mp3\r\n"),
-         {"/m/a.mp3", "/m/b.mp3"}},
+            {"/m/a.mp3", "/m/b.mp3"}},
         {"names that do not exist load as they are", "/nowhere/x.mp3\r\n", {"/nowhere/x.mp3"}},
     };
     for (const LoadCase& c : cases) {
@@ -161,13 +178,15 @@ TEST(PlayListFiles, LoadAppendsWhatIsValidAndKeepsTheSelection) {
     }
 }
 
-TEST(PlayListFiles, AHugeFileLoadsItsWholeLinesUpToTheCap) {
+TEST(PlayListFiles, AHugeFileLoadsItsWholeLinesUpToTheCap)
+{
     PlayerRun r;
     const QString file = r.runFolder() + QStringLiteral("/pley/huge.pey");
-    const QByteArray line = "/m/" + QByteArray(93, 'x') + ".mp3\r\n";   // 100 bytes
+    const QByteArray line = "/m/" + QByteArray(93, 'x') + ".mp3\r\n"; // 100 bytes
     QByteArray bytes;
     bytes.reserve(kPlayListFileCap + 2 * line.size());
-    while (bytes.size() <= kPlayListFileCap + line.size()) bytes += line;
+    while (bytes.size() <= kPlayListFileCap + line.size())
+        bytes += line;
     writeAll(file, bytes);
     r.harness().fileDialog(peyDialog(r, DialogKind::Open), file);
     r.run([&](Harness& h, Win& w) {
@@ -177,7 +196,8 @@ TEST(PlayListFiles, AHugeFileLoadsItsWholeLinesUpToTheCap) {
     });
 }
 
-TEST(PlayListFiles, AFileThatCannotBeOpenedLeavesTheList) {
+TEST(PlayListFiles, AFileThatCannotBeOpenedLeavesTheList)
+{
     PlayerRun r;
     r.harness()
         .fileDialog(peyDialog(r, DialogKind::Open), r.runFolder() + QStringLiteral("/pley/none.pey"))
@@ -193,25 +213,28 @@ TEST(PlayListFiles, AFileThatCannotBeOpenedLeavesTheList) {
 
 // ---------------------------------------------------------------- the real files
 
-void answerFileMenu(Harness& h) {
+void answerFileMenu(Harness& h)
+{
     h.answer(msg(kFileWarning, Buttons::YesNo, Icon::Warning).withTitle(QStringLiteral("敬告")), Answer::Yes);
 }
 
-void chooseFromFileMenu(Harness& h, Win& w, const char* item) {
+void chooseFromFileMenu(Harness& h, Win& w, const char* item)
+{
     w.unit(QStringLiteral("按钮7")).click();
     h.choosePopup(QString::fromUtf8(item));
 }
 
 struct FileOpCase {
     const char* what;
-    const char* item;        // 复制 or 移动
-    QString target;          // chosen in the dialog, relative to the fixture's "out" folder
-    bool targetExists;       // a file "other" is there already
+    const char* item; // 复制 or 移动
+    QString target; // chosen in the dialog, relative to the fixture's "out" folder
+    bool targetExists; // a file "other" is there already
     bool sourceVanishes;
     bool succeeds;
 };
 
-TEST(PlayListFileOperations, CopyAndMoveWithTheirRefusals) {
+TEST(PlayListFileOperations, CopyAndMoveWithTheirRefusals)
+{
     const std::vector<FileOpCase> cases = {
         {"copy to a new name", "复制", "新歌", false, false, true},
         {"copy with the extension typed", "复制", "新歌.mp3", false, false, true},
@@ -229,7 +252,8 @@ TEST(PlayListFileOperations, CopyAndMoveWithTheirRefusals) {
         writeAll(source, "the song");
         const QString out = r.runFolder() + QStringLiteral("/out/");
         const QString final = out + QStringLiteral("新歌.mp3");
-        if (c.targetExists) writeAll(final, "other");
+        if (c.targetExists)
+            writeAll(final, "other");
         QDir().mkpath(out);
         FileExpect e;
         e.fileName = QStringLiteral("song");
@@ -237,19 +261,23 @@ TEST(PlayListFileOperations, CopyAndMoveWithTheirRefusals) {
         e.folder = copy ? r.runFolder() + QStringLiteral("/多媒体文件/") : QDir::homePath() + QStringLiteral("/");
         answerFileMenu(r.harness());
         r.harness().fileDialog(e, out + c.target);
-        if (copy) r.harness().answer(msg(final).noTitle(), Answer::Ok);
-        const QString result = QString::fromUtf8(c.item) + (c.succeeds ? QStringLiteral("成功") : QStringLiteral("失败"));
+        if (copy)
+            r.harness().answer(msg(final).noTitle(), Answer::Ok);
+        const QString result =
+            QString::fromUtf8(c.item) + (c.succeeds ? QStringLiteral("成功") : QStringLiteral("失败"));
         r.harness().answer(msg(result).noTitle(), Answer::Ok);
         r.run([&](Harness& h, Win& w) {
             appendPlayListEntry(r.medium("other.mp3"));
             appendPlayListEntry(source);
             w.unit(name(kPlayListBox)).select(1);
-            if (c.sourceVanishes) QFile::remove(source);
+            if (c.sourceVanishes)
+                QFile::remove(source);
             chooseFromFileMenu(h, w, c.item);
             EXPECT_EQ(readAll(final), c.succeeds ? "the song" : c.targetExists ? "other" : "<missing>");
             EXPECT_EQ(readAll(source), c.sourceVanishes || (c.succeeds && !copy) ? "<missing>" : "the song");
             const bool removed = c.succeeds && !copy;
-            const QStringList left = removed ? QStringList{r.path("other.mp3")} : QStringList{r.path("other.mp3"), source};
+            const QStringList left =
+                removed ? QStringList{r.path("other.mp3")} : QStringList{r.path("other.mp3"), source};
             EXPECT_EQ(entries(), left);
             // After a move the selection goes to the entry before the one that played (none).
             if (removed) {
@@ -261,7 +289,8 @@ TEST(PlayListFileOperations, CopyAndMoveWithTheirRefusals) {
     }
 }
 
-TEST(PlayListFileOperations, CopyOntoItselfLeavesTheFileWhole) {
+TEST(PlayListFileOperations, CopyOntoItselfLeavesTheFileWhole)
+{
     PlayerRun r;
     const QString folder = r.runFolder() + QStringLiteral("/多媒体文件/");
     const QString source = folder + QStringLiteral("a.mp3");
@@ -281,7 +310,8 @@ TEST(PlayListFileOperations, CopyOntoItselfLeavesTheFileWhole) {
 
 // A dotted folder does not make the extension: the dialog proposes the base name and filters
 // by the file's own extension.
-TEST(PlayListFileOperations, TheDialogsUseTheFileNamesOwnParts) {
+TEST(PlayListFileOperations, TheDialogsUseTheFileNamesOwnParts)
+{
     struct Case {
         const char* entry;
         const char* base;
@@ -308,13 +338,15 @@ TEST(PlayListFileOperations, TheDialogsUseTheFileNamesOwnParts) {
     }
 }
 
-TEST(PlayListFileOperations, WithoutASelectionNothingIsTouched) {
+TEST(PlayListFileOperations, WithoutASelectionNothingIsTouched)
+{
     for (const char* item : {"复制", "移动", "重命名"}) {
         SCOPED_TRACE(item);
         PlayerRun r;
         answerFileMenu(r.harness());
-        r.harness().answer(msg(QStringLiteral("您没有选中文件！"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("错误信息")),
-                           Answer::Ok);
+        r.harness().answer(msg(QStringLiteral("您没有选中文件！"), Buttons::Ok, Icon::Information)
+                               .withTitle(QStringLiteral("错误信息")),
+            Answer::Ok);
         r.run([&](Harness& h, Win& w) {
             appendPlayListEntry(r.medium("a.mp3"));
             chooseFromFileMenu(h, w, item);
@@ -324,7 +356,8 @@ TEST(PlayListFileOperations, WithoutASelectionNothingIsTouched) {
     }
 }
 
-TEST(PlayListFileOperations, MoveAcrossFileSystemsCopiesThenRemoves) {
+TEST(PlayListFileOperations, MoveAcrossFileSystemsCopiesThenRemoves)
+{
     const QString other = QStringLiteral("/dev/shm");
     PlayerRun r;
     if (!QFileInfo(other).isWritable() || QStorageInfo(other).device() == QStorageInfo(r.runFolder()).device())
@@ -333,7 +366,9 @@ TEST(PlayListFileOperations, MoveAcrossFileSystemsCopiesThenRemoves) {
     const QString source = r.medium("a.mp3");
     writeAll(source, QByteArray(300000, 'm'));
     answerFileMenu(r.harness());
-    r.harness().fileDialog(FileExpect{}, elsewhere.path() + QStringLiteral("/b")).answer(msg(QStringLiteral("移动成功")), Answer::Ok);
+    r.harness()
+        .fileDialog(FileExpect{}, elsewhere.path() + QStringLiteral("/b"))
+        .answer(msg(QStringLiteral("移动成功")), Answer::Ok);
     r.run([&](Harness& h, Win& w) {
         appendPlayListEntry(source);
         w.unit(name(kPlayListBox)).select(0);
@@ -344,8 +379,10 @@ TEST(PlayListFileOperations, MoveAcrossFileSystemsCopiesThenRemoves) {
     });
 }
 
-TEST(PlayListFileOperations, ARefusedWriteLeavesNothingBehind) {
-    if (runsAsRoot()) GTEST_SKIP() << "as root every folder is writable";
+TEST(PlayListFileOperations, ARefusedWriteLeavesNothingBehind)
+{
+    if (runsAsRoot())
+        GTEST_SKIP() << "as root every folder is writable";
     PlayerRun r;
     const QString locked = r.runFolder() + QStringLiteral("/locked");
     QDir().mkpath(locked);
@@ -358,7 +395,9 @@ TEST(PlayListFileOperations, ARefusedWriteLeavesNothingBehind) {
         .answer(msg(locked + QStringLiteral("/b.mp3")), Answer::Ok)
         .answer(msg(QStringLiteral("复制失败")), Answer::Ok);
     answerFileMenu(r.harness());
-    r.harness().fileDialog(FileExpect{}, locked + QStringLiteral("/b")).answer(msg(QStringLiteral("移动失败")), Answer::Ok);
+    r.harness()
+        .fileDialog(FileExpect{}, locked + QStringLiteral("/b"))
+        .answer(msg(QStringLiteral("移动失败")), Answer::Ok);
     r.run([&](Harness& h, Win& w) {
         appendPlayListEntry(source);
         w.unit(name(kPlayListBox)).select(0);
@@ -371,21 +410,23 @@ TEST(PlayListFileOperations, ARefusedWriteLeavesNothingBehind) {
     ::chmod(QFile::encodeName(locked).constData(), 0755);
 }
 
-TEST(PlayListFileOperations, DeleteRemovesExactlyTheEntrysFile) {
+TEST(PlayListFileOperations, DeleteRemovesExactlyTheEntrysFile)
+{
     PlayerRun r;
     const QString keep = r.runFolder() + QStringLiteral("/other/a.mp3");
     writeAll(keep, "same name elsewhere");
     const QString gone = r.medium("a.mp3");
     answerFileMenu(r.harness());
-    r.harness().answer(msg(QStringLiteral("删除成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("删除文件")),
-                       Answer::Ok);
-    answerFileMenu(r.harness());   // the second delete finds no file: nothing is shown
+    r.harness().answer(
+        msg(QStringLiteral("删除成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("删除文件")),
+        Answer::Ok);
+    answerFileMenu(r.harness()); // the second delete finds no file: nothing is shown
     r.run([&](Harness& h, Win& w) {
         appendPlayListEntry(r.medium("b.mp3"));
         appendPlayListEntry(gone);
         appendPlayListEntry(keep);
         appendPlayListEntry(r.missing("c.mp3"));
-        w.unit(name(kPlayListBox)).doubleClick(0);   // b plays: the selection goes before it
+        w.unit(name(kPlayListBox)).doubleClick(0); // b plays: the selection goes before it
         w.unit(name(kPlayListBox)).select(1);
         chooseFromFileMenu(h, w, "删除");
         EXPECT_FALSE(QFileInfo::exists(gone));
@@ -406,7 +447,8 @@ struct RenameCase {
     bool succeeds;
 };
 
-TEST(PlayListRename, RenameWindowRenamesTheFileAndTheEntry) {
+TEST(PlayListRename, RenameWindowRenamesTheFileAndTheEntry)
+{
     const std::vector<RenameCase> cases = {
         {"a new name", QStringLiteral("新名字"), true},
         {"a name that leaves the folder", QStringLiteral("../up"), false},
@@ -433,8 +475,9 @@ TEST(PlayListRename, RenameWindowRenamesTheFileAndTheEntry) {
             rw.unit(QStringLiteral("按钮1")).click();
         });
         if (c.succeeds)
-            r.harness().answer(msg(QStringLiteral("重命名成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("重命名")),
-                               Answer::Ok);
+            r.harness().answer(
+                msg(QStringLiteral("重命名成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("重命名")),
+                Answer::Ok);
         else
             r.harness().answer(msg(QStringLiteral("重命名失败")).withTitle(QStringLiteral("重命名")), Answer::Ok);
         r.run([&](Harness& h, Win& w) {
@@ -455,7 +498,8 @@ TEST(PlayListRename, RenameWindowRenamesTheFileAndTheEntry) {
     }
 }
 
-TEST(PlayListRename, TheHintShowsAtTheScreenCornerAndCloseDoesNothing) {
+TEST(PlayListRename, TheHintShowsAtTheScreenCornerAndCloseDoesNothing)
+{
     PlayerRun r;
     answerFileMenu(r.harness());
     r.harness().onWindow(QString::fromUtf8(kRenameWindow), [&](Win& rw) {
@@ -479,4 +523,4 @@ TEST(PlayListRename, TheHintShowsAtTheScreenCornerAndCloseDoesNothing) {
     });
 }
 
-}  // namespace
+} // namespace

@@ -22,26 +22,31 @@ using yz::gui::test::msg;
 
 const QString kAutoAdd = QString::fromUtf8(kAutoAddWindow);
 
-QStringList entries() {
+QStringList entries()
+{
     QStringList out;
-    for (int i = 0; i < playListCount(); ++i) out << playListText(i);
+    for (int i = 0; i < playListCount(); ++i)
+        out << playListText(i);
     return out;
 }
 
-void touch(const QString& path) {
+void touch(const QString& path)
+{
     QDir().mkpath(path.left(path.lastIndexOf('/')));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
 }
 
-FileExpect folderDialog() {
+FileExpect folderDialog()
+{
     FileExpect e;
     e.kind = DialogKind::Folder;
     e.title = QStringLiteral("请选择磁盘或目录：");
     return e;
 }
 
-QString added(qsizetype n) {
+QString added(qsizetype n)
+{
     return n == 0 ? QStringLiteral("没找到任何文件") : QStringLiteral("共添加了%1个文件").arg(n);
 }
 
@@ -49,9 +54,10 @@ QString added(qsizetype n) {
 // the top and a link to a file.
 class SearchTree {
 public:
-    SearchTree() {
+    SearchTree()
+    {
         for (const char* f : {"a.mp3", "B.MP3", ".f.mp3", "z.wav", "v.rm", "w.wmv", "m.mpg", "a.mp3.bak", "mp3",
-                              "x/b.wav", "x/c.mp3", "x/y/d.mid", "x/y/e.MID", ".cache/h.mp3", "x/.git/i.wav", "k/n.wmv"})
+                 "x/b.wav", "x/c.mp3", "x/y/d.mid", "x/y/e.MID", ".cache/h.mp3", "x/.git/i.wav", "k/n.wmv"})
             touch(root() + '/' + f);
         QFile::link(root(), root() + QStringLiteral("/x/loop"));
         QFile::link(root() + QStringLiteral("/a.mp3"), root() + QStringLiteral("/k/linked.mp3"));
@@ -65,20 +71,21 @@ private:
 
 // Every type ticked: all mp3 files of the tree first, then wmv, rm, mpg, wav and mid; in each
 // walk a folder's files come before its sub-folders, both in name order.
-const QStringList kEverything = {".f.mp3", "B.MP3", "a.mp3", "k/linked.mp3", "x/c.mp3", "w.wmv", "k/n.wmv",
-                                 "v.rm", "m.mpg", "z.wav", "x/b.wav", "x/y/d.mid", "x/y/e.MID"};
+const QStringList kEverything = {".f.mp3", "B.MP3", "a.mp3", "k/linked.mp3", "x/c.mp3", "w.wmv", "k/n.wmv", "v.rm",
+    "m.mpg", "z.wav", "x/b.wav", "x/y/d.mid", "x/y/e.MID"};
 
 struct SearchCase {
     const char* what;
-    QStringList untick;   // boxes unticked before 确定
-    QStringList found;    // relative to the tree
+    QStringList untick; // boxes unticked before 确定
+    QStringList found; // relative to the tree
 };
 
-TEST(PlayListSearch, AddsEveryTickedTypeInItsOrder) {
+TEST(PlayListSearch, AddsEveryTickedTypeInItsOrder)
+{
     const std::vector<SearchCase> cases = {
         {"every type", {}, kEverything},
         {"only wav and mp3, which are searched mp3 first", {"选择框2", "选择框3", "选择框4", "选择框6"},
-         {".f.mp3", "B.MP3", "a.mp3", "k/linked.mp3", "x/c.mp3", "z.wav", "x/b.wav"}},
+            {".f.mp3", "B.MP3", "a.mp3", "k/linked.mp3", "x/c.mp3", "z.wav", "x/b.wav"}},
         {"only mid", {"选择框1", "选择框2", "选择框3", "选择框4", "选择框5"}, {"x/y/d.mid", "x/y/e.MID"}},
         {"nothing ticked", {"选择框1", "选择框2", "选择框3", "选择框4", "选择框5", "选择框6"}, {}},
     };
@@ -89,7 +96,8 @@ TEST(PlayListSearch, AddsEveryTickedTypeInItsOrder) {
         r.harness().onWindow(kAutoAdd, [&](Win& aw) {
             for (const char* box : {"选择框1", "选择框2", "选择框3", "选择框4", "选择框5", "选择框6"})
                 EXPECT_TRUE(aw->unit(QString::fromUtf8(box)).checked()) << box;
-            for (const QString& box : c.untick) aw.unit(box).click();
+            for (const QString& box : c.untick)
+                aw.unit(box).click();
             aw.unit(QStringLiteral("按钮1")).click();
         });
         r.harness().fileDialog(folderDialog(), tree.root());
@@ -99,7 +107,8 @@ TEST(PlayListSearch, AddsEveryTickedTypeInItsOrder) {
             w.unit(name(kPlayListBox)).select(0);
             w.unit(QStringLiteral("按钮3")).click();
             QStringList expected{QStringLiteral("/m/before.mp3")};
-            for (const QString& f : c.found) expected << tree.at(f);
+            for (const QString& f : c.found)
+                expected << tree.at(f);
             EXPECT_EQ(entries(), expected);
             EXPECT_EQ(playListSelection(), 0);
             EXPECT_FALSE(yz::gui::window(kAutoAdd));
@@ -112,7 +121,8 @@ TEST(PlayListSearch, AddsEveryTickedTypeInItsOrder) {
 
 // A folder given with its separator gets no second one; a second run adds everything again and
 // counts only itself.
-TEST(PlayListSearch, ASecondRunAddsDuplicatesAndCountsOnlyItself) {
+TEST(PlayListSearch, ASecondRunAddsDuplicatesAndCountsOnlyItself)
+{
     SearchTree tree;
     PlayerRun r;
     for (int run = 0; run < 2; ++run) {
@@ -127,11 +137,13 @@ TEST(PlayListSearch, ASecondRunAddsDuplicatesAndCountsOnlyItself) {
         ASSERT_EQ(playListCount(), 2 * kEverything.size());
         EXPECT_EQ(playListText(0), tree.at(kEverything[0]));
         EXPECT_EQ(playListText(int(kEverything.size())), tree.at(kEverything[0]));
-        for (const QString& e : entries()) EXPECT_FALSE(e.contains(QStringLiteral("//"))) << e.toStdString();
+        for (const QString& e : entries())
+            EXPECT_FALSE(e.contains(QStringLiteral("//"))) << e.toStdString();
     });
 }
 
-TEST(PlayListSearch, ACancelledFolderDialogKeepsTheWindowForAnotherTry) {
+TEST(PlayListSearch, ACancelledFolderDialogKeepsTheWindowForAnotherTry)
+{
     SearchTree tree;
     PlayerRun r;
     r.harness().onWindow(kAutoAdd, [&](Win& aw) {
@@ -150,7 +162,8 @@ TEST(PlayListSearch, ACancelledFolderDialogKeepsTheWindowForAnotherTry) {
 
 // While it runs the window shows its status, hides its buttons and cannot be closed; the
 // player window is painted in between (events run once per folder).
-TEST(PlayListSearch, TheWindowDuringARun) {
+TEST(PlayListSearch, TheWindowDuringARun)
+{
     SearchTree tree;
     PlayerRun r;
     int turns = 0;
@@ -158,7 +171,8 @@ TEST(PlayListSearch, TheWindowDuringARun) {
         QTimer during;
         during.setInterval(0);
         QObject::connect(&during, &QTimer::timeout, [&] {
-            if (++turns != 3) return;
+            if (++turns != 3)
+                return;
             EXPECT_EQ(aw->unit(QStringLiteral("透明标签1")).caption(), QStringLiteral("正在搜索文件，请稍候......"));
             EXPECT_FALSE(aw->unit(QStringLiteral("按钮1")).visible());
             EXPECT_FALSE(aw->unit(QStringLiteral("按钮2")).visible());
@@ -178,19 +192,22 @@ TEST(PlayListSearch, TheWindowDuringARun) {
 
 // A deep chain, a folder that cannot be read and a folder that vanishes: the walk ends and
 // adds what it can reach.
-TEST(PlayListSearch, DeepAndUnreadableFolders) {
+TEST(PlayListSearch, DeepAndUnreadableFolders)
+{
     QTemporaryDir dir;
     QString deep = dir.path() + QStringLiteral("/t");
-    for (int i = 0; i < 1000; ++i) deep += QStringLiteral("/d");
+    for (int i = 0; i < 1000; ++i)
+        deep += QStringLiteral("/d");
     touch(deep + QStringLiteral("/bottom.mp3"));
     touch(dir.path() + QStringLiteral("/t/top.mp3"));
     const QString locked = dir.path() + QStringLiteral("/t/locked");
     touch(locked + QStringLiteral("/hidden.mp3"));
-    const bool asRoot = ::geteuid() == 0;   // root reads every folder: that part is then not shown
+    const bool asRoot = ::geteuid() == 0; // root reads every folder: that part is then not shown
     QFile::setPermissions(locked, QFileDevice::Permissions());
     PlayerRun r;
     r.harness().onWindow(kAutoAdd, [&](Win& aw) {
-        for (const char* box : {"选择框2", "选择框3", "选择框4", "选择框5", "选择框6"}) aw.unit(QString::fromUtf8(box)).click();
+        for (const char* box : {"选择框2", "选择框3", "选择框4", "选择框5", "选择框6"})
+            aw.unit(QString::fromUtf8(box)).click();
         aw.unit(QStringLiteral("按钮1")).click();
     });
     r.harness().fileDialog(folderDialog(), dir.path() + QStringLiteral("/t"));
@@ -198,13 +215,15 @@ TEST(PlayListSearch, DeepAndUnreadableFolders) {
     r.run([&](Harness&, Win& w) {
         w.unit(QStringLiteral("按钮3")).click();
         QStringList expected{dir.path() + QStringLiteral("/t/top.mp3"), deep + QStringLiteral("/bottom.mp3")};
-        if (asRoot) expected << locked + QStringLiteral("/hidden.mp3");
+        if (asRoot)
+            expected << locked + QStringLiteral("/hidden.mp3");
         EXPECT_EQ(entries(), expected);
     });
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-TEST(PlayListSearch, AFolderThatIsGoneAddsNothing) {
+TEST(PlayListSearch, AFolderThatIsGoneAddsNothing)
+{
     PlayerRun r;
     r.harness().onWindow(kAutoAdd, [](Win& aw) { aw.unit(QStringLiteral("按钮1")).click(); });
     r.harness().fileDialog(folderDialog(), r.runFolder() + QStringLiteral("/gone"));
@@ -215,4 +234,4 @@ TEST(PlayListSearch, AFolderThatIsGoneAddsNothing) {
     });
 }
 
-}  // namespace
+} // namespace

@@ -24,13 +24,21 @@ using namespace yz;
 namespace {
 
 const QString kAlias = QStringLiteral("data");
-QByteArray key() { return ImplSettings::defaults().accessPassword().toUtf8(); }
+QByteArray key()
+{
+    return ImplSettings::defaults().accessPassword().toUtf8();
+}
 
-QByteArray liveContent(int i) { return "live document " + QByteArray::number(i) + QByteArray(20000, char('a' + i)); }
+QByteArray liveContent(int i)
+{
+    return "live document " + QByteArray::number(i) + QByteArray(20000, char('a' + i));
+}
 
-[[noreturn]] void childLoop(const StorePaths& paths, unsigned seed) {
+[[noreturn]] void childLoop(const StorePaths& paths, unsigned seed)
+{
     PrivateStore s;
-    if (s.storeOpenPair(paths, kAlias, key()) != StoreStatus::Ok) _exit(3);
+    if (s.storeOpenPair(paths, kAlias, key()) != StoreStatus::Ok)
+        _exit(3);
     std::mt19937 rng(seed);
     for (int step = 0;; ++step) {
         const QByteArray base = "r" + QByteArray::number(seed) + "_" + QByteArray::number(step);
@@ -43,17 +51,20 @@ QByteArray liveContent(int i) { return "live document " + QByteArray::number(i) 
     }
 }
 
-TEST(RecycleBinCrash, KilledDuringPurgeAndEmptyNothingComesBackAndNothingLiveIsLost) {
+TEST(RecycleBinCrash, KilledDuringPurgeAndEmptyNothingComesBackAndNothingLiveIsLost)
+{
     ensureSodium();
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("yzlib"));
     const StorePaths paths = StorePaths::forRunFolder(dir.path());
     std::vector<fixtures::FixtureDocument> docs;
-    for (int i = 0; i < 5; ++i) docs.push_back({"live" + QByteArray::number(i), liveContent(i), "t0", false});
+    for (int i = 0; i < 5; ++i)
+        docs.push_back({"live" + QByteArray::number(i), liveContent(i), "t0", false});
     docs.push_back({"old", "old content", "t0", true});
     ASSERT_EQ(fixtures::makeFixtureStore(paths, key(), {"u", "p", "v"}, docs), StoreStatus::Ok);
 
-    const int kills = qEnvironmentVariableIntValue("YZ_CRASH_KILLS") > 0 ? qEnvironmentVariableIntValue("YZ_CRASH_KILLS") : 25;
+    const int kills =
+        qEnvironmentVariableIntValue("YZ_CRASH_KILLS") > 0 ? qEnvironmentVariableIntValue("YZ_CRASH_KILLS") : 25;
     const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -62,13 +73,15 @@ TEST(RecycleBinCrash, KilledDuringPurgeAndEmptyNothingComesBackAndNothingLiveIsL
         SCOPED_TRACE("kill " + std::to_string(k));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) childLoop(paths, rng());
+        if (child == 0)
+            childLoop(paths, rng());
         usleep(5000 + rng() % 60000);
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself: " << WEXITSTATUS(status);
-        if (QFile::exists(paths.mainFile + "-journal") || QFile::exists(paths.companionFile + "-journal")) ++interrupted;
+        if (QFile::exists(paths.mainFile + "-journal") || QFile::exists(paths.companionFile + "-journal"))
+            ++interrupted;
 
         PrivateStore s;
         ASSERT_EQ(s.storeOpenPair(paths, kAlias, key()), StoreStatus::Ok);
@@ -95,4 +108,4 @@ TEST(RecycleBinCrash, KilledDuringPurgeAndEmptyNothingComesBackAndNothingLiveIsL
     std::printf("kills: %d, with a journal left behind: %d\n", kills, interrupted);
 }
 
-}  // namespace
+} // namespace

@@ -13,17 +13,21 @@
 namespace {
 
 using namespace speechtest;
-using yz::notebook::gSpeechEngine;
 using yz::notebook::gHelpSpeechEngine;
+using yz::notebook::gSpeechEngine;
 
 const QString kDocument = QStringLiteral("春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。");
 const QString kSpeech = QStringLiteral("SpeechWindow");
 const QString kHelp = QStringLiteral("SpeechHelpWindow");
 const QString kInstall = QStringLiteral("SpeechInstallWindow");
 
-QString clipboardText() { return QApplication::clipboard()->text(); }
+QString clipboardText()
+{
+    return QApplication::clipboard()->text();
+}
 
-TEST(SpeechWindow, ReadPauseStopAndCloseWhileSpeaking) {
+TEST(SpeechWindow, ReadPauseStopAndCloseWhileSpeaking)
+{
     SpeechRun r;
     r.h.onWindow(kSpeech, [&r](Win& w) {
         EXPECT_EQ(w->caption(), QStringLiteral("语音朗读"));
@@ -72,20 +76,21 @@ TEST(SpeechWindow, ReadPauseStopAndCloseWhileSpeaking) {
         EXPECT_FALSE(r.records->back()->running);
     });
     EXPECT_EQ(r.run([](Harness&, Win& main) {
-                  SpeechRun::setDocument(kDocument);
-                  EXPECT_TRUE(main.menu(QStringLiteral("工具/语音朗读")));
-              }),
-              0);
+        SpeechRun::setDocument(kDocument);
+        EXPECT_TRUE(main.menu(QStringLiteral("工具/语音朗读")));
+    }),
+        0);
 }
 
-TEST(SpeechWindow, OutputRoleWritesTheWavFile) {
+TEST(SpeechWindow, OutputRoleWritesTheWavFile)
+{
     SpeechRun r;
     const QString target = r.h.tempDir() + QStringLiteral("/日记.wav");
     r.h.onWindow(kSpeech, [](Win& w) {
         EXPECT_EQ(w.window().unit(QStringLiteral("按钮1")).caption(), QStringLiteral("播放预览"));
-        w.unit(QStringLiteral("按钮6")).click();   // cancelled: nothing
-        w.unit(QStringLiteral("按钮6")).click();   // written
-        w.unit(QStringLiteral("按钮6")).click();   // a folder that is not there
+        w.unit(QStringLiteral("按钮6")).click(); // cancelled: nothing
+        w.unit(QStringLiteral("按钮6")).click(); // written
+        w.unit(QStringLiteral("按钮6")).click(); // a folder that is not there
         w.unit(QStringLiteral("按钮3")).click();
     });
     FileExpect dialog;
@@ -95,16 +100,18 @@ TEST(SpeechWindow, OutputRoleWritesTheWavFile) {
     dialog.fileName = QStringLiteral("日记");
     r.h.fileDialogCancel(dialog);
     r.h.fileDialog(dialog, target);
-    r.h.answer(msg(QStringLiteral("输出成功！"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("输出语音")), Answer::Ok);
+    r.h.answer(msg(QStringLiteral("输出成功！"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("输出语音")),
+        Answer::Ok);
     r.h.fileDialog(dialog, r.h.tempDir() + QStringLiteral("/missing/x.wav"));
-    r.h.answer(msg(QStringLiteral("没有输出"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("输出语音")), Answer::Ok);
+    r.h.answer(msg(QStringLiteral("没有输出"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("输出语音")),
+        Answer::Ok);
     EXPECT_EQ(r.run([](Harness&, Win& main) {
-                  SpeechRun::setDocument(kDocument);
-                  yz::notebook::gCurrentDocumentName = QStringLiteral("日记");
-                  EXPECT_TRUE(main.menu(QStringLiteral("工具/输出语音")));
-                  EXPECT_TRUE(yz::notebook::gOpenModeFlag.isEmpty());
-              }),
-              0);
+        SpeechRun::setDocument(kDocument);
+        yz::notebook::gCurrentDocumentName = QStringLiteral("日记");
+        EXPECT_TRUE(main.menu(QStringLiteral("工具/输出语音")));
+        EXPECT_TRUE(yz::notebook::gOpenModeFlag.isEmpty());
+    }),
+        0);
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -115,7 +122,8 @@ TEST(SpeechWindow, OutputRoleWritesTheWavFile) {
     EXPECT_FALSE(QFileInfo::exists(r.h.tempDir() + QStringLiteral("/missing")));
 }
 
-TEST(SpeechWindow, AnEmptyDocumentIsRefusedByBothButtons) {
+TEST(SpeechWindow, AnEmptyDocumentIsRefusedByBothButtons)
+{
     const struct {
         const char* button;
         const char* text;
@@ -127,20 +135,22 @@ TEST(SpeechWindow, AnEmptyDocumentIsRefusedByBothButtons) {
             EXPECT_FALSE(gSpeechEngine->speaking());
             w.unit(QStringLiteral("按钮3")).click();
         });
-        r.h.answer(msg(QString::fromUtf8(c.text), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("输出语音")), Answer::Ok);
+        r.h.answer(
+            msg(QString::fromUtf8(c.text), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("输出语音")), Answer::Ok);
         EXPECT_EQ(r.run([](Harness&, Win& main) {
-                      SpeechRun::setDocument(QString());
-                      main.clickToolbar(QStringLiteral("工具条1"), 8);   // 朗读
-                  }),
-                  0)
+            SpeechRun::setDocument(QString());
+            main.clickToolbar(QStringLiteral("工具条1"), 8); // 朗读
+        }),
+            0)
             << c.button;
         EXPECT_TRUE(r.records->empty()) << c.button;
     }
 }
 
-TEST(SpeechWindow, WithoutVoicesNoLeavesAnEmptyListAndTheReadingFails) {
+TEST(SpeechWindow, WithoutVoicesNoLeavesAnEmptyListAndTheReadingFails)
+{
     SpeechRun r;
-    r.setting(QStringLiteral("speech"), QStringLiteral("dataPath"), r.h.tempDir());   // no speech data there
+    r.setting(QStringLiteral("speech"), QStringLiteral("dataPath"), r.h.tempDir()); // no speech data there
     r.h.answer(msg(kNoVoiceQuestion, Buttons::YesNo, Icon::Warning).withTitle(QStringLiteral("提示！")), Answer::No);
     r.h.onWindow(kSpeech, [](Win& w) {
         EXPECT_EQ(w.window().unit(QStringLiteral("列表框1")).count(), 0);
@@ -149,16 +159,18 @@ TEST(SpeechWindow, WithoutVoicesNoLeavesAnEmptyListAndTheReadingFails) {
         w.unit(QStringLiteral("按钮3")).click();
     });
     r.h.answer(msg(QStringLiteral("失败！请重新安装语音库"), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
-    r.h.answer(msg(QStringLiteral("失败，请确认语音库的选择是否正确！！！"), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
+    r.h.answer(
+        msg(QStringLiteral("失败，请确认语音库的选择是否正确！！！"), Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
     EXPECT_EQ(r.run([](Harness&, Win& main) {
-                  SpeechRun::setDocument(kDocument);
-                  main.menu(QStringLiteral("工具/语音朗读"));
-              }),
-              0);
+        SpeechRun::setDocument(kDocument);
+        main.menu(QStringLiteral("工具/语音朗读"));
+    }),
+        0);
     EXPECT_TRUE(r.records->empty());
 }
 
-TEST(SpeechWindow, WithoutVoicesYesOpensTheInstallerFirst) {
+TEST(SpeechWindow, WithoutVoicesYesOpensTheInstallerFirst)
+{
     SpeechRun r;
     r.setting(QStringLiteral("speech"), QStringLiteral("dataPath"), r.h.tempDir());
     r.h.answer(msg(kNoVoiceQuestion, Buttons::YesNo, Icon::Warning).withTitle(QStringLiteral("提示！")), Answer::Yes);
@@ -171,7 +183,8 @@ TEST(SpeechWindow, WithoutVoicesYesOpensTheInstallerFirst) {
     EXPECT_EQ(r.run([](Harness&, Win& main) { main.menu(QStringLiteral("工具/语音朗读")); }), 0);
 }
 
-TEST(SpeechWindow, HelpSpeaksOverTheReadingAndNestsTheInstaller) {
+TEST(SpeechWindow, HelpSpeaksOverTheReadingAndNestsTheInstaller)
+{
     SpeechRun r;
     r.h.onWindow(kSpeech, [&r](Win& w) {
         w.unit(QStringLiteral("按钮1")).click();
@@ -190,7 +203,8 @@ TEST(SpeechWindow, HelpSpeaksOverTheReadingAndNestsTheInstaller) {
         EXPECT_EQ(gHelpSpeechEngine->rate(), -4);
         EXPECT_EQ(gHelpSpeechEngine->voice(), kMandarin);
         ASSERT_EQ(r.records->size(), 2u) << "each engine has its own player";
-        ASSERT_TRUE(waitUntil([&r] { return !r.records->at(0)->played.isEmpty() && !r.records->at(1)->played.isEmpty(); }));
+        ASSERT_TRUE(
+            waitUntil([&r] { return !r.records->at(0)->played.isEmpty() && !r.records->at(1)->played.isEmpty(); }));
         w.unit(QStringLiteral("超级按钮1")).click();
         w.unit(QStringLiteral("按钮1")).click();
     });
@@ -205,21 +219,24 @@ TEST(SpeechWindow, HelpSpeaksOverTheReadingAndNestsTheInstaller) {
         w.unit(QStringLiteral("按钮3")).click();
     });
     EXPECT_EQ(r.run([](Harness&, Win& main) {
-                  SpeechRun::setDocument(QStringLiteral("一二三四五六七八九十。").repeated(20));
-                  main.menu(QStringLiteral("工具/语音朗读"));
-              }),
-              0);
+        SpeechRun::setDocument(QStringLiteral("一二三四五六七八九十。").repeated(20));
+        main.menu(QStringLiteral("工具/语音朗读"));
+    }),
+        0);
 }
 
-TEST(SpeechInstallWindow, InstallersThatDoNotStartAreTold) {
+TEST(SpeechInstallWindow, InstallersThatDoNotStartAreTold)
+{
     const struct {
         const char* button;
         const char* text;
     } cases[] = {
-        {"按钮1", "未找到安装文件，本版本是青禾软件商城网张下载版，请在网上搜索微软语音支持库下载安装，"
-                  "您也可以联系QQ 000000000 留言以获得帮助"},
-        {"按钮2", "未找到安装文件，本版本是青禾软件商城网张下载版，请在网上搜索微软语音支持库中文补丁下载安装，"
-                  "您也可以联系QQ 000000000 留言以获得帮助"},
+        {"按钮1",
+            "未找到安装文件，本版本是青禾软件商城网张下载版，请在网上搜索微软语音支持库下载安装，"
+            "您也可以联系QQ 000000000 留言以获得帮助"},
+        {"按钮2",
+            "未找到安装文件，本版本是青禾软件商城网张下载版，请在网上搜索微软语音支持库中文补丁下载安装，"
+            "您也可以联系QQ 000000000 留言以获得帮助"},
     };
     for (const auto& c : cases) {
         SpeechRun r;
@@ -231,14 +248,17 @@ TEST(SpeechInstallWindow, InstallersThatDoNotStartAreTold) {
             EXPECT_TRUE(w) << "the window stays open";
             w.unit(QStringLiteral("按钮3")).click();
         });
-        r.h.answer(msg(QString::fromUtf8(c.text), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("错误")), Answer::Ok);
+        r.h.answer(
+            msg(QString::fromUtf8(c.text), Buttons::Ok, Icon::Stop).withTitle(QStringLiteral("错误")), Answer::Ok);
         EXPECT_EQ(r.run([](Harness&, Win& main) { main.menu(QStringLiteral("工具/安装语音支持库")); }), 0) << c.button;
     }
 }
 
-TEST(SpeechWindow, AHugeDocumentIsReadAndStopped) {
+TEST(SpeechWindow, AHugeDocumentIsReadAndStopped)
+{
     SpeechRun r;
-    const QString huge = QStringLiteral("春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。\n").repeated(5 * 1024 * 1024 / 75);
+    const QString huge =
+        QStringLiteral("春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。\n").repeated(5 * 1024 * 1024 / 75);
     r.h.onWindow(kSpeech, [&r, &huge](Win& w) {
         w.unit(QStringLiteral("按钮1")).click();
         EXPECT_TRUE(gSpeechEngine->speaking());
@@ -249,13 +269,14 @@ TEST(SpeechWindow, AHugeDocumentIsReadAndStopped) {
         w.unit(QStringLiteral("按钮3")).click();
     });
     EXPECT_EQ(r.run([&huge](Harness&, Win& main) {
-                  SpeechRun::setDocument(huge);
-                  main.menu(QStringLiteral("工具/语音朗读"));
-              }),
-              0);
+        SpeechRun::setDocument(huge);
+        main.menu(QStringLiteral("工具/语音朗读"));
+    }),
+        0);
 }
 
-TEST(SpeechWindow, TheProgramEndsWhileBothEnginesSpeak) {
+TEST(SpeechWindow, TheProgramEndsWhileBothEnginesSpeak)
+{
     SpeechRun r;
     r.h.onWindow(kSpeech, [](Win& w) {
         w.unit(QStringLiteral("按钮1")).click();
@@ -267,13 +288,14 @@ TEST(SpeechWindow, TheProgramEndsWhileBothEnginesSpeak) {
         exitProgram(0);
     });
     EXPECT_EQ(r.run([](Harness&, Win& main) {
-                  SpeechRun::setDocument(QStringLiteral("很长的文章。").repeated(500));
-                  main.menu(QStringLiteral("工具/语音朗读"));
-              }),
-              0);
+        SpeechRun::setDocument(QStringLiteral("很长的文章。").repeated(500));
+        main.menu(QStringLiteral("工具/语音朗读"));
+    }),
+        0);
     EXPECT_EQ(gSpeechEngine, nullptr);
     EXPECT_EQ(gHelpSpeechEngine, nullptr);
-    for (const auto& p : *r.records) EXPECT_FALSE(p->running);
+    for (const auto& p : *r.records)
+        EXPECT_FALSE(p->running);
 }
 
-}  // namespace
+} // namespace

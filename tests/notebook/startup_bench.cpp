@@ -37,17 +37,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) {
+double msSince(Clock::time_point t0)
+{
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 // A value of /proc/<pid>/status in kB ("VmHWM", "VmRSS"); -1 when the process is gone.
-long statusKb(pid_t pid, const char* key) {
+long statusKb(pid_t pid, const char* key)
+{
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     const std::string prefix = std::string(key) + ":";
     while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
     return -1;
 }
 
@@ -55,27 +58,31 @@ struct Xserver {
     pid_t pid = -1;
     std::string display;
 
-    bool start() {
+    bool start()
+    {
         int fds[2];
-        if (pipe(fds) != 0) return false;
+        if (pipe(fds) != 0)
+            return false;
         pid = fork();
         if (pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+                "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
         char buf[32] = {};
         const ssize_t n = read(fds[0], buf, sizeof buf - 1);
         close(fds[0]);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         display = ":" + std::string(buf, std::size_t(n));
         display.erase(display.find_last_not_of("\n") + 1);
         return true;
     }
-    ~Xserver() {
+    ~Xserver()
+    {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
@@ -84,14 +91,15 @@ struct Xserver {
 };
 
 struct Sample {
-    double mapMs = -1;       // start to the map of the first top-level window
+    double mapMs = -1; // start to the map of the first top-level window
     double secondMapMs = -1; // start to the map of the next one (yzbox: the splash), if any
-    long peakAtMapKb = -1;   // peak resident size when the first window was mapped
-    long peakKb = -1;        // peak resident size after the settle time
+    long peakAtMapKb = -1; // peak resident size when the first window was mapped
+    long peakKb = -1; // peak resident size after the settle time
     std::string title;
 };
 
-std::string windowTitle(Display* dpy, Window w) {
+std::string windowTitle(Display* dpy, Window w)
+{
     Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
     Atom type;
@@ -99,19 +107,20 @@ std::string windowTitle(Display* dpy, Window w) {
     unsigned long items, after;
     unsigned char* data = nullptr;
     std::string out;
-    if (XGetWindowProperty(dpy, w, netName, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success &&
-        data) {
+    if (XGetWindowProperty(dpy, w, netName, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success
+        && data) {
         out.assign(reinterpret_cast<char*>(data), items);
         XFree(data);
     }
     return out;
 }
 
-Sample launch(Display* dpy, const std::string& display, const std::string& program, const std::string& runFolder,
-              int settleMs) {
+Sample launch(
+    Display* dpy, const std::string& display, const std::string& program, const std::string& runFolder, int settleMs)
+{
     Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureNotifyMask);
-    XSync(dpy, True);   // drop whatever the previous program left
+    XSync(dpy, True); // drop whatever the previous program left
     Sample s;
     const Clock::time_point t0 = Clock::now();
     const pid_t pid = fork();
@@ -120,7 +129,8 @@ Sample launch(Display* dpy, const std::string& display, const std::string& progr
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("YZ_RUN_FOLDER", runFolder.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runFolder.c_str(), 1);
-        if (FILE* quiet = std::freopen("/dev/null", "w", stderr)) (void)quiet;
+        if (FILE* quiet = std::freopen("/dev/null", "w", stderr))
+            (void)quiet;
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -128,12 +138,15 @@ Sample launch(Display* dpy, const std::string& display, const std::string& progr
     pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
     while (Clock::now() < settleEnd) {
         if (XPending(dpy) == 0) {
-            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(settleEnd - Clock::now()).count());
-            if (poll(&pfd, 1, std::max(1, left)) <= 0) continue;
+            const int left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(settleEnd - Clock::now()).count());
+            if (poll(&pfd, 1, std::max(1, left)) <= 0)
+                continue;
         }
         XEvent e;
         XNextEvent(dpy, &e);
-        if (e.type != MapNotify || e.xmap.event != root) continue;
+        if (e.type != MapNotify || e.xmap.event != root)
+            continue;
         if (s.mapMs < 0) {
             s.mapMs = msSince(t0);
             s.peakAtMapKb = statusKb(pid, "VmHWM");
@@ -152,31 +165,37 @@ Sample launch(Display* dpy, const std::string& display, const std::string& progr
     return s;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // The run folder as the install step lays it: the settings file and a store sealed at the
 // installed key cost.
-bool makeRunFolder(const QString& dir) {
+bool makeRunFolder(const QString& dir)
+{
     QDir(dir).mkpath(QStringLiteral("yzlib"));
     const QString ini = yz::ImplSettings::filePathIn(dir);
-    if (!yz::ImplSettings::defaults().writeNew(ini)) return false;
+    if (!yz::ImplSettings::defaults().writeNew(ini))
+        return false;
     const yz::ImplSettings settings = yz::ImplSettings::load(ini);
     const QByteArray account = settings.defaultAccount().toUtf8();
     const auto hashed = yz::hashLoginPassword(account);
-    if (!hashed) return false;
+    if (!hashed)
+        return false;
     return yz::fixtures::makeFixtureStore(yz::StorePaths::forRunFolder(dir), settings.accessPassword().toUtf8(),
-                                          {account, *hashed, "V-bench"}, {},
-                                          std::getenv("YZ_BENCH_MINIMAL") ? yz::KdfCost::minimal()
-                                                                          : yz::KdfCost::interactive()) == yz::StoreStatus::Ok;
+               {account, *hashed, "V-bench"}, {},
+               std::getenv("YZ_BENCH_MINIMAL") ? yz::KdfCost::minimal() : yz::KdfCost::interactive())
+        == yz::StoreStatus::Ok;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int settleMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1500;
     yz::ensureSodium();
@@ -203,17 +222,18 @@ int main(int argc, char** argv) {
     Program programs[] = {{"empty Qt", YZ_BENCH_EMPTY, {}}, {"yzbox", YZ_BENCH_YZBOX, {}}};
     const std::string runFolder = dir.path().toStdString();
     std::printf("display %s, %d rounds, settle %d ms (first round of each is a warm-up, not counted)\n",
-                x.display.c_str(), rounds, settleMs);
+        x.display.c_str(), rounds, settleMs);
     std::printf("%-6s %-9s %10s %12s %14s %12s  %s\n", "round", "program", "map ms", "2nd map ms", "peak@map MiB",
-                "peak MiB", "first window");
+        "peak MiB", "first window");
     for (int r = 0; r <= rounds; ++r) {
         // Turns swap every round, so neither program always runs on a cache the other warmed.
         for (int k = 0; k < 2; ++k) {
             Program& p = programs[(r + k) % 2];
             const Sample s = launch(dpy, x.display, p.path, runFolder, settleMs);
             std::printf("%-6d %-9s %10.1f %12.1f %14.1f %12.1f  %s\n", r, p.name, s.mapMs, s.secondMapMs,
-                        double(s.peakAtMapKb) / 1024.0, double(s.peakKb) / 1024.0, s.title.c_str());
-            if (r > 0) p.samples.push_back(s);
+                double(s.peakAtMapKb) / 1024.0, double(s.peakKb) / 1024.0, s.title.c_str());
+            if (r > 0)
+                p.samples.push_back(s);
         }
     }
     std::printf("\n%-9s %16s %16s %16s\n", "program", "median map ms", "median peak MiB", "median peak@map");

@@ -19,12 +19,17 @@ namespace {
 // any face of the size the layouts were made for; the mail window's "姓名：" is three full-width
 // characters in 32 pixels and "QQ：" two letters and a full-width colon in 24.
 const std::set<QString> kLongerThanTheirUnit = {
-    QStringLiteral("AutoAddWindow.标签2"), QStringLiteral("AutoAddWindow.标签4"), QStringLiteral("AutoAddWindow.标签5"),
-    QStringLiteral("AutoAddWindow.标签6"), QStringLiteral("AutoAddWindow.标签7"), QStringLiteral("SendMessageWindow.标签1"),
+    QStringLiteral("AutoAddWindow.标签2"),
+    QStringLiteral("AutoAddWindow.标签4"),
+    QStringLiteral("AutoAddWindow.标签5"),
+    QStringLiteral("AutoAddWindow.标签6"),
+    QStringLiteral("AutoAddWindow.标签7"),
+    QStringLiteral("SendMessageWindow.标签1"),
     QStringLiteral("SendMessageWindow.标签2"),
 };
 
-TEST(NotebookCaptions, EveryCaptionFitsItsUnitInTheProgramsFont) {
+TEST(NotebookCaptions, EveryCaptionFitsItsUnitInTheProgramsFont)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareRun(h);
@@ -32,14 +37,16 @@ TEST(NotebookCaptions, EveryCaptionFitsItsUnitInTheProgramsFont) {
         EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
         QStringList misfits;
         for (const auto& m : gui::test::captionMisfits())
-            if (!kLongerThanTheirUnit.count(m.window + QLatin1Char('.') + m.unit)) misfits << m.describe();
+            if (!kLongerThanTheirUnit.count(m.window + QLatin1Char('.') + m.unit))
+                misfits << m.describe();
         EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
     });
     EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
 }
 
 // The splash writes its version line when it opens.
-TEST(NotebookCaptions, TheSplashVersionLineFits) {
+TEST(NotebookCaptions, TheSplashVersionLineFits)
+{
     StoreFolder folder;
     Harness h(folder.path());
     prepareNotebookRun(h.options());
@@ -58,4 +65,4 @@ TEST(NotebookCaptions, TheSplashVersionLineFits) {
     EXPECT_TRUE(seen);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@
 
 namespace yz::install {
 
-Result installSettings(const QString &runFolder)
+Result installSettings(const QString& runFolder)
 {
     const QString file = ImplSettings::filePathIn(runFolder);
     if (QFileInfo::exists(file))
@@ -19,7 +19,7 @@ Result installSettings(const QString &runFolder)
     return {Outcome::Made, QStringLiteral("wrote %1").arg(file)};
 }
 
-Result installStore(const QString &runFolder, const QString &versionLabel)
+Result installStore(const QString& runFolder, const QString& versionLabel)
 {
     const StorePaths paths = StorePaths::forRunFolder(runFolder);
     const bool mainThere = QFileInfo::exists(paths.mainFile);
@@ -28,8 +28,8 @@ Result installStore(const QString &runFolder, const QString &versionLabel)
         return {Outcome::AlreadyThere, QStringLiteral("the store exists; left as it is")};
     if (mainThere || companionThere)
         return {Outcome::Refused,
-                QStringLiteral("only one file of the store exists (%1); nothing written")
-                    .arg(mainThere ? paths.mainFile : paths.companionFile)};
+            QStringLiteral("only one file of the store exists (%1); nothing written")
+                .arg(mainThere ? paths.mainFile : paths.companionFile)};
     const QString settingsFile = ImplSettings::filePathIn(runFolder);
     if (!QFileInfo::exists(settingsFile))
         return {Outcome::Refused, QStringLiteral("%1 is missing; make it first").arg(settingsFile)};
@@ -42,10 +42,10 @@ Result installStore(const QString &runFolder, const QString &versionLabel)
     QDir().mkpath(QFileInfo(paths.mainFile).absolutePath());
     QString detail;
     const StoreStatus st = createStorePair(paths, settings.accessPassword().toUtf8(),
-                                           {account, *hashed, versionLabel.toUtf8()}, KdfCost::interactive(), &detail);
+        {account, *hashed, versionLabel.toUtf8()}, KdfCost::interactive(), &detail);
     if (st != StoreStatus::Ok)
         return {st == StoreStatus::InvalidArgument ? Outcome::Refused : Outcome::Failed,
-                QStringLiteral("cannot make the store: %1 (%2)").arg(QString::fromLatin1(statusText(st)), detail)};
+            QStringLiteral("cannot make the store: %1 (%2)").arg(QString::fromLatin1(statusText(st)), detail)};
     return {Outcome::Made, QStringLiteral("wrote %1 and %2").arg(paths.mainFile, paths.companionFile)};
 }
 

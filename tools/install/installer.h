@@ -7,10 +7,10 @@
 namespace yz::install {
 
 enum class Outcome {
-    Made,            // the file(s) were written
-    AlreadyThere,    // left as they were
-    Refused,         // a half store (one file of the pair) or no settings file: nothing written
-    Failed,          // the operating system refused; nothing left behind
+    Made, // the file(s) were written
+    AlreadyThere, // left as they were
+    Refused, // a half store (one file of the pair) or no settings file: nothing written
+    Failed, // the operating system refused; nothing left behind
 };
 
 struct Result {
@@ -19,11 +19,11 @@ struct Result {
 };
 
 // <runFolder>/yzlib/yzbox.ini with the default settings, owner-only.
-Result installSettings(const QString &runFolder);
+Result installSettings(const QString& runFolder);
 
 // <runFolder>/yzlib/msdb32.dll and msdb32.edt, sealed under the access password of the
 // settings file, with the account record: the default-account text as login name, the
 // same text (hashed) as password, and versionLabel as bz.
-Result installStore(const QString &runFolder, const QString &versionLabel);
+Result installStore(const QString& runFolder, const QString& versionLabel);
 
 } // namespace yz::install

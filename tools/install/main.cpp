@@ -8,7 +8,7 @@
 #define YZ_VERSION_LABEL "v0"
 #endif
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -19,8 +19,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const auto r = args[1] == QLatin1String("settings")
-                       ? yz::install::installSettings(args[2])
-                       : yz::install::installStore(args[2], QStringLiteral(YZ_VERSION_LABEL));
+        ? yz::install::installSettings(args[2])
+        : yz::install::installStore(args[2], QStringLiteral(YZ_VERSION_LABEL));
     err << r.message << '\n';
     switch (r.outcome) {
     case yz::install::Outcome::Made:

@@ -22,7 +22,7 @@ namespace {
 bool hasCaption(const QString& type)
 {
     for (const char* t : {unit_types::Label, unit_types::TransparentLabel, unit_types::Button, unit_types::SuperButton,
-                          unit_types::CheckBox, unit_types::Radio})
+             unit_types::CheckBox, unit_types::Radio})
         if (type == QLatin1String(t))
             return true;
     return false;
@@ -119,7 +119,9 @@ Measure measureButton(QAbstractButton& b)
 
 QString CaptionMisfit::describe() const
 {
-    const auto rect = [](const QRect& r) { return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
     return QStringLiteral("%1.%2 \"%3\": ink %4 outside %5").arg(window, unit, caption, rect(ink), rect(room));
 }
 

@@ -18,9 +18,9 @@ namespace yz::gui::test {
 struct CaptionMisfit {
     QString window;
     QString unit;
-    QString caption;   // as shown (mnemonic marks taken out)
-    QRect room;        // where the unit draws its caption, in the unit's coordinates
-    QRect ink;         // where the caption's ink falls
+    QString caption; // as shown (mnemonic marks taken out)
+    QRect room; // where the unit draws its caption, in the unit's coordinates
+    QRect ink; // where the caption's ink falls
     QString describe() const;
 };
 

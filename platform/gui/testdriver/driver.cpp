@@ -28,7 +28,7 @@ void ensureApplication()
     static int argc = 1;
     static char arg0[] = "yz-test";
     static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);   // lives for the whole test program
+    new QApplication(argc, argv); // lives for the whole test program
 }
 
 // ------------------------------------------------------------------ expectations
@@ -48,7 +48,10 @@ MessageExpect msg(const QString& text, Buttons b, Icon i)
     return e;
 }
 
-MessageExpect anyMessage() { return {}; }
+MessageExpect anyMessage()
+{
+    return {};
+}
 
 QString MessageExpect::describe() const
 {
@@ -78,12 +81,18 @@ static QString kindName(DialogKind k)
 QString FileExpect::describe() const
 {
     QString s = QStringLiteral("file dialog");
-    if (kind) s += QStringLiteral(" kind=%1").arg(kindName(*kind));
-    if (title) s += QStringLiteral(" title=\"%1\"").arg(*title);
-    if (filter) s += QStringLiteral(" filter=\"%1\"").arg(*filter);
-    if (folder) s += QStringLiteral(" folder=\"%1\"").arg(*folder);
-    if (fileName) s += QStringLiteral(" fileName=\"%1\"").arg(*fileName);
-    if (suffix) s += QStringLiteral(" suffix=\"%1\"").arg(*suffix);
+    if (kind)
+        s += QStringLiteral(" kind=%1").arg(kindName(*kind));
+    if (title)
+        s += QStringLiteral(" title=\"%1\"").arg(*title);
+    if (filter)
+        s += QStringLiteral(" filter=\"%1\"").arg(*filter);
+    if (folder)
+        s += QStringLiteral(" folder=\"%1\"").arg(*folder);
+    if (fileName)
+        s += QStringLiteral(" fileName=\"%1\"").arg(*fileName);
+    if (suffix)
+        s += QStringLiteral(" suffix=\"%1\"").arg(*suffix);
     return s;
 }
 
@@ -91,7 +100,7 @@ static QString describeRequest(const MessageRequest& r)
 {
     return QStringLiteral("message box \"%1\" %2 icon %3 %4")
         .arg(r.text, QLatin1String(buttonsName(r.buttons)), QLatin1String(iconName(r.icon)),
-             r.title ? QStringLiteral("title \"%1\"").arg(*r.title) : QStringLiteral("no title"));
+            r.title ? QStringLiteral("title \"%1\"").arg(*r.title) : QStringLiteral("no title"));
 }
 
 static QString describeRequest(const FileDialogRequest& r)
@@ -104,16 +113,18 @@ static QString describeRequest(const FileDialogRequest& r)
 namespace {
 class ScriptedMessageBox : public MessageBoxService {
 public:
-    explicit ScriptedMessageBox(Harness& h) : h_(h) {}
+    explicit ScriptedMessageBox(Harness& h) : h_(h) { }
     Answer ask(const MessageRequest& r) override { return h_.onMessage(r); }
+
 private:
     Harness& h_;
 };
 
 class ScriptedFileDialog : public FileDialogService {
 public:
-    explicit ScriptedFileDialog(Harness& h) : h_(h) {}
+    explicit ScriptedFileDialog(Harness& h) : h_(h) { }
     std::optional<QStringList> show(const FileDialogRequest& r) override { return h_.onFileDialog(r); }
+
 private:
     Harness& h_;
 };
@@ -121,9 +132,12 @@ private:
 
 // ------------------------------------------------------------------ harness
 Harness::Harness(const QString& runFolder)
-    : clock_(std::make_shared<FakeClock>()), tray_(std::make_shared<FakeTray>()),
-      balloon_(std::make_shared<FakeBalloon>()), popup_(std::make_shared<FakePopup>()),
-      process_(std::make_shared<FakeProcess>()), screen_(std::make_shared<FakeScreen>())
+    : clock_(std::make_shared<FakeClock>()),
+      tray_(std::make_shared<FakeTray>()),
+      balloon_(std::make_shared<FakeBalloon>()),
+      popup_(std::make_shared<FakePopup>()),
+      process_(std::make_shared<FakeProcess>()),
+      screen_(std::make_shared<FakeScreen>())
 {
     ensureApplication();
     runFolder_ = runFolder.isEmpty() ? temp_.path() : runFolder;
@@ -137,7 +151,10 @@ Harness& Harness::answer(const MessageExpect& e, Answer a)
     return *this;
 }
 
-Harness& Harness::fileDialog(const FileExpect& e, const QString& path) { return fileDialog(e, QStringList{path}); }
+Harness& Harness::fileDialog(const FileExpect& e, const QString& path)
+{
+    return fileDialog(e, QStringList{path});
+}
 
 Harness& Harness::fileDialog(const FileExpect& e, const QStringList& paths)
 {
@@ -175,8 +192,8 @@ QString Harness::describe(const Step& s)
     if (auto* m = std::get_if<MessageStep>(&s))
         return m->expect.describe() + QStringLiteral(" -> ") + QLatin1String(answerName(m->answer));
     if (auto* f = std::get_if<FileStep>(&s))
-        return f->expect.describe() + (f->answer ? QStringLiteral(" -> ") + f->answer->join(QLatin1Char(';'))
-                                                 : QStringLiteral(" -> cancel"));
+        return f->expect.describe()
+            + (f->answer ? QStringLiteral(" -> ") + f->answer->join(QLatin1Char(';')) : QStringLiteral(" -> cancel"));
     return QStringLiteral("window %1").arg(std::get<WindowStep>(s).name);
 }
 
@@ -227,7 +244,7 @@ int Harness::run(const QString& startWindow)
     o.afterModalShown = [this](Window& w) { onModalShown(w); };
     o.afterStart = [this] {
         if (afterStart_) {
-            detail::HandlerScope busy;   // the script may hold windows: none is freed under it
+            detail::HandlerScope busy; // the script may hold windows: none is freed under it
             afterStart_(*this);
         }
         if (Runtime::active() && !Runtime::current().exiting()) {
@@ -249,10 +266,14 @@ int Harness::run(const QString& startWindow)
 bool Harness::checkMessage(const MessageExpect& e, const MessageRequest& r)
 {
     bool ok = true;
-    if (e.text && *e.text != r.text) ok = false;
-    if (e.buttons && *e.buttons != r.buttons) ok = false;
-    if (e.icon && *e.icon != r.icon) ok = false;
-    if (e.checkTitle && e.title != r.title) ok = false;
+    if (e.text && *e.text != r.text)
+        ok = false;
+    if (e.buttons && *e.buttons != r.buttons)
+        ok = false;
+    if (e.icon && *e.icon != r.icon)
+        ok = false;
+    if (e.checkTitle && e.title != r.title)
+        ok = false;
     if (!ok)
         fail(QStringLiteral("expected %1, got %2").arg(e.describe(), describeRequest(r)));
     return ok;
@@ -262,8 +283,9 @@ Answer Harness::onMessage(const MessageRequest& r)
 {
     messages_.push_back(r);
     if (steps_.empty() || !std::holds_alternative<MessageStep>(steps_.front())) {
-        fail(QStringLiteral("unexpected %1%2").arg(describeRequest(r),
-             steps_.empty() ? QString() : QStringLiteral(" (next step: %1)").arg(describe(steps_.front()))));
+        fail(QStringLiteral("unexpected %1%2")
+                 .arg(describeRequest(r),
+                     steps_.empty() ? QString() : QStringLiteral(" (next step: %1)").arg(describe(steps_.front()))));
         return dismissAnswer(r.buttons);
     }
     MessageStep s = std::get<MessageStep>(steps_.front());
@@ -276,8 +298,9 @@ std::optional<QStringList> Harness::onFileDialog(const FileDialogRequest& r)
 {
     fileDialogs_.push_back(r);
     if (steps_.empty() || !std::holds_alternative<FileStep>(steps_.front())) {
-        fail(QStringLiteral("unexpected %1%2").arg(describeRequest(r),
-             steps_.empty() ? QString() : QStringLiteral(" (next step: %1)").arg(describe(steps_.front()))));
+        fail(QStringLiteral("unexpected %1%2")
+                 .arg(describeRequest(r),
+                     steps_.empty() ? QString() : QStringLiteral(" (next step: %1)").arg(describe(steps_.front()))));
         return std::nullopt;
     }
     FileStep s = std::get<FileStep>(steps_.front());
@@ -298,7 +321,8 @@ void Harness::onModalShown(Window& w)
     if (steps_.empty() || !std::holds_alternative<WindowStep>(steps_.front())
         || std::get<WindowStep>(steps_.front()).name != w.name()) {
         fail(QStringLiteral("modal window %1 opened with no scripted step%2; closed by the driver")
-                 .arg(w.name(), steps_.empty() ? QString() : QStringLiteral(" (next step: %1)").arg(describe(steps_.front()))));
+                 .arg(w.name(),
+                     steps_.empty() ? QString() : QStringLiteral(" (next step: %1)").arg(describe(steps_.front()))));
         Runtime::current().destroyWindow(w);
         return;
     }
@@ -536,7 +560,10 @@ bool Win::pressLeft(QPoint at)
     return true;
 }
 
-bool Win::clickToolbar(const QString& unitName, int index) { return unit(unitName).clickEntry(index); }
+bool Win::clickToolbar(const QString& unitName, int index)
+{
+    return unit(unitName).clickEntry(index);
+}
 
 void Win::close()
 {

@@ -30,9 +30,19 @@ struct MessageExpect {
     std::optional<Buttons> buttons{};
     std::optional<Icon> icon{};
     bool checkTitle = false;
-    std::optional<QString> title{};   // with checkTitle: nullopt = "no title of its own"
-    MessageExpect& withTitle(const QString& t) { checkTitle = true; title = t; return *this; }
-    MessageExpect& noTitle() { checkTitle = true; title.reset(); return *this; }
+    std::optional<QString> title{}; // with checkTitle: nullopt = "no title of its own"
+    MessageExpect& withTitle(const QString& t)
+    {
+        checkTitle = true;
+        title = t;
+        return *this;
+    }
+    MessageExpect& noTitle()
+    {
+        checkTitle = true;
+        title.reset();
+        return *this;
+    }
     QString describe() const;
 };
 MessageExpect msg(const QString& text);
@@ -51,7 +61,7 @@ struct FileExpect {
 
 class UnitDriver {
 public:
-    UnitDriver(Harness& h, Window* w, Unit* u, QString name) : h_(h), w_(w), u_(u), name_(std::move(name)) {}
+    UnitDriver(Harness& h, Window* w, Unit* u, QString name) : h_(h), w_(w), u_(u), name_(std::move(name)) { }
     Unit* unit() const { return u_; }
     // User actions; each refuses (and fails the test) when the user could not do it.
     bool click();
@@ -62,8 +72,9 @@ public:
     bool select(int index);
     bool doubleClick(int index);
     bool slide(int value);
-    bool clickEntry(int index);   // toolbar
+    bool clickEntry(int index); // toolbar
     bool focus();
+
 private:
     bool reachable(const char* what);
     Harness& h_;
@@ -74,7 +85,7 @@ private:
 
 class Win {
 public:
-    Win(Harness& h, Window* w) : h_(h), w_(w) {}
+    Win(Harness& h, Window* w) : h_(h), w_(w) { }
     explicit operator bool() const { return w_ && w_->alive(); }
     Window& window() const { return *w_; }
     Window* operator->() const { return w_; }
@@ -90,11 +101,12 @@ public:
     // whatever widget is there.
     bool pressLeft(QPoint at);
     bool clickToolbar(const QString& unitName, int index);
-    void close();            // the close box
+    void close(); // the close box
     void minimize();
     void maximize();
     void restore();
     void resizeOuter(int w, int h);
+
 private:
     Harness& h_;
     Window* w_;
@@ -119,13 +131,33 @@ public:
     Harness& afterStart(std::function<void(Harness&)> act);
 
     // ---- settings of the run
-    Harness& defaultTitle(const QString& t) { opts_.defaultTitle = t; return *this; }
-    Harness& init(std::function<void()> fn) { opts_.init = std::move(fn); return *this; }
-    Harness& exitRoutine(std::function<void()> fn) { opts_.exitRoutine = std::move(fn); return *this; }
+    Harness& defaultTitle(const QString& t)
+    {
+        opts_.defaultTitle = t;
+        return *this;
+    }
+    Harness& init(std::function<void()> fn)
+    {
+        opts_.init = std::move(fn);
+        return *this;
+    }
+    Harness& exitRoutine(std::function<void()> fn)
+    {
+        opts_.exitRoutine = std::move(fn);
+        return *this;
+    }
     // Level 2: real QMessageBox / QFileDialog widgets, answered by clicking them.
-    Harness& useRealDialogs(bool on = true) { realDialogs_ = on; return *this; }
+    Harness& useRealDialogs(bool on = true)
+    {
+        realDialogs_ = on;
+        return *this;
+    }
     // Failures go to GoogleTest (default) or are only collected (tests of the driver itself).
-    Harness& reportToGTest(bool on) { report_ = on; return *this; }
+    Harness& reportToGTest(bool on)
+    {
+        report_ = on;
+        return *this;
+    }
 
     int run(const QString& startWindow);
 
@@ -159,9 +191,18 @@ public:
     void onModalShown(Window& w);
 
 private:
-    struct MessageStep { MessageExpect expect; Answer answer; };
-    struct FileStep { FileExpect expect; std::optional<QStringList> answer; };
-    struct WindowStep { QString name; std::function<void(Win&)> act; };
+    struct MessageStep {
+        MessageExpect expect;
+        Answer answer;
+    };
+    struct FileStep {
+        FileExpect expect;
+        std::optional<QStringList> answer;
+    };
+    struct WindowStep {
+        QString name;
+        std::function<void(Win&)> act;
+    };
     using Step = std::variant<MessageStep, FileStep, WindowStep>;
     static QString describe(const Step& s);
     bool checkMessage(const MessageExpect& e, const MessageRequest& r);

@@ -11,7 +11,7 @@ namespace yz::gui::test {
 
 class FakeTimer : public TimerHandle {
 public:
-    FakeTimer(std::weak_ptr<FakeClock> c, int id) : clock_(std::move(c)), id_(id) {}
+    FakeTimer(std::weak_ptr<FakeClock> c, int id) : clock_(std::move(c)), id_(id) { }
     ~FakeTimer() override
     {
         if (auto c = clock_.lock())
@@ -42,14 +42,19 @@ public:
         auto c = clock_.lock();
         return c && c->timers.count(id_) && c->timers.at(id_).active;
     }
+
 private:
     std::weak_ptr<FakeClock> clock_;
     int id_;
 };
 
-FakeClock::FakeClock() : base_(QDate(2007, 4, 9), QTime(2, 25, 0)) {}
+FakeClock::FakeClock() : base_(QDate(2007, 4, 9), QTime(2, 25, 0))
+{ }
 
-QDateTime FakeClock::now() const { return base_.addMSecs(elapsed_); }
+QDateTime FakeClock::now() const
+{
+    return base_.addMSecs(elapsed_);
+}
 
 int FakeClock::random(int lo, int hi)
 {
@@ -82,7 +87,7 @@ void FakeClock::advance(qint64 ms)
         elapsed_ = s.due;
         s.due += s.period;
         s.order = nextOrder++;
-        auto fn = s.fn;   // the tick may stop or delete its own timer
+        auto fn = s.fn; // the tick may stop or delete its own timer
         fn();
         QCoreApplication::processEvents();
     }
@@ -102,8 +107,8 @@ void FakePopup::popup(MenuItem& menu, bool asTray)
     popped.push_back({menu.window().name(), menu.path(), asTray});
 }
 
-bool FakeProcess::startWatched(const QString& program, const QStringList& args, const QString& workDir,
-                               std::function<void(bool)> ended)
+bool FakeProcess::startWatched(
+    const QString& program, const QStringList& args, const QString& workDir, std::function<void(bool)> ended)
 {
     started.push_back({program, args, workDir, succeed ? std::move(ended) : nullptr});
     if (!succeed)

@@ -20,7 +20,11 @@ class FakeClock : public ClockService, public std::enable_shared_from_this<FakeC
 public:
     FakeClock();
     QDateTime now() const override;
-    void setNow(const QDateTime& t) { base_ = t; elapsed_ = 0; }
+    void setNow(const QDateTime& t)
+    {
+        base_ = t;
+        elapsed_ = 0;
+    }
     void seed(quint32 s) override { rng_.seed(s); }
     int random(int lo, int hi) override;
     std::unique_ptr<TimerHandle> createTimer(std::function<void()> onTick) override;
@@ -35,7 +39,7 @@ public:
         quint64 order = 0;
         bool active = false;
     };
-    std::map<int, Slot> timers;   // by timer id
+    std::map<int, Slot> timers; // by timer id
     quint64 nextOrder = 0;
     int nextId = 1;
     qint64 elapsed() const { return elapsed_; }
@@ -49,13 +53,17 @@ private:
 
 class FakeTray : public TrayService {
 public:
-    struct Entry { QIcon icon; QString tooltip; };
+    struct Entry {
+        QIcon icon;
+        QString tooltip;
+    };
     bool available() const override { return available_; }
     void setAvailable(bool a) { available_ = a; }
     void setIcon(Window& w, const QIcon& icon, const QString& tooltip) override { icons[&w] = {icon, tooltip}; }
     void remove(Window& w) override { icons.erase(&w); }
     bool shown(const Window& w) const override { return icons.count(const_cast<Window*>(&w)) > 0; }
     std::map<Window*, Entry> icons;
+
 private:
     bool available_ = true;
 };
@@ -63,14 +71,21 @@ private:
 class FakeBalloon : public BalloonService {
 public:
     void show(Window& w, const BalloonRequest& r) override { shown.push_back({w.name(), r}); }
-    struct Shown { QString window; BalloonRequest request; };
+    struct Shown {
+        QString window;
+        BalloonRequest request;
+    };
     std::vector<Shown> shown;
 };
 
 class FakePopup : public PopupMenuService {
 public:
     void popup(MenuItem& menu, bool asTray) override;
-    struct Popped { QString window; QString path; bool asTray; };
+    struct Popped {
+        QString window;
+        QString path;
+        bool asTray;
+    };
     std::vector<Popped> popped;
 };
 
@@ -84,7 +99,7 @@ public:
     // A watched start ends with exitCode as soon as the window thread is free again; with no
     // exit code it runs until finish() is called.
     bool startWatched(const QString& program, const QStringList& args, const QString& workDir,
-                      std::function<void(bool)> ended) override;
+        std::function<void(bool)> ended) override;
     // Ends the watched program started as started[index] with `code`.
     void finish(std::size_t index, int code);
     struct Started {
@@ -96,8 +111,9 @@ public:
     std::vector<Started> started;
     bool succeed = true;
     std::optional<int> exitCode = 0;
+
 private:
-    QObject endings_;   // queued endings go with the fake
+    QObject endings_; // queued endings go with the fake
 };
 
 class FakeScreen : public ScreenService {

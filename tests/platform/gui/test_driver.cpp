@@ -88,7 +88,11 @@ TEST(Driver, ModalWindowLeftOpenByItsStepIsClosedAndReported)
 
 TEST(Driver, UnreachableUnitsAndMissingNamesAreRefused)
 {
-    WindowSpec s = windowSpec("Host", {button("b"), [] { auto u = button("off", 40); u.props["disabled"] = true; return u; }()});
+    WindowSpec s = windowSpec("Host", {button("b"), [] {
+                                           auto u = button("off", 40);
+                                           u.props["disabled"] = true;
+                                           return u;
+                                       }()});
     int clicks = 0;
     registerWindowType(s, [&](Window& w) { w.on("off", Event::Clicked, [&] { ++clicks; }); });
     Harness h;
@@ -96,7 +100,7 @@ TEST(Driver, UnreachableUnitsAndMissingNamesAreRefused)
     h.afterStart([&](Harness& hh) {
         hh.win("Host").unit("off").click();
         hh.win("Host").unit("nothing").click();
-        window("Host")->unit("ghost").setText("x");   // a program fault: reported, harmless
+        window("Host")->unit("ghost").setText("x"); // a program fault: reported, harmless
     });
     h.run("Host");
     EXPECT_EQ(clicks, 0);
@@ -137,19 +141,18 @@ namespace {
 TEST(Driver, RefusesActionsBehindAModalWindowAndUseOfClosedWindows)
 {
     int mainClicks = 0;
-    registerWindowType(windowSpec("Main", {button("b")}), [&](Window& w) {
-        w.on("b", Event::Clicked, [&] { ++mainClicks; });
-    });
+    registerWindowType(
+        windowSpec("Main", {button("b")}), [&](Window& w) { w.on("b", Event::Clicked, [&] { ++mainClicks; }); });
     registerWindowType(windowSpec("Dlg", {button("ok")}), [](Window& w) {
         w.on("ok", Event::Clicked, [&w] {
             destroyWindow(w);
-            w.unit("ok").setCaption("x");   // a program fault: the window is gone
+            w.unit("ok").setCaption("x"); // a program fault: the window is gone
         });
     });
     Harness h;
     h.reportToGTest(false);
     h.onWindow("Dlg", [&](Win& d) {
-        h.win("Main").unit("b").click();   // the modal window is in front
+        h.win("Main").unit("b").click(); // the modal window is in front
         d.unit("ok").click();
     });
     h.afterStart([](Harness&) { loadWindow("Dlg", true); });

@@ -6,13 +6,13 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QDir>
-#include <QFile>
 #include <QStyle>
 #include <QTemporaryDir>
 
@@ -22,8 +22,8 @@ using namespace yz::gui::testutil;
 
 namespace {
 
-const Event kUnitEvents[] = {Event::Clicked, Event::ContentChanged, Event::SelectionChanged,
-                             Event::DoubleClicked, Event::ValueChanged};
+const Event kUnitEvents[] = {
+    Event::Clicked, Event::ContentChanged, Event::SelectionChanged, Event::DoubleClicked, Event::ValueChanged};
 
 struct RuleCase {
     const char* label;
@@ -31,55 +31,91 @@ struct RuleCase {
     std::function<void(Unit&)> codeWrite;
     std::function<void(UnitDriver&)> userAction;
     Event expected;
-    int expectedIndex;   // -1: not checked
+    int expectedIndex; // -1: not checked
 };
 
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-QVariantMap items3() { return {{"items", QStringList{"a", "b", "c"}}}; }
+QVariantMap items3()
+{
+    return {{"items", QStringList{"a", "b", "c"}}};
+}
 
 std::vector<RuleCase> ruleCases()
 {
     using namespace unit_types;
     std::vector<RuleCase> c;
     c.push_back({"button", unitSpec("u", Button, 10, 10, 80, 24, "ok"),
-                 [](Unit& u) { u.setCaption("x"); u.setEnabled(false); u.setEnabled(true); },
-                 [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
-    c.push_back({"super button", unitSpec("u", SuperButton, 10, 10, 80, 24, "ok"),
-                 [](Unit& u) { u.setCaption("y"); }, [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
+        [](Unit& u) {
+            u.setCaption("x");
+            u.setEnabled(false);
+            u.setEnabled(true);
+        },
+        [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
+    c.push_back({"super button", unitSpec("u", SuperButton, 10, 10, 80, 24, "ok"), [](Unit& u) { u.setCaption("y"); },
+        [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
     c.push_back({"check box", unitSpec("u", CheckBox, 10, 10, 80, 24, "tick"),
-                 [](Unit& u) { u.setChecked(true); u.setChecked(false); },
-                 [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
-    c.push_back({"radio", unitSpec("u", Radio, 10, 10, 80, 24, "r"),
-                 [](Unit& u) { u.setChecked(true); }, [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
+        [](Unit& u) {
+            u.setChecked(true);
+            u.setChecked(false);
+        },
+        [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
+    c.push_back({"radio", unitSpec("u", Radio, 10, 10, 80, 24, "r"), [](Unit& u) { u.setChecked(true); },
+        [](UnitDriver& d) { d.click(); }, Event::Clicked, -1});
     c.push_back({"edit box", unitSpec("u", EditBox, 10, 10, 120, 24),
-                 [](Unit& u) { u.setText("abc"); u.appendText("d"); u.setSelectionStart(-1); },
-                 [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
+        [](Unit& u) {
+            u.setText("abc");
+            u.appendText("d");
+            u.setSelectionStart(-1);
+        },
+        [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
     c.push_back({"multi-line edit box", unitSpec("u", EditBox, 10, 10, 120, 80, {}, {{"multiLine", true}}),
-                 [](Unit& u) { u.setText("abc"); u.appendText("\r\nd"); },
-                 [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
-    c.push_back({"super edit box", unitSpec("u", SuperEditBox, 10, 10, 120, 80),
-                 [](Unit& u) { u.setText("rich"); }, [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
+        [](Unit& u) {
+            u.setText("abc");
+            u.appendText("\r\nd");
+        },
+        [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
+    c.push_back({"super edit box", unitSpec("u", SuperEditBox, 10, 10, 120, 80), [](Unit& u) { u.setText("rich"); },
+        [](UnitDriver& d) { d.type("x"); }, Event::ContentChanged, -1});
     c.push_back({"list box select", unitSpec("u", ListBox, 10, 10, 120, 100, {}, items3()),
-                 [](Unit& u) { u.setSelection(1); u.addItem("d"); u.removeItem(1); u.setSelection(-1); u.clearItems();
-                               u.addItem("a"); u.addItem("b"); u.addItem("c"); u.setSelection(0); },
-                 [](UnitDriver& d) { d.select(2); }, Event::SelectionChanged, 2});
+        [](Unit& u) {
+            u.setSelection(1);
+            u.addItem("d");
+            u.removeItem(1);
+            u.setSelection(-1);
+            u.clearItems();
+            u.addItem("a");
+            u.addItem("b");
+            u.addItem("c");
+            u.setSelection(0);
+        },
+        [](UnitDriver& d) { d.select(2); }, Event::SelectionChanged, 2});
     c.push_back({"list box double click", unitSpec("u", ListBox, 10, 10, 120, 100, {}, items3()),
-                 [](Unit& u) { u.setSelection(1); u.setItemText(1, "B"); },
-                 [](UnitDriver& d) { d.doubleClick(1); }, Event::DoubleClicked, 1});
+        [](Unit& u) {
+            u.setSelection(1);
+            u.setItemText(1, "B");
+        },
+        [](UnitDriver& d) { d.doubleClick(1); }, Event::DoubleClicked, 1});
     c.push_back({"combo box", unitSpec("u", ComboBox, 10, 10, 120, 24, {}, items3()),
-                 [](Unit& u) { u.setSelection(1); u.addItem("d"); u.setText("a"); },
-                 [](UnitDriver& d) { d.select(2); }, Event::SelectionChanged, 2});
+        [](Unit& u) {
+            u.setSelection(1);
+            u.addItem("d");
+            u.setText("a");
+        },
+        [](UnitDriver& d) { d.select(2); }, Event::SelectionChanged, 2});
     c.push_back({"slider", unitSpec("u", Slider, 10, 10, 120, 24, {}, {{"min", 0}, {"max", 20}}),
-                 [](Unit& u) { u.setValue(6); }, [](UnitDriver& d) { d.slide(9); }, Event::ValueChanged, 9});
+        [](Unit& u) { u.setValue(6); }, [](UnitDriver& d) { d.slide(9); }, Event::ValueChanged, 9});
     UnitSpec tb = unitSpec("u", Toolbar, 0, 0, 300, 40);
     tb.toolbar = {{"新建", "新建文件", {}, false}, {{}, {}, {}, true}, {"退出", {}, {}, false}};
-    c.push_back({"toolbar", tb, [](Unit& u) { u.setVisible(true); },
-                 [](UnitDriver& d) { d.clickEntry(2); }, Event::Clicked, 2});
+    c.push_back({"toolbar", tb, [](Unit& u) { u.setVisible(true); }, [](UnitDriver& d) { d.clickEntry(2); },
+        Event::Clicked, 2});
     return c;
 }
 
-class EventRule : public ::testing::TestWithParam<RuleCase> {};
+class EventRule : public ::testing::TestWithParam<RuleCase> { };
 
 TEST_P(EventRule, CodeWritesRaiseNothingUserActionRaisesExactlyOne)
 {
@@ -91,7 +127,10 @@ TEST_P(EventRule, CodeWritesRaiseNothingUserActionRaisesExactlyOne)
     h.afterStart([&](Harness& hh) {
         Window& w = *window("RuleWindow");
         for (Event e : kUnitEvents)
-            w.on("u", e, [&counts, &lastIndex, e](EventArgs& a) { ++counts[e]; lastIndex = a.index; });
+            w.on("u", e, [&counts, &lastIndex, e](EventArgs& a) {
+                ++counts[e];
+                lastIndex = a.index;
+            });
         rc.codeWrite(w.unit("u"));
         for (Event e : kUnitEvents) {
             EXPECT_EQ(counts[e], 0) << rc.label << ": code write raised " << eventName(e);
@@ -108,14 +147,14 @@ TEST_P(EventRule, CodeWritesRaiseNothingUserActionRaisesExactlyOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, EventRule, ::testing::ValuesIn(ruleCases()),
-                         [](const ::testing::TestParamInfo<RuleCase>& i) {
-                             std::string s = i.param.label;
-                             for (char& ch : s)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Units, EventRule, ::testing::ValuesIn(ruleCases()), [](const ::testing::TestParamInfo<RuleCase>& i) {
+        std::string s = i.param.label;
+        for (char& ch : s)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return s;
+    });
 
 TEST(UnitEvents, LeftPressRunsBeforeClickAndNeverCancelsIt)
 {
@@ -137,10 +176,11 @@ TEST(UnitEvents, LeftPressRunsBeforeClickAndNeverCancelsIt)
 
 TEST(UnitEvents, RadioClickRaisesEventAlsoWhenAlreadyChecked)
 {
-    registerWindowType(windowSpec("RadioWindow", {unitSpec("组1", unit_types::GroupBox, 0, 0, 200, 100, "g"),
-                                                  unitSpec("r1", unit_types::Radio, 10, 20, 80, 20, "1"),
-                                                  unitSpec("r2", unit_types::Radio, 10, 50, 80, 20, "2")}),
-                       nullptr);
+    registerWindowType(windowSpec("RadioWindow",
+                           {unitSpec("组1", unit_types::GroupBox, 0, 0, 200, 100, "g"),
+                               unitSpec("r1", unit_types::Radio, 10, 20, 80, 20, "1"),
+                               unitSpec("r2", unit_types::Radio, 10, 50, 80, 20, "2")}),
+        nullptr);
     int clicks = 0;
     bool r1 = false, r2 = false;
     Harness h;
@@ -156,7 +196,7 @@ TEST(UnitEvents, RadioClickRaisesEventAlsoWhenAlreadyChecked)
     });
     h.run("RadioWindow");
     EXPECT_EQ(clicks, 2);
-    EXPECT_FALSE(r1);   // one group: the second radio took the check
+    EXPECT_FALSE(r1); // one group: the second radio took the check
     EXPECT_TRUE(r2);
 }
 
@@ -175,9 +215,9 @@ TEST(UnitEvents, EntryKindsFilterTypedCharacters)
         {"number", "1e5z+.", "1e5+."},
     };
     for (const EntryCase& c : cases) {
-        registerWindowType(windowSpec("EntryWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 24, {},
-                                                               {{"entry", c.kind}})}),
-                           nullptr);
+        registerWindowType(
+            windowSpec("EntryWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 24, {}, {{"entry", c.kind}})}),
+            nullptr);
         QString got;
         Harness h;
         h.afterStart([&](Harness& hh) {
@@ -204,20 +244,21 @@ TEST(UnitEvents, CharacterInputSeesEveryByteAndMayVeto)
                 a.veto = true;
         });
         w.on("e", Event::ContentChanged, [&] { ++changes; });
-        hh.win("CharWindow").unit("e").type(QStringLiteral("ax，"));   // full-width comma: two legacy bytes
+        hh.win("CharWindow").unit("e").type(QStringLiteral("ax，")); // full-width comma: two legacy bytes
         text = w.unit("e").text();
     });
     h.run("CharWindow");
     EXPECT_EQ(seen, (std::vector<int>{'a', 'x', 0xA3, 0xAC}));
     EXPECT_EQ(text, QStringLiteral("a，"));
-    EXPECT_EQ(changes, 2);   // the vetoed character changed nothing
+    EXPECT_EQ(changes, 2); // the vetoed character changed nothing
 }
 
 TEST(UnitEvents, ReadOnlyBoxStillRaisesCharacterInput)
 {
-    registerWindowType(windowSpec("DisplayWindow", {unitSpec("显示框", unit_types::EditBox, 10, 10, 150, 60, "0",
-                                                             {{"multiLine", true}, {"readOnly", true}})}),
-                       nullptr);
+    registerWindowType(
+        windowSpec("DisplayWindow",
+            {unitSpec("显示框", unit_types::EditBox, 10, 10, 150, 60, "0", {{"multiLine", true}, {"readOnly", true}})}),
+        nullptr);
     QString keys, text;
     Harness h;
     h.afterStart([&](Harness& hh) {
@@ -233,18 +274,18 @@ TEST(UnitEvents, ReadOnlyBoxStillRaisesCharacterInput)
 
 TEST(UnitEvents, HandlerMayRewriteTextAndMoveCaretToEnd)
 {
-    registerWindowType(windowSpec("RewriteWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 80, {},
-                                                             {{"multiLine", true}})}),
-                       [](Window& w) {
-                           w.on("e", Event::CharInput, [&w](EventArgs& a) {
-                               if (a.code == ',') {
-                                   Unit& e = w.unit("e");
-                                   e.setText(e.text() + "  ");
-                                   e.setSelectionStart(-1);
-                                   a.veto = true;
-                               }
-                           });
-                       });
+    registerWindowType(
+        windowSpec("RewriteWindow", {unitSpec("e", unit_types::EditBox, 10, 10, 150, 80, {}, {{"multiLine", true}})}),
+        [](Window& w) {
+            w.on("e", Event::CharInput, [&w](EventArgs& a) {
+                if (a.code == ',') {
+                    Unit& e = w.unit("e");
+                    e.setText(e.text() + "  ");
+                    e.setSelectionStart(-1);
+                    a.veto = true;
+                }
+            });
+        });
     QString text;
     Harness h;
     h.afterStart([&](Harness& hh) {
@@ -257,8 +298,8 @@ TEST(UnitEvents, HandlerMayRewriteTextAndMoveCaretToEnd)
 
 TEST(UnitEvents, CaptionsAreKeptVerbatimAndEscapedOnlyForDisplay)
 {
-    registerWindowType(windowSpec("CapWindow", {button("b"), unitSpec("l", unit_types::Label, 10, 40, 100, 20, "a&b")}),
-                       nullptr);
+    registerWindowType(
+        windowSpec("CapWindow", {button("b"), unitSpec("l", unit_types::Label, 10, 40, 100, 20, "a&b")}), nullptr);
     QString caption, shown, labelShown, labelCaption;
     Harness h;
     h.afterStart([&](Harness&) {
@@ -274,14 +315,15 @@ TEST(UnitEvents, CaptionsAreKeptVerbatimAndEscapedOnlyForDisplay)
     EXPECT_EQ(caption, " 新建z&n ");
     EXPECT_EQ(shown, " 新建z&&n ");
     EXPECT_EQ(labelCaption, "a&b");
-    EXPECT_EQ(labelShown, "a&b");   // plain-text labels show "&" as it is
+    EXPECT_EQ(labelShown, "a&b"); // plain-text labels show "&" as it is
 }
 
 TEST(UnitEvents, ButtonsNeverDefaultAndPasswordShowsStars)
 {
-    registerWindowType(windowSpec("PwWindow", {button("b"), unitSpec("pw", unit_types::EditBox, 10, 40, 100, 24, {},
-                                                                        {{"password", true}})}),
-                       nullptr);
+    registerWindowType(
+        windowSpec(
+            "PwWindow", {button("b"), unitSpec("pw", unit_types::EditBox, 10, 40, 100, 24, {}, {{"password", true}})}),
+        nullptr);
     bool autoDefault = true;
     int clicks = 0;
     QString shownChar;
@@ -298,15 +340,20 @@ TEST(UnitEvents, ButtonsNeverDefaultAndPasswordShowsStars)
     });
     h.run("PwWindow");
     EXPECT_FALSE(autoDefault);
-    EXPECT_EQ(clicks, 0);   // Enter does only what a handler says
+    EXPECT_EQ(clicks, 0); // Enter does only what a handler says
     EXPECT_EQ(shownChar, "*");
 }
 
 TEST(UnitEvents, GroupBoxChildrenArePlacedRelativeToIt)
 {
-    registerWindowType(windowSpec("GroupWindow", {unitSpec("g", unit_types::GroupBox, 50, 40, 200, 120, "g"),
-                                                  [] { auto u = button("b", 30); u.parent = "g"; return u; }()}),
-                       nullptr);
+    registerWindowType(windowSpec("GroupWindow",
+                           {unitSpec("g", unit_types::GroupBox, 50, 40, 200, 120, "g"),
+                               [] {
+                                   auto u = button("b", 30);
+                                   u.parent = "g";
+                                   return u;
+                               }()}),
+        nullptr);
     QPoint inWindow;
     Harness h;
     h.afterStart([&](Harness&) {
@@ -326,14 +373,13 @@ WindowSpec menuWindow()
     // layout tables read best with designated initialisers
     s.menus = {
         {.caption = "文件",
-         .items = {{.caption = "保存", .shortcut = "Ctrl+S"},
-                   {.caption = "新建z&n", .hidden = true, .disabled = true, .shortcut = "Ctrl+N"},
-                   {.separator = true},
-                   {.caption = "灰", .disabled = true, .shortcut = "Ctrl+G"},
-                   {.caption = "输出图片", .items = {{.caption = "输出文件"}}}}},
+            .items = {{.caption = "保存", .shortcut = "Ctrl+S"},
+                {.caption = "新建z&n", .hidden = true, .disabled = true, .shortcut = "Ctrl+N"}, {.separator = true},
+                {.caption = "灰", .disabled = true, .shortcut = "Ctrl+G"},
+                {.caption = "输出图片", .items = {{.caption = "输出文件"}}}}},
         {.caption = "托盘",
-         .hidden = true,
-         .items = {{.caption = "还原", .shortcut = "Ctrl+R"}, {.caption = "关于", .hidden = true}}},
+            .hidden = true,
+            .items = {{.caption = "还原", .shortcut = "Ctrl+R"}, {.caption = "关于", .hidden = true}}},
     };
     return s;
 }
@@ -342,7 +388,8 @@ TEST(Menus, HiddenAndDisabledItemsCannotBeReachedByPathOrShortcut)
 {
     std::map<QString, int> chosen;
     registerWindowType(menuWindow(), [&chosen](Window& w) {
-        for (const char* p : {"文件/保存", "文件/新建z&n", "文件/灰", "文件/输出图片/输出文件", "托盘/还原", "托盘/关于"})
+        for (const char* p :
+            {"文件/保存", "文件/新建z&n", "文件/灰", "文件/输出图片/输出文件", "托盘/还原", "托盘/关于"})
             w.on(p, Event::Clicked, [&chosen, p] { ++chosen[p]; });
     });
     Harness h;
@@ -371,11 +418,11 @@ TEST(Menus, HiddenAndDisabledItemsCannotBeReachedByPathOrShortcut)
     EXPECT_FALSE(okHidden);
     EXPECT_FALSE(okDisabled);
     EXPECT_FALSE(okTrayByPath);
-    EXPECT_EQ(chosen["文件/保存"], 2);   // menu + shortcut
+    EXPECT_EQ(chosen["文件/保存"], 2); // menu + shortcut
     EXPECT_EQ(chosen["文件/输出图片/输出文件"], 1);
     EXPECT_EQ(chosen["文件/新建z&n"], 0);
     EXPECT_EQ(chosen["文件/灰"], 0);
-    EXPECT_EQ(chosen["托盘/还原"], 1);   // only through the pop-up
+    EXPECT_EQ(chosen["托盘/还原"], 1); // only through the pop-up
     EXPECT_EQ(chosen["托盘/关于"], 0);
     EXPECT_EQ(h.failures().size(), 4) << h.failures().join("\n").toStdString();
     ASSERT_EQ(h.popups().popped.size(), 1u);
@@ -412,9 +459,10 @@ namespace {
 
 TEST(Units, ListSelectionHandlerReadsTheNewItem)
 {
-    registerWindowType(windowSpec("Sel", {unitSpec("l", unit_types::ListBox, 10, 10, 120, 120, {},
-                                                    {{"items", QStringList{"a", "b", "c"}}})}),
-                       nullptr);
+    registerWindowType(
+        windowSpec(
+            "Sel", {unitSpec("l", unit_types::ListBox, 10, 10, 120, 120, {}, {{"items", QStringList{"a", "b", "c"}}})}),
+        nullptr);
     QStringList seen;
     Harness h;
     h.afterStart([&](Harness& hh) {
@@ -431,25 +479,26 @@ TEST(Units, ListSelectionHandlerReadsTheNewItem)
 
 TEST(Units, ListBoxRemovalAndSelectionRules)
 {
-    registerWindowType(windowSpec("ListWindow", {unitSpec("l", unit_types::ListBox, 10, 10, 120, 120, {},
-                                                           {{"items", QStringList{"a", "b", "c", "d"}}})}),
-                       nullptr);
+    registerWindowType(
+        windowSpec("ListWindow",
+            {unitSpec("l", unit_types::ListBox, 10, 10, 120, 120, {}, {{"items", QStringList{"a", "b", "c", "d"}}})}),
+        nullptr);
     QList<int> sel;
     QString selText, noneText = "x";
     Harness h;
     h.afterStart([&](Harness&) {
         Unit& l = window("ListWindow")->unit("l");
-        sel << l.selection();            // none at start
+        sel << l.selection(); // none at start
         l.setSelection(2);
-        l.removeItem(0);                 // an item above: the selection follows its item
+        l.removeItem(0); // an item above: the selection follows its item
         sel << l.selection();
         selText = l.text();
-        l.removeItem(l.selection());     // the selected item: nothing stays selected
+        l.removeItem(l.selection()); // the selected item: nothing stays selected
         sel << l.selection();
         noneText = l.text();
-        l.setSelection(l.count() - 1);   // "select the last item"
+        l.setSelection(l.count() - 1); // "select the last item"
         sel << l.selection();
-        l.setSelection(99);              // out of range: none
+        l.setSelection(99); // out of range: none
         sel << l.selection();
     });
     h.run("ListWindow");
@@ -468,12 +517,13 @@ TEST(Units, StatusBarPicturesAndCombo)
         b.open(QIODevice::WriteOnly);
         img.save(&b, "PNG");
     }
-    registerWindowType(windowSpec("Misc", {unitSpec("s", unit_types::StatusBar, 0, 170, 300, 30, {},
-                                                    {{"panels", QStringList{"就绪", ""}}}),
-                                           unitSpec("p", unit_types::PictureBox, 0, 0, 50, 50),
-                                           unitSpec("c", unit_types::ComboBox, 60, 0, 100, 24, {},
-                                                    {{"items", QStringList{"2", "8", "10", "16"}}, {"selection", 2}})}),
-                       nullptr);
+    registerWindowType(
+        windowSpec("Misc",
+            {unitSpec("s", unit_types::StatusBar, 0, 170, 300, 30, {}, {{"panels", QStringList{"就绪", ""}}}),
+                unitSpec("p", unit_types::PictureBox, 0, 0, 50, 50),
+                unitSpec("c", unit_types::ComboBox, 60, 0, 100, 24, {},
+                    {{"items", QStringList{"2", "8", "10", "16"}}, {"selection", 2}})}),
+        nullptr);
     QString panel1;
     QSize pic;
     bool badBytes = true;
@@ -511,7 +561,7 @@ public:
         setWidget(b);
     }
     int value() const override { return n_; }
-    void setValue(int v) override { n_ = v; }   // code writes raise nothing
+    void setValue(int v) override { n_ = v; } // code writes raise nothing
 private:
     int n_ = 0;
 };
@@ -551,9 +601,14 @@ namespace {
 
 TEST(Units, EnabledAndVisibleAreTheUnitsOwnState)
 {
-    registerWindowType(windowSpec("Own", {unitSpec("g", unit_types::GroupBox, 0, 0, 200, 100, "g"),
-                                          [] { auto u = button("b", 30); u.parent = "g"; return u; }()}),
-                       nullptr);
+    registerWindowType(windowSpec("Own",
+                           {unitSpec("g", unit_types::GroupBox, 0, 0, 200, 100, "g"),
+                               [] {
+                                   auto u = button("b", 30);
+                                   u.parent = "g";
+                                   return u;
+                               }()}),
+        nullptr);
     bool enabledInDisabledGroup = false, visibleInHiddenGroup = false, ownDisabled = true;
     Harness h;
     h.afterStart([&](Harness&) {
@@ -584,11 +639,12 @@ TEST(Units, DirectoryAndFileBoxesFollowTheUser)
         QFile file(root.filePath(f));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    WindowSpec s = windowSpec("Pick", {unitSpec("驱动器框1", unit_types::DriveBox, 0, 0, 216, 20),
-                                       unitSpec("目录框1", unit_types::DirectoryBox, 0, 23, 216, 329, {}, {{"path", root.path()}}),
-                                       unitSpec("文件框1", unit_types::FileBox, 216, 24, 144, 328, {},
-                                                {{"folder", root.path()}, {"pattern", "*.jpg;*.gif;*.png;"}})},
-                           707, 398);
+    WindowSpec s = windowSpec("Pick",
+        {unitSpec("驱动器框1", unit_types::DriveBox, 0, 0, 216, 20),
+            unitSpec("目录框1", unit_types::DirectoryBox, 0, 23, 216, 329, {}, {{"path", root.path()}}),
+            unitSpec("文件框1", unit_types::FileBox, 216, 24, 144, 328, {},
+                {{"folder", root.path()}, {"pattern", "*.jpg;*.gif;*.png;"}})},
+        707, 398);
     QStringList log;
     registerWindowType(s, [&log](Window& w) {
         w.on("目录框1", Event::SelectionChanged, [&log, &w] {
@@ -602,7 +658,7 @@ TEST(Units, DirectoryAndFileBoxesFollowTheUser)
     h.afterStart([&](Harness& hh) {
         Window& w = *window("Pick");
         drives = w.unit("驱动器框1").items();
-        w.unit("目录框1").setText(root.path());   // code write: nothing raised
+        w.unit("目录框1").setText(root.path()); // code write: nothing raised
         const int pics = int(w.unit("目录框1").items().indexOf(root.filePath("pics")));
         hh.win("Pick").unit("目录框1").select(pics);
         files = w.unit("文件框1").items();
@@ -621,10 +677,11 @@ namespace {
 
 TEST(Units, LookPropertiesApplyToTheWidget)
 {
-    registerWindowType(windowSpec("Look", {unitSpec("显示", unit_types::EditBox, 0, 0, 200, 30, "0",
-                                                    {{"fontSize", 20}, {"bold", true}, {"align", "right"},
-                                                     {"textColor", "#ff0000"}, {"backgroundColor", "#000000"}})}),
-                       nullptr);
+    registerWindowType(windowSpec("Look",
+                           {unitSpec("显示", unit_types::EditBox, 0, 0, 200, 30, "0",
+                               {{"fontSize", 20}, {"bold", true}, {"align", "right"}, {"textColor", "#ff0000"},
+                                   {"backgroundColor", "#000000"}})}),
+        nullptr);
     QFont font;
     Qt::Alignment align;
     QColor text, back;

@@ -37,7 +37,10 @@ QString redPicture(const QTemporaryDir& dir, int w, int h)
     return path;
 }
 
-bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool isRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
 
 TEST(BackgroundPicture, DrawnOnceScaledAndCentredUnlessTheLayoutTilesIt)
 {
@@ -66,9 +69,13 @@ TEST(BackgroundPicture, DrawnOnceScaledAndCentredUnlessTheLayoutTilesIt)
     h.run("Once");
     ASSERT_EQ(onceShot.size(), QSize(500, 360));
     // 400 x 429 scaled into 500 x 360 keeps its shape: about 336 wide, from x 82 to 418.
-    struct Probe { int x, y; bool redOnce; bool redTiled; };
-    const Probe probes[] = {{250, 180, true, true}, {90, 5, true, true}, {410, 355, true, true},
-                            {20, 180, false, true}, {460, 180, false, true}, {499, 0, false, true}};
+    struct Probe {
+        int x, y;
+        bool redOnce;
+        bool redTiled;
+    };
+    const Probe probes[] = {{250, 180, true, true}, {90, 5, true, true}, {410, 355, true, true}, {20, 180, false, true},
+        {460, 180, false, true}, {499, 0, false, true}};
     for (const Probe& p : probes) {
         EXPECT_EQ(isRed(onceShot.pixel(p.x, p.y)), p.redOnce) << p.x << "," << p.y;
         EXPECT_EQ(isRed(tiledShot.pixel(p.x, p.y)), p.redTiled) << p.x << "," << p.y;
@@ -93,10 +100,10 @@ QPoint dragBy(Window& w, QPoint from, QPoint by)
 TEST(DragStrip, PressesInTheStripOnTheSurfaceOrOnUnitsWithoutMouseInputDrag)
 {
     WindowSpec s = windowSpec("Strip",
-                              {unitSpec("标题", unit_types::TransparentLabel, 0, 0, 200, 20, "标题"),
-                               unitSpec("图标", unit_types::PictureBox, 200, 0, 20, 20),
-                               unitSpec("关闭", unit_types::Button, 260, 0, 30, 20, "×"),
-                               unitSpec("正文", unit_types::Label, 0, 40, 200, 20, "正文")});
+        {unitSpec("标题", unit_types::TransparentLabel, 0, 0, 200, 20, "标题"),
+            unitSpec("图标", unit_types::PictureBox, 200, 0, 20, 20),
+            unitSpec("关闭", unit_types::Button, 260, 0, 30, 20, "×"),
+            unitSpec("正文", unit_types::Label, 0, 40, 200, 20, "正文")});
     s.borderless = true;
     s.dragStrip = 24;
     WindowSpec fixed = s;
@@ -111,12 +118,15 @@ TEST(DragStrip, PressesInTheStripOnTheSurfaceOrOnUnitsWithoutMouseInputDrag)
         ASSERT_TRUE(w);
         w->on(Event::LeftPressed, [&] { ++pressed; });
         const QPoint by(30, 20);
-        struct Case { QPoint from; bool drags; };
-        const Case cases[] = {{{100, 10}, true},  {{210, 10}, true},  {{240, 22}, true},
-                              {{275, 10}, false}, {{100, 50}, false}, {{240, 30}, false}};
+        struct Case {
+            QPoint from;
+            bool drags;
+        };
+        const Case cases[] = {{{100, 10}, true}, {{210, 10}, true}, {{240, 22}, true}, {{275, 10}, false},
+            {{100, 50}, false}, {{240, 30}, false}};
         for (const Case& c : cases)
             EXPECT_EQ(dragBy(*w, c.from, by), c.drags ? by : QPoint()) << c.from.x() << "," << c.from.y();
-        EXPECT_EQ(pressed, 5);   // every press but the button's still reaches the window
+        EXPECT_EQ(pressed, 5); // every press but the button's still reaches the window
         Window* still = loadWindow("NoStrip", false);
         ASSERT_TRUE(still);
         EXPECT_EQ(dragBy(*still, {100, 10}, by), QPoint());
@@ -129,7 +139,10 @@ TEST(DragStrip, PressesInTheStripOnTheSurfaceOrOnUnitsWithoutMouseInputDrag)
 TEST(RealWidgets, MessageBoxesAreWideEnoughForTheirTitle)
 {
     registerWindowType(windowSpec("Host"), nullptr);
-    struct Case { const char* text; const char* title; };
+    struct Case {
+        const char* text;
+        const char* title;
+    };
     const Case cases[] = {{"保存成功", "保存"}, {"设置成功", "设置"}, {"OK", "严重错误"}, {"短", "确认恢复"}};
     std::vector<int> widths;
     Harness h;
@@ -163,7 +176,10 @@ TEST(HelpViewer, AViewerThatEndsBadlyLeavesTheTextInTheBuiltInWindow)
 {
     registerWindowType(windowSpec("Host"), nullptr);
     const QString text = QStringLiteral("说明\n第二行");
-    struct Case { std::optional<int> exitCode; bool windowAfter; };
+    struct Case {
+        std::optional<int> exitCode;
+        bool windowAfter;
+    };
     const Case cases[] = {{0, false}, {1, true}, {4, true}, {std::nullopt, false}};
     for (const Case& c : cases) {
         bool windowAtOnce = true, windowAfter = false;
@@ -199,7 +215,7 @@ TEST(HelpViewer, AViewerEndingAfterTheRunShowsNothing)
     h.afterStart([&](Harness&) { file = showHelpText("x", "viewer").file; });
     h.run("Host");
     ASSERT_EQ(h.processes().started.size(), 1u);
-    h.processes().finish(0, 1);   // no run to show it in: nothing happens
+    h.processes().finish(0, 1); // no run to show it in: nothing happens
     QFile::remove(file);
 }
 
@@ -208,8 +224,10 @@ TEST(HelpViewer, TheRealViewerIsWatchedUntilItEnds)
     registerWindowType(windowSpec("Host"), nullptr);
     auto real = makeRealProcess();
     QStringList shown;
-    const struct { const char* program; bool showsWindow; } cases[] = {
-        {"true", false}, {"false", true}, {"/nonexistent/viewer", true}};
+    const struct {
+        const char* program;
+        bool showsWindow;
+    } cases[] = {{"true", false}, {"false", true}, {"/nonexistent/viewer", true}};
     for (const auto& c : cases) {
         Harness h;
         QString file;
@@ -247,7 +265,8 @@ QString shownTip(QWidget* button)
 TEST(ToolbarTips, AnEntryWithoutATipShowsNone)
 {
     UnitSpec bar = unitSpec("工具条1", unit_types::Toolbar, 0, 0, 300, 40);
-    bar.toolbar = {ToolbarEntrySpec{"新建", "新建文件"}, ToolbarEntrySpec{"天气预报", ""}, ToolbarEntrySpec{"退出", ""}};
+    bar.toolbar = {
+        ToolbarEntrySpec{"新建", "新建文件"}, ToolbarEntrySpec{"天气预报", ""}, ToolbarEntrySpec{"退出", ""}};
     registerWindowType(windowSpec("Bar", {bar}), nullptr);
     QStringList tips;
     Harness h;

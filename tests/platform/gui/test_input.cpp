@@ -3,8 +3,8 @@
 
 #include "util.h"
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 
@@ -14,16 +14,18 @@ using namespace yz::gui::testutil;
 
 namespace {
 
-QVariantMap items3() { return {{"items", QStringList{"a", "b", "c"}}}; }
+QVariantMap items3()
+{
+    return {{"items", QStringList{"a", "b", "c"}}};
+}
 
 // Each selection event with the text the handler could read at that moment.
 struct SelectionLog {
     QStringList seen;
     void bind(Window& w, const QString& unit)
     {
-        w.on(unit, Event::SelectionChanged, [this, &w, unit](EventArgs& a) {
-            seen << QStringLiteral("%1:%2").arg(a.index).arg(w.unit(unit).text());
-        });
+        w.on(unit, Event::SelectionChanged,
+            [this, &w, unit](EventArgs& a) { seen << QStringLiteral("%1:%2").arg(a.index).arg(w.unit(unit).text()); });
     }
 };
 
@@ -53,12 +55,12 @@ TEST(ListSelection, FocusRaisesNothingAndEachUserChangeRaisesOnceAfterTheRowIsSe
         afterFocus = log.seen;
         EXPECT_EQ(w.unit("u").selection(), -1);
         auto d = hh.win("SelWin").unit("u");
-        d.select(0);               // the row that is already current
-        d.select(0);               // no change: nothing
+        d.select(0); // the row that is already current
+        d.select(0); // no change: nothing
         d.key(Qt::Key_Down);
         d.key(Qt::Key_End);
         d.select(1);
-        w.unit("u").setSelection(0);   // code writes raise nothing
+        w.unit("u").setSelection(0); // code writes raise nothing
         w.unit("u").removeItem(0);
         w.unit("u").clearItems();
     });
@@ -82,10 +84,10 @@ TEST(ComboSelection, FocusRaisesNothingAndEachUserChoiceRaisesOnceAfterItIsSet)
         hh.win("SelWin").key(Qt::Key_Tab);
         EXPECT_TRUE(combo->hasFocus());
         auto d = hh.win("SelWin").unit("u");
-        d.key(Qt::Key_Down);           // closed box: the arrow keys choose
+        d.key(Qt::Key_Down); // closed box: the arrow keys choose
         d.key(Qt::Key_Down);
-        d.select(0);                   // through the drop-down list
-        w.unit("u").setSelection(2);   // code writes raise nothing
+        d.select(0); // through the drop-down list
+        w.unit("u").setSelection(2); // code writes raise nothing
         w.unit("u").setText("b");
         w.unit("u").addItem("d");
         w.unit("u").removeItem(0);
@@ -98,10 +100,11 @@ TEST(ComboSelection, FocusRaisesNothingAndEachUserChoiceRaisesOnceAfterItIsSet)
 
 TEST(WindowPress, LeftPressOnTheWindowSurfaceRaisesTheWindowEventOnce)
 {
-    registerWindowType(windowSpec("PressWin", {unitSpec("lab", unit_types::Label, 10, 10, 80, 20, "label"),
-                                               unitSpec("pic", unit_types::PictureBox, 100, 10, 40, 40),
-                                               button("btn", 80), unitSpec("ed", unit_types::EditBox, 10, 120, 80, 24)}),
-                       nullptr);
+    registerWindowType(windowSpec("PressWin",
+                           {unitSpec("lab", unit_types::Label, 10, 10, 80, 20, "label"),
+                               unitSpec("pic", unit_types::PictureBox, 100, 10, 40, 40), button("btn", 80),
+                               unitSpec("ed", unit_types::EditBox, 10, 120, 80, 24)}),
+        nullptr);
     struct Row {
         const char* where;
         QPoint at;
@@ -135,7 +138,7 @@ TEST(WindowPress, LeftPressOnTheWindowSurfaceRaisesTheWindowEventOnce)
     for (const Row& r : rows) {
         EXPECT_EQ(presses[r.where], r.windowPresses) << r.where;
     }
-    EXPECT_EQ(labelPresses, 1);   // the unit still gets its own
+    EXPECT_EQ(labelPresses, 1); // the unit still gets its own
     EXPECT_EQ(rightPresses, 0);
 }
 
@@ -198,7 +201,7 @@ TEST(WindowPlacement, MovingAMaximisedWindowKeepsItMaximisedAndSetsWhereItRestor
         during = w.placement();
         EXPECT_EQ(QRect(w.left(), w.top(), w.width(), w.height()), maxFrame);
         EXPECT_EQ(placementEvents, 0);
-        w.move(std::nullopt, 50);   // omitted values keep the ones just written
+        w.move(std::nullopt, 50); // omitted values keep the ones just written
         hh.win("MaxWin").restore();
         QApplication::processEvents();
         after = w.placement();

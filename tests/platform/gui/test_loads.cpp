@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QTimer>
 #include <QKeyEvent>
+#include <QTimer>
 
 using namespace yz::gui;
 using namespace yz::gui::test;
@@ -32,7 +32,10 @@ struct NestedProgram {
         registerWindowType(windowSpec("A", {button("打开B"), button("关闭", 40)}), [this](Window& w) {
             w.on(Event::Created, [this] { log << "A: created"; });
             w.on(Event::Shown, [this] { log << "A: shown"; });
-            w.on(Event::WillBeDestroyed, [this] { ++destroyed["A"]; log << "A: destroyed"; });
+            w.on(Event::WillBeDestroyed, [this] {
+                ++destroyed["A"];
+                log << "A: destroyed";
+            });
             w.on("打开B", Event::Clicked, [this] {
                 log << "A: load B";
                 loadWindow("B", true);
@@ -41,7 +44,10 @@ struct NestedProgram {
             w.on("关闭", Event::Clicked, [&w] { destroyWindow(w); });
         });
         registerWindowType(windowSpec("B", {button("关闭")}), [this, exitFromB](Window& w) {
-            w.on(Event::WillBeDestroyed, [this] { ++destroyed["B"]; log << "B: destroyed"; });
+            w.on(Event::WillBeDestroyed, [this] {
+                ++destroyed["B"];
+                log << "B: destroyed";
+            });
             w.on("关闭", Event::Clicked, [this, &w, exitFromB] {
                 if (exitFromB) {
                     log << "B: exit";
@@ -62,12 +68,16 @@ TEST(Loads, ModalInsideModalReturnsIntoTheCallersHandler)
     p.registerTypes(false);
     Harness h;
     h.exitRoutine([&] { ++p.exitRuns; });
-    h.onWindow("A", [](Win& a) { a.unit("打开B").click(); a.unit("关闭").click(); });
+    h.onWindow("A", [](Win& a) {
+        a.unit("打开B").click();
+        a.unit("关闭").click();
+    });
     h.onWindow("B", [](Win& b) { b.unit("关闭").click(); });
     h.afterStart([](Harness& hh) { hh.win("Main").unit("打开").click(); });
     EXPECT_EQ(h.run("Main"), 0);
-    EXPECT_EQ(p.log, (QStringList{"main: load A", "A: created", "A: shown", "A: load B", "B: destroyed",
-                                  "B: after destroy, alive=0", "A: back from B", "A: destroyed", "main: back, exiting=0"}));
+    EXPECT_EQ(p.log,
+        (QStringList{"main: load A", "A: created", "A: shown", "A: load B", "B: destroyed", "B: after destroy, alive=0",
+            "A: back from B", "A: destroyed", "main: back, exiting=0"}));
     EXPECT_EQ(p.exitRuns, 1);
     EXPECT_EQ(p.destroyed["A"], 1);
     EXPECT_EQ(p.destroyed["B"], 1);
@@ -89,8 +99,9 @@ TEST(Loads, ExitFromTwoNestedModalWindowsUnwindsAndCleansUpOnce)
     EXPECT_EQ(p.destroyed["B"], 1);
     EXPECT_EQ(p.destroyed["Main"], 1);
     // the exit is deferred: handlers run to their end, loops unwind, then the windows go
-    EXPECT_EQ(p.log.mid(0, 7), (QStringList{"main: load A", "A: created", "A: shown", "A: load B", "B: exit",
-                                            "B: exit returned", "A: back from B"}));
+    EXPECT_EQ(p.log.mid(0, 7),
+        (QStringList{
+            "main: load A", "A: created", "A: shown", "A: load B", "B: exit", "B: exit returned", "A: back from B"}));
     EXPECT_TRUE(p.log.contains("main: back, exiting=1"));
     EXPECT_TRUE(h.failures().isEmpty()) << h.failures().join("\n").toStdString();
 }
@@ -115,9 +126,8 @@ TEST(Loads, ClosingTheStartWindowEndsTheProgramAndClosesTheOthers)
 {
     int toolDestroyed = 0, exitRuns = 0;
     bool toolOpenBefore = false;
-    registerWindowType(windowSpec("Start", {button("工具")}), [](Window& w) {
-        w.on("工具", Event::Clicked, [] { loadWindow("Tool", false); });
-    });
+    registerWindowType(windowSpec("Start", {button("工具")}),
+        [](Window& w) { w.on("工具", Event::Clicked, [] { loadWindow("Tool", false); }); });
     registerWindowType(windowSpec("Tool"), [&](Window& w) { w.on(Event::WillBeDestroyed, [&] { ++toolDestroyed; }); });
     Harness h;
     h.exitRoutine([&] { ++exitRuns; });
@@ -131,7 +141,7 @@ TEST(Loads, ClosingTheStartWindowEndsTheProgramAndClosesTheOthers)
     EXPECT_TRUE(toolOpenBefore);
     EXPECT_EQ(toolDestroyed, 1);
     EXPECT_EQ(exitRuns, 1);
-    EXPECT_TRUE(h.notes().isEmpty());   // the program ended by itself
+    EXPECT_TRUE(h.notes().isEmpty()); // the program ended by itself
 }
 
 TEST(Loads, NonModalLoadOfAnOpenWindowBringsItForward)
@@ -175,8 +185,9 @@ TEST(Loads, CreatedRunsInsideTheLoadAndShownRightAfterTheShow)
         log << "returned";
     });
     h.run("Host");
-    EXPECT_EQ(log, (QStringList{"load non-modal", "created visible=0", "shown visible=1", "returned", "load modal",
-                                "created visible=0", "shown visible=1", "in modal", "returned"}));
+    EXPECT_EQ(log,
+        (QStringList{"load non-modal", "created visible=0", "shown visible=1", "returned", "load modal",
+            "created visible=0", "shown visible=1", "in modal", "returned"}));
 }
 
 TEST(Loads, AModalWindowFinishedInItsCreatedHandlerIsNeverShown)
@@ -222,12 +233,15 @@ TEST(Loads, HiddenDisabledStartWindowShowsWhenItsCodeSaysSo)
     main.disabled = true;
     QStringList log;
     registerWindowType(main, [&](Window& w) {
-        w.on(Event::Shown, [&] { log << "shown"; w.setPlacement(Placement::Maximized); });
+        w.on(Event::Shown, [&] {
+            log << "shown";
+            w.setPlacement(Placement::Maximized);
+        });
         w.on(Event::Created, [&] {
             log << QStringLiteral("created visible=%1 enabled=%2").arg(w.visible()).arg(w.enabled());
             w.setVisible(true);
             w.setEnabled(true);
-            w.setPlacement(Placement::Normal);   // runs after the shown handler's maximise
+            w.setPlacement(Placement::Normal); // runs after the shown handler's maximise
         });
     });
     Placement end = Placement::Maximized;
@@ -254,7 +268,7 @@ TEST(Loads, WindowEventsFireForAnyCauseAndSizesAreOuter)
         ow = w.width();
         oh = w.height();
         sizeEvents = placeEvents = 0;
-        w.move(20, std::nullopt, w.width() + 50);   // code moves raise window events
+        w.move(20, std::nullopt, w.width() + 50); // code moves raise window events
         cw2 = w.clientWidth();
         hh.win("Sized").minimize();
     });
@@ -265,7 +279,7 @@ TEST(Loads, WindowEventsFireForAnyCauseAndSizesAreOuter)
     EXPECT_GE(oh, ch);
     EXPECT_EQ(cw2, 450);
     EXPECT_EQ(sizeEvents, 1);
-    EXPECT_GE(placeEvents, 2);   // the move and the minimise
+    EXPECT_GE(placeEvents, 2); // the move and the minimise
 }
 
 TEST(Loads, CenteredWindowsSitInTheMiddleOfTheScreen)
@@ -376,8 +390,8 @@ TEST(Loads, ClosedWindowsAreFreedOnceNothingCanHoldThem)
         });
     };
     EXPECT_EQ(runProgram("Host", o), 0);
-    EXPECT_EQ(inHandler, 4u);   // still held while the handler runs
-    EXPECT_EQ(later, 1u);       // only the start-up window is left
+    EXPECT_EQ(inHandler, 4u); // still held while the handler runs
+    EXPECT_EQ(later, 1u); // only the start-up window is left
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 
 #include "core/fileops.h"
 
-#include <QDir>
-#include <QFile>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -24,7 +24,11 @@ namespace {
 
 TEST(MessageFlags, DecodeButtonsAndIcon)
 {
-    struct Case { int flags; Buttons b; Icon i; };
+    struct Case {
+        int flags;
+        Buttons b;
+        Icon i;
+    };
     const Case cases[] = {
         {0, Buttons::Ok, Icon::None},
         {16, Buttons::Ok, Icon::Stop},
@@ -75,13 +79,16 @@ TEST(MessageBoxes, DefaultTitleIsRecordedAsNoTitle)
 
 TEST(FileDialogs, FilterConversion)
 {
-    struct Case { QString in; QStringList out; };
+    struct Case {
+        QString in;
+        QStringList out;
+    };
     const Case cases[] = {
         {"", {}},
         {"bmp文件|*.bmp", {"bmp文件 (*.bmp)"}},
         {"所有图片|*.gif;*.jpg;*.png;*.bmp;.psd;*.jpeg|gif文件|*.gif|JPG文件|*.jpg;*.jpeg|所有文件|*.*",
-         {"所有图片 (*.gif *.jpg *.png *.bmp .psd *.jpeg)", "gif文件 (*.gif)", "JPG文件 (*.jpg *.jpeg)",
-          "所有文件 (*.*)"}},
+            {"所有图片 (*.gif *.jpg *.png *.bmp .psd *.jpeg)", "gif文件 (*.gif)", "JPG文件 (*.jpg *.jpeg)",
+                "所有文件 (*.*)"}},
         {"播放列表|*.pey|", {"播放列表 (*.pey)"}},
         {"文本", {"文本 (*)"}},
     };
@@ -91,15 +98,16 @@ TEST(FileDialogs, FilterConversion)
 
 TEST(FileDialogs, CommonDialogKeepsItsPropertiesBetweenUses)
 {
-    WindowSpec s = windowSpec("Main", {unitSpec("通用对话框1", unit_types::CommonDialog, 0, 0, 0, 0, {},
-                                                {{"filter", "所有图片|*.gif;*.jpg|所有文件|*.*"}})});
+    WindowSpec s = windowSpec("Main",
+        {unitSpec("通用对话框1", unit_types::CommonDialog, 0, 0, 0, 0, {},
+            {{"filter", "所有图片|*.gif;*.jpg|所有文件|*.*"}})});
     registerWindowType(s, nullptr);
     bool first = false, second = true, third = false;
     QString name;
     Harness h;
     // background picture: only the title is set, the layout filter applies
-    h.fileDialog(FileExpect{DialogKind::Open, "选择背景图片", "所有图片|*.gif;*.jpg|所有文件|*.*", {}, "", {}},
-                 "/tmp/a.jpg");
+    h.fileDialog(
+        FileExpect{DialogKind::Open, "选择背景图片", "所有图片|*.gif;*.jpg|所有文件|*.*", {}, "", {}}, "/tmp/a.jpg");
     // an export sets kind, filter and suffix; the title stays from the last user
     h.fileDialogCancel(FileExpect{DialogKind::Save, "选择背景图片", "bmp文件|*.bmp", {}, "", "bmp"});
     // another use setting only the title still offers the bmp filter and save kind
@@ -131,7 +139,8 @@ TEST(FileDialogs, MultiOpenAndFolderShorthands)
     QStringList many;
     QString folder = "x", cancelled = "x";
     Harness h;
-    h.fileDialog(FileExpect{DialogKind::MultiOpen, "添加", "音乐|*.mp3", {}, {}, {}}, QStringList{"/m/a.mp3", "/m/b.mp3"});
+    h.fileDialog(
+        FileExpect{DialogKind::MultiOpen, "添加", "音乐|*.mp3", {}, {}, {}}, QStringList{"/m/a.mp3", "/m/b.mp3"});
     h.fileDialog(FileExpect{.kind = DialogKind::Folder, .title = "选择目录"}, "/m");
     h.fileDialogCancel(FileExpect{.kind = DialogKind::Folder});
     h.afterStart([&](Harness&) {
@@ -147,12 +156,17 @@ TEST(FileDialogs, MultiOpenAndFolderShorthands)
 
 TEST(Timers, VirtualTimeFiresTimersInOrderAndPeriodsRestart)
 {
-    WindowSpec s = windowSpec("Clock", {unitSpec("t1", unit_types::Timer, 0, 0, 0, 0, {}, {{"period", 300}}),
-                                        unitSpec("t2", unit_types::Timer, 0, 0, 0, 0)});
+    WindowSpec s = windowSpec("Clock",
+        {unitSpec("t1", unit_types::Timer, 0, 0, 0, 0, {}, {{"period", 300}}),
+            unitSpec("t2", unit_types::Timer, 0, 0, 0, 0)});
     QStringList log;
     registerWindowType(s, [&](Window& w) {
-        w.on("t1", Event::Tick, [&] { log << QStringLiteral("t1@%1").arg(Runtime::current().services().clock->now().time().toString("ss.zzz")); });
-        w.on("t2", Event::Tick, [&] { log << QStringLiteral("t2@%1").arg(Runtime::current().services().clock->now().time().toString("ss.zzz")); });
+        w.on("t1", Event::Tick, [&] {
+            log << QStringLiteral("t1@%1").arg(Runtime::current().services().clock->now().time().toString("ss.zzz"));
+        });
+        w.on("t2", Event::Tick, [&] {
+            log << QStringLiteral("t2@%1").arg(Runtime::current().services().clock->now().time().toString("ss.zzz"));
+        });
     });
     Harness h;
     h.afterStart([&](Harness& hh) {
@@ -160,18 +174,19 @@ TEST(Timers, VirtualTimeFiresTimersInOrderAndPeriodsRestart)
         w.unitAs<TimerUnit>("t2")->setPeriod(500);
         hh.advance(1000);
         log << "-";
-        w.unitAs<TimerUnit>("t1")->setPeriod(400);   // starts anew from now (1000)
-        w.unitAs<TimerUnit>("t2")->setPeriod(0);     // stops
+        w.unitAs<TimerUnit>("t1")->setPeriod(400); // starts anew from now (1000)
+        w.unitAs<TimerUnit>("t2")->setPeriod(0); // stops
         hh.advance(900);
     });
     h.run("Clock");
-    EXPECT_EQ(log, (QStringList{"t1@00.300", "t2@00.500", "t1@00.600", "t1@00.900", "t2@01.000", "-", "t1@01.400",
-                                "t1@01.800"}));
+    EXPECT_EQ(log,
+        (QStringList{"t1@00.300", "t2@00.500", "t1@00.600", "t1@00.900", "t2@01.000", "-", "t1@01.400", "t1@01.800"}));
 }
 
 TEST(Timers, ATickMayCloseItsOwnWindow)
 {
-    WindowSpec splash = windowSpec("Splash", {unitSpec("时钟1", unit_types::Timer, 0, 0, 0, 0, {}, {{"period", 5000}})});
+    WindowSpec splash =
+        windowSpec("Splash", {unitSpec("时钟1", unit_types::Timer, 0, 0, 0, 0, {}, {{"period", 5000}})});
     registerWindowType(splash, [](Window& w) { w.on("时钟1", Event::Tick, [&w] { destroyWindow(w); }); });
     registerWindowType(windowSpec("Host"), nullptr);
     bool closedAt4999 = true, closedAt5000 = false;
@@ -199,7 +214,7 @@ TEST(Tray, IconEventsAndBalloonGoThroughTheServices)
     Harness h;
     h.afterStart([&](Harness& hh) {
         Window& w = *window("Main");
-        setTrayIcon(w, QStringLiteral(":/none.png"), "砚舟记事伴侣");   // a missing picture still gives an icon entry
+        setTrayIcon(w, QStringLiteral(":/none.png"), "砚舟记事伴侣"); // a missing picture still gives an icon entry
         setTrayIcon(w, QIcon(QPixmap(16, 16)), "砚舟记事伴侣");
         shownBefore = hh.trayService().shown(w);
         w.unitAs<BalloonUnit>("气球提示框1")->show(1024, 768, "hi,我在这块儿！", 6, true);
@@ -288,7 +303,8 @@ TEST(Processes, RealStartKeepsTheChildOutOfOurRunFolderOverride)
     qunsetenv("YZ_RUN_FOLDER");
     ASSERT_TRUE(started);
     QFile f(out);
-    for (int i = 0; i < 200 && !(f.exists() && f.size() > 0); ++i) QThread::msleep(10);
+    for (int i = 0; i < 200 && !(f.exists() && f.size() > 0); ++i)
+        QThread::msleep(10);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), "unset|" + QDir(dir.path()).canonicalPath());
     EXPECT_FALSE(makeRealProcess()->startDetached(dir.filePath("no-such-program"), {}, dir.path()));
@@ -319,7 +335,8 @@ TEST(RealWidgets, MessageBoxShowsChineseButtonsAndReturnsTheClickedAnswer)
     EXPECT_EQ(got, Answer::Yes);
     EXPECT_TRUE(h.failures().isEmpty()) << h.failures().join("\n").toStdString();
     const QString all = buttonTexts.join(' ');
-    EXPECT_TRUE(all.contains(QStringLiteral("是")) && all.contains(QStringLiteral("否")) && all.contains(QStringLiteral("取消")))
+    EXPECT_TRUE(all.contains(QStringLiteral("是")) && all.contains(QStringLiteral("否"))
+        && all.contains(QStringLiteral("取消")))
         << all.toStdString();
 }
 
@@ -351,8 +368,9 @@ namespace {
 TEST(RealServices, SmokeUnderTheOffscreenPlatform)
 {
     test::ensureApplication();
-    WindowSpec s = windowSpec("Real", {unitSpec("时钟1", unit_types::Timer, 0, 0, 0, 0),
-                                       unitSpec("气球提示框1", unit_types::BalloonTip, 0, 0, 0, 0)});
+    WindowSpec s = windowSpec("Real",
+        {unitSpec("时钟1", unit_types::Timer, 0, 0, 0, 0),
+            unitSpec("气球提示框1", unit_types::BalloonTip, 0, 0, 0, 0)});
     MenuSpec tray;
     tray.caption = "托盘";
     tray.hidden = true;

@@ -17,7 +17,8 @@ struct MiniNotebook {
 
     void registerTypes()
     {
-        WindowSpec main = windowSpec("MainWindow", {unitSpec("气球提示框1", unit_types::BalloonTip, 0, 0, 0, 0)}, 500, 400);
+        WindowSpec main =
+            windowSpec("MainWindow", {unitSpec("气球提示框1", unit_types::BalloonTip, 0, 0, 0, 0)}, 500, 400);
         main.hidden = true;
         main.disabled = true;
         MenuSpec tray{"托盘", {}, false, true, false, false, {}, {}};
@@ -42,7 +43,8 @@ struct MiniNotebook {
                     return;
                 w.setVisible(false);
                 setTrayIcon(w, w.icon(), "砚舟记事伴侣");
-                w.unitAs<BalloonUnit>("气球提示框1")->show(screenWidth() - 65, screenHeight() - 20, "hi,我在这块儿！", 6, true);
+                w.unitAs<BalloonUnit>("气球提示框1")
+                    ->show(screenWidth() - 65, screenHeight() - 20, "hi,我在这块儿！", 6, true);
                 log << "to tray";
             });
             w.on(Event::TrayEvent, [&w](EventArgs& a) {
@@ -61,27 +63,30 @@ struct MiniNotebook {
             });
         });
 
-        registerWindowType(windowSpec("LoginWindow", {unitSpec("编辑框1", unit_types::EditBox, 10, 10, 100, 24),
-                                                      unitSpec("编辑框2", unit_types::EditBox, 10, 40, 100, 24, {},
-                                                               {{"password", true}}),
-                                                      button("登录", 70)}),
-                           [this](Window& w) {
-                               w.on(Event::Created, [&w] { window("MainWindow")->setCaption("砚舟密码箱 v1"); (void)w; });
-                               w.on(Event::Shown, [] { loadWindow("SplashWindow", true); });
-                               w.on(Event::KeyDown, [this, &w](EventArgs& a) {
-                                   if (a.code == 13)
-                                       check(w);
-                               });
-                               w.on("登录", Event::Clicked, [this, &w] { check(w); });
-                               w.on(Event::WillBeDestroyed, [this] {
-                                   if (loggedIn != 1)
-                                       exitProgram(0);
-                               });
-                           });
+        registerWindowType(windowSpec("LoginWindow",
+                               {unitSpec("编辑框1", unit_types::EditBox, 10, 10, 100, 24),
+                                   unitSpec("编辑框2", unit_types::EditBox, 10, 40, 100, 24, {}, {{"password", true}}),
+                                   button("登录", 70)}),
+            [this](Window& w) {
+                w.on(Event::Created, [&w] {
+                    window("MainWindow")->setCaption("砚舟密码箱 v1");
+                    (void)w;
+                });
+                w.on(Event::Shown, [] { loadWindow("SplashWindow", true); });
+                w.on(Event::KeyDown, [this, &w](EventArgs& a) {
+                    if (a.code == 13)
+                        check(w);
+                });
+                w.on("登录", Event::Clicked, [this, &w] { check(w); });
+                w.on(Event::WillBeDestroyed, [this] {
+                    if (loggedIn != 1)
+                        exitProgram(0);
+                });
+            });
 
-        registerWindowType(windowSpec("SplashWindow", {unitSpec("时钟1", unit_types::Timer, 0, 0, 0, 0, {},
-                                                                {{"period", 5000}})}),
-                           [](Window& w) { w.on("时钟1", Event::Tick, [&w] { destroyWindow(w); }); });
+        registerWindowType(
+            windowSpec("SplashWindow", {unitSpec("时钟1", unit_types::Timer, 0, 0, 0, 0, {}, {{"period", 5000}})}),
+            [](Window& w) { w.on("时钟1", Event::Tick, [&w] { destroyWindow(w); }); });
     }
 
     void check(Window& w)
@@ -134,7 +139,7 @@ TEST(StartUp, LoginSplashTrayAndExit)
     EXPECT_EQ(caption, "砚舟密码箱 v1");
     EXPECT_TRUE(visibleAfterLogin);
     EXPECT_EQ(afterStart, Placement::Maximized);
-    EXPECT_EQ(restoredFrame, QRect(0, 0, 1024, 768));   // the full-screen move made while maximised
+    EXPECT_EQ(restoredFrame, QRect(0, 0, 1024, 768)); // the full-screen move made while maximised
     EXPECT_TRUE(hiddenInTray);
     EXPECT_TRUE(trayShown);
     EXPECT_EQ(afterRestore, Placement::Normal);

@@ -22,8 +22,14 @@ inline WindowSpec windowSpec(const QString& name, std::vector<UnitSpec> units = 
     return s;
 }
 
-inline UnitSpec button(const QString& name, int top = 10) { return unitSpec(name, unit_types::Button, 10, top, 80, 24, name); }
+inline UnitSpec button(const QString& name, int top = 10)
+{
+    return unitSpec(name, unit_types::Button, 10, top, 80, 24, name);
+}
 
 } // namespace yz::gui::testutil
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

@@ -27,48 +27,59 @@ namespace {
 
 using namespace yz;
 
-bool waitFor(const std::function<bool()>& cond, int ms) {
+bool waitFor(const std::function<bool()>& cond, int ms)
+{
     QElapsedTimer t;
     t.start();
-    while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!cond() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     return cond();
 }
 
-double ours(media::MediaUnit& m, const QString& file) {
+double ours(media::MediaUnit& m, const QString& file)
+{
     QElapsedTimer t;
     t.start();
-    if (!m.mediaOpen(file)) return -1;
+    if (!m.mediaOpen(file))
+        return -1;
     m.mediaPlay(-1);
-    if (!waitFor([&] { return m.position() > 0; }, 5000)) return -1;
+    if (!waitFor([&] { return m.position() > 0; }, 5000))
+        return -1;
     const double ms = double(t.nsecsElapsed()) / 1e6;
     m.mediaClose();
     return ms;
 }
 
-double raw(QMediaPlayer& p, const QString& file) {
+double raw(QMediaPlayer& p, const QString& file)
+{
     QElapsedTimer t;
     t.start();
     p.setSource(QUrl::fromLocalFile(file));
-    if (!waitFor([&] { return p.mediaStatus() == QMediaPlayer::LoadedMedia; }, 5000)) return -1;
+    if (!waitFor([&] { return p.mediaStatus() == QMediaPlayer::LoadedMedia; }, 5000))
+        return -1;
     p.play();
-    if (!waitFor([&] { return p.position() > 0; }, 5000)) return -1;
+    if (!waitFor([&] { return p.position() > 0; }, 5000))
+        return -1;
     const double ms = double(t.nsecsElapsed()) / 1e6;
     p.stop();
     p.setSource(QUrl());
     return ms;
 }
 
-void report(const char* name, std::vector<double> v) {
+void report(const char* name, std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     double sum = 0;
-    for (double x : v) sum += x;
+    for (double x : v)
+        sum += x;
     std::printf("%-28s rounds %3zu  median %8.2f ms  mean %8.2f ms  min %8.2f  max %8.2f\n", name, v.size(),
-                v[v.size() / 2], sum / double(v.size()), v.front(), v.back());
+        v[v.size() / 2], sum / double(v.size()), v.front(), v.back());
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     media::forceGStreamerBackend();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
@@ -95,8 +106,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i) {
             const double x = ours(*m, file);
             const double y = raw(player, file);
-            if (x >= 0) a.push_back(x);
-            if (y >= 0) b.push_back(y);
+            if (x >= 0)
+                a.push_back(x);
+            if (y >= 0)
+                b.push_back(y);
         }
         if (a.empty() || b.empty()) {
             std::printf("no round reached playing\n");

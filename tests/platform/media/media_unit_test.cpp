@@ -30,7 +30,8 @@ const QString kHost = QStringLiteral("MediaHost");
 const QString kUnit = QStringLiteral("媒体播放1");
 const QString kArea = QStringLiteral("分组框1");
 
-bool waitFor(const std::function<bool()>& cond, int ms) {
+bool waitFor(const std::function<bool()>& cond, int ms)
+{
     QElapsedTimer t;
     t.start();
     while (!cond() && t.elapsed() < ms) {
@@ -40,13 +41,15 @@ bool waitFor(const std::function<bool()>& cond, int ms) {
     return cond();
 }
 
-void pause(int ms) {
+void pause(int ms)
+{
     waitFor([] { return false; }, ms);
 }
 
 class MediaUnitTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         ensureApplication();
         media::registerMediaUnitType();
         WindowSpec s;
@@ -54,14 +57,15 @@ protected:
         s.width = 400;
         s.height = 320;
         s.units = {unitSpec(kUnit, media::kMediaUnitType, 0, 0, 0, 0),
-                   unitSpec(kArea, unit_types::GroupBox, 10, 10, 369, 296, QStringLiteral("视频窗口"))};
+            unitSpec(kArea, unit_types::GroupBox, 10, 10, 369, 296, QStringLiteral("视频窗口"))};
         registerWindowType(s, [](Window&) {});
     }
     void SetUp() override { media::setBackendFactory({}); }
     void TearDown() override { media::setBackendFactory({}); }
 
     // Runs `fn` on the unit of a window inside a program run.
-    void withUnit(const std::function<void(MediaUnit&, Window&)>& fn) {
+    void withUnit(const std::function<void(MediaUnit&, Window&)>& fn)
+    {
         Harness h(dir.path());
         h.afterStart([&](Harness& hh) {
             Window& w = hh.win(kHost).window();
@@ -78,7 +82,8 @@ protected:
 
 // Every kind of path that cannot play: the open says so at once and nothing counts as loaded,
 // whatever is asked of the unit afterwards.
-TEST_F(MediaUnitTest, UnplayablePathsFailAtOnceAndStayStopped) {
+TEST_F(MediaUnitTest, UnplayablePathsFailAtOnceAndStayStopped)
+{
     struct Case {
         const char* what;
         std::function<QString(const QString& dir)> make;
@@ -87,30 +92,30 @@ TEST_F(MediaUnitTest, UnplayablePathsFailAtOnceAndStayStopped) {
         {"missing file", [](const QString& d) { return d + "/missing.wav"; }},
         {"empty text", [](const QString&) { return QString(); }},
         {"text file named .mp3",
-         [](const QString& d) {
-             QFile f(d + "/note.mp3");
-             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("this is no sound at all\n");
-             return f.fileName();
-         }},
+            [](const QString& d) {
+                QFile f(d + "/note.mp3");
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("this is no sound at all\n");
+                return f.fileName();
+            }},
         {"folder named x.mp3",
-         [](const QString& d) {
-             QDir(d).mkdir("x.mp3");
-             return d + "/x.mp3";
-         }},
+            [](const QString& d) {
+                QDir(d).mkdir("x.mp3");
+                return d + "/x.mp3";
+            }},
         {"FIFO",
-         [](const QString& d) {
-             const QString p = d + "/pipe.wav";
-             EXPECT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
-             return p;
-         }},
+            [](const QString& d) {
+                const QString p = d + "/pipe.wav";
+                EXPECT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+                return p;
+            }},
         {"device", [](const QString&) { return QStringLiteral("/dev/zero"); }},
         {"zero-length file",
-         [](const QString& d) {
-             QFile f(d + "/empty.wav");
-             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-             return f.fileName();
-         }},
+            [](const QString& d) {
+                QFile f(d + "/empty.wav");
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                return f.fileName();
+            }},
         {"URL text", [](const QString&) { return QStringLiteral("http://127.0.0.1:9/a.wav"); }},
     };
     withUnit([&](MediaUnit& m, Window&) {
@@ -131,7 +136,8 @@ TEST_F(MediaUnitTest, UnplayablePathsFailAtOnceAndStayStopped) {
     });
 }
 
-TEST_F(MediaUnitTest, WavOpensWithItsLengthAndPlaysToItsEnd) {
+TEST_F(MediaUnitTest, WavOpensWithItsLengthAndPlaysToItsEnd)
+{
     ASSERT_TRUE(yztest::writeWav(path("tone.wav"), 600));
     withUnit([&](MediaUnit& m, Window&) {
         ASSERT_TRUE(m.mediaOpen(path("tone.wav")));
@@ -151,7 +157,8 @@ TEST_F(MediaUnitTest, WavOpensWithItsLengthAndPlaysToItsEnd) {
     });
 }
 
-TEST_F(MediaUnitTest, PauseHoldsThePositionAndPlayGoesOnFromThere) {
+TEST_F(MediaUnitTest, PauseHoldsThePositionAndPlayGoesOnFromThere)
+{
     ASSERT_TRUE(yztest::writeWav(path("long.wav"), 3000));
     withUnit([&](MediaUnit& m, Window&) {
         ASSERT_TRUE(m.mediaOpen(path("long.wav")));
@@ -176,7 +183,8 @@ TEST_F(MediaUnitTest, PauseHoldsThePositionAndPlayGoesOnFromThere) {
     });
 }
 
-TEST_F(MediaUnitTest, FailedOpenAfterAPlayingMediumNeverClaimsPlaying) {
+TEST_F(MediaUnitTest, FailedOpenAfterAPlayingMediumNeverClaimsPlaying)
+{
     ASSERT_TRUE(yztest::writeWav(path("tone.wav"), 2000));
     withUnit([&](MediaUnit& m, Window&) {
         ASSERT_TRUE(m.mediaOpen(path("tone.wav")));
@@ -190,7 +198,8 @@ TEST_F(MediaUnitTest, FailedOpenAfterAPlayingMediumNeverClaimsPlaying) {
     });
 }
 
-TEST_F(MediaUnitTest, FileVanishingWhilePlayingEndsQuietly) {
+TEST_F(MediaUnitTest, FileVanishingWhilePlayingEndsQuietly)
+{
     ASSERT_TRUE(yztest::writeWav(path("brief.wav"), 800));
     withUnit([&](MediaUnit& m, Window&) {
         ASSERT_TRUE(m.mediaOpen(path("brief.wav")));
@@ -202,7 +211,8 @@ TEST_F(MediaUnitTest, FileVanishingWhilePlayingEndsQuietly) {
     });
 }
 
-TEST_F(MediaUnitTest, HeaderOnlyWavIsAnsweredWithoutHanging) {
+TEST_F(MediaUnitTest, HeaderOnlyWavIsAnsweredWithoutHanging)
+{
     ASSERT_TRUE(yztest::writeWav(path("silence.wav"), 0));
     withUnit([&](MediaUnit& m, Window&) {
         if (m.mediaOpen(path("silence.wav"))) {
@@ -215,8 +225,10 @@ TEST_F(MediaUnitTest, HeaderOnlyWavIsAnsweredWithoutHanging) {
     });
 }
 
-TEST_F(MediaUnitTest, VideoGoesIntoTheHostOrIntoAWindowOfItsOwn) {
-    if (!yztest::writeMjpegAvi(path("clip.avi"))) GTEST_SKIP() << "gst-launch-1.0 could not make the clip";
+TEST_F(MediaUnitTest, VideoGoesIntoTheHostOrIntoAWindowOfItsOwn)
+{
+    if (!yztest::writeMjpegAvi(path("clip.avi")))
+        GTEST_SKIP() << "gst-launch-1.0 could not make the clip";
     withUnit([&](MediaUnit& m, Window& w) {
         QWidget* host = w.unit(kArea).widget();
         m.mediaSetVideoWindow(host);
@@ -225,12 +237,14 @@ TEST_F(MediaUnitTest, VideoGoesIntoTheHostOrIntoAWindowOfItsOwn) {
         m.mediaPlay(-1);
         auto shownIn = [](QWidget* parent) {
             for (QVideoWidget* v : parent->findChildren<QVideoWidget*>())
-                if (v->isVisible()) return true;
+                if (v->isVisible())
+                    return true;
             return false;
         };
         auto ownWindowShown = [] {
             for (QWidget* t : QApplication::topLevelWidgets())
-                if (qobject_cast<QVideoWidget*>(t) && t->isVisible()) return true;
+                if (qobject_cast<QVideoWidget*>(t) && t->isVisible())
+                    return true;
             return false;
         };
         EXPECT_TRUE(shownIn(host));
@@ -244,7 +258,8 @@ TEST_F(MediaUnitTest, VideoGoesIntoTheHostOrIntoAWindowOfItsOwn) {
 }
 
 // The same checks stand in front of any engine: a fake one never hears of a refused path.
-TEST_F(MediaUnitTest, RefusedPathsNeverReachTheEngine) {
+TEST_F(MediaUnitTest, RefusedPathsNeverReachTheEngine)
+{
     auto lib = std::make_shared<media::FakeMediaLibrary>();
     lib->install();
     QDir(dir.path()).mkdir("folder.wav");
@@ -267,4 +282,4 @@ TEST_F(MediaUnitTest, RefusedPathsNeverReachTheEngine) {
     });
 }
 
-}  // namespace
+} // namespace

@@ -20,14 +20,16 @@ using namespace yz;
 using namespace yz::gui;
 using namespace yz::gui::test;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-TEST(Browser, LoadsALocalPageAndReportsItsProgress) {
-    net::prepareWebEngine();   // before the application exists
+TEST(Browser, LoadsALocalPageAndReportsItsProgress)
+{
+    net::prepareWebEngine(); // before the application exists
     ensureApplication();
     net::useRealBrowserUnits();
     QTemporaryDir allowed, other;
@@ -57,14 +59,14 @@ TEST(Browser, LoadsALocalPageAndReportsItsProgress) {
         });
         b->setLocalFolders({allowed.path()});
         b->setOption(0);
-        EXPECT_TRUE(b->textEmpty());   // nothing loaded yet
+        EXPECT_TRUE(b->textEmpty()); // nothing loaded yet
 
         QElapsedTimer clock;
         clock.start();
         b->navigate(allowed.filePath(QStringLiteral("page.htm")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return complete; }, 30000)) << events.join(QLatin1Char(' ')).toStdString();
         std::printf("[ figure ] local page in the real browser unit: %lld ms to page complete\n",
-                    static_cast<long long>(clock.elapsed()));
+            static_cast<long long>(clock.elapsed()));
         EXPECT_EQ(b->address(), allowed.filePath(QStringLiteral("page.htm")));
         ASSERT_GE(events.size(), 3);
         EXPECT_EQ(events.first(), QStringLiteral("begins"));
@@ -76,11 +78,11 @@ TEST(Browser, LoadsALocalPageAndReportsItsProgress) {
         complete = false;
         b->navigate(other.filePath(QStringLiteral("secret.htm")));
         QTest::qWait(1500);
-        EXPECT_FALSE(b->textEmpty());   // still the page before, not the secret
+        EXPECT_FALSE(b->textEmpty()); // still the page before, not the secret
         auto* view = b->widget();
         ASSERT_NE(view, nullptr);
     });
     EXPECT_EQ(h.run(spec.name), 0);
 }
 
-}  // namespace
+} // namespace

@@ -12,9 +12,10 @@ namespace {
 using namespace yz::net;
 using nettest::WebServer;
 
-TEST(Http, AnswersAndFailures) {
+TEST(Http, AnswersAndFailures)
+{
     yz::gui::test::ensureApplication();
-    const QByteArray page = "<html>\xcc\xec\xc6\xf8 index_map.gif</html>";   // GBK bytes stay as they are
+    const QByteArray page = "<html>\xcc\xec\xc6\xf8 index_map.gif</html>"; // GBK bytes stay as they are
     WebServer good("page", page), missing("missing"), empty("empty"), huge("huge"), silent("silent");
     const HttpLimits limits{1000, 1500, 8 * 1024 * 1024};
     const struct {
@@ -42,7 +43,8 @@ TEST(Http, AnswersAndFailures) {
     }
 }
 
-TEST(Http, SizeCapCountsTheBody) {
+TEST(Http, SizeCapCountsTheBody)
+{
     yz::gui::test::ensureApplication();
     WebServer good("page", QByteArray(1000, 'a'));
     EXPECT_TRUE(httpGet(good.address(), {1000, 2000, 1000}).ok());
@@ -51,4 +53,4 @@ TEST(Http, SizeCapCountsTheBody) {
     EXPECT_TRUE(over.body.isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -10,24 +10,28 @@ namespace {
 
 using namespace yz::net;
 
-QByteArray headerValue(const QByteArray& mail, const QByteArray& name) {
+QByteArray headerValue(const QByteArray& mail, const QByteArray& name)
+{
     const QByteArray head = mail.left(mail.indexOf("\r\n\r\n") + 2);
     const qsizetype at = head.indexOf("\r\n" + name + ": ") >= 0 ? head.indexOf("\r\n" + name + ": ") + 2
                                                                  : (head.startsWith(name + ": ") ? 0 : -1);
-    if (at < 0) return {};
+    if (at < 0)
+        return {};
     QByteArray value;
     qsizetype line = at + name.size() + 2;
-    for (;;) {   // unfolds continuation lines
+    for (;;) { // unfolds continuation lines
         const qsizetype end = head.indexOf("\r\n", line);
         value += head.mid(line, end - line);
-        if (end + 2 >= head.size() || head.at(end + 2) != ' ') break;
+        if (end + 2 >= head.size() || head.at(end + 2) != ' ')
+            break;
         line = end + 2;
     }
     return value;
 }
 
 // Decodes "=?UTF-8?B?...?=" words (separated by blanks) back to text.
-QString decodeWords(const QByteArray& value) {
+QString decodeWords(const QByteArray& value)
+{
     QString out;
     for (const QByteArray& word : value.split(' ')) {
         if (word.startsWith("=?UTF-8?B?") && word.endsWith("?="))
@@ -38,7 +42,8 @@ QString decodeWords(const QByteArray& value) {
     return out;
 }
 
-TEST(MailMessage, HeaderTextsRoundTripWithinTheLineLimit) {
+TEST(MailMessage, HeaderTextsRoundTripWithinTheLineLimit)
+{
     const struct {
         const char* name;
         QString text;
@@ -47,20 +52,24 @@ TEST(MailMessage, HeaderTextsRoundTripWithinTheLineLimit) {
         {"ascii stays", QStringLiteral("Plain subject"), false},
         {"chinese", QStringLiteral("砚舟记事伴侣软件程序BUG"), true},
         {"long chinese", QString(40, QChar(0x4e2d)) + QStringLiteral("尾"), true},
-        {"surrogate pair kept whole", QString(14, QChar(0x4e2d)) + QString::fromUcs4(U"\U0001F600") + QStringLiteral("x"), true},
+        {"surrogate pair kept whole",
+            QString(14, QChar(0x4e2d)) + QString::fromUcs4(U"\U0001F600") + QStringLiteral("x"), true},
         {"looks encoded", QStringLiteral("=?UTF-8?B?eA==?="), true},
         {"control character", QStringLiteral("a\r\nBcc: x@y"), true},
     };
     for (const auto& c : cases) {
         const QByteArray v = encodeHeaderText(c.text);
         EXPECT_EQ(v.startsWith("=?UTF-8?B?"), c.encoded) << c.name;
-        for (const QByteArray& line : v.split('\n')) EXPECT_LE(line.size(), 76) << c.name;
-        EXPECT_FALSE(v.contains("\r\nB")) << c.name;   // never a line that starts a header
-        EXPECT_EQ(c.encoded ? decodeWords(QByteArray(v).replace("\r\n", "")) : QString::fromLatin1(v), c.text) << c.name;
+        for (const QByteArray& line : v.split('\n'))
+            EXPECT_LE(line.size(), 76) << c.name;
+        EXPECT_FALSE(v.contains("\r\nB")) << c.name; // never a line that starts a header
+        EXPECT_EQ(c.encoded ? decodeWords(QByteArray(v).replace("\r\n", "")) : QString::fromLatin1(v), c.text)
+            << c.name;
     }
 }
 
-TEST(MailMessage, TypedTextOnlyReachesTheBody) {
+TEST(MailMessage, TypedTextOnlyReachesTheBody)
+{
     MailMessage m;
     m.subject = QStringLiteral("砚舟记事伴侣软件程序BUG");
     m.body = QStringLiteral("line one\nBcc: victim@example.com\r\n.\r\nQUIT\r\n姓名：张三");
@@ -78,9 +87,10 @@ TEST(MailMessage, TypedTextOnlyReachesTheBody) {
     EXPECT_EQ(decodeWords(headerValue(mail, "Subject")), m.subject);
     EXPECT_EQ(headerValue(mail, "Content-Type"), QByteArray("text/plain; charset=UTF-8"));
     EXPECT_EQ(headerValue(mail, "Message-ID"), QByteArray("<tok@example.com>"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} 2026 \\d{2}:\\d{2}:05 [+-]\\d{4}$"))
-                    .match(QString::fromLatin1(headerValue(mail, "Date")))
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} 2026 \\d{2}:\\d{2}:05 [+-]\\d{4}$"))
+            .match(QString::fromLatin1(headerValue(mail, "Date")))
+            .hasMatch())
         << headerValue(mail, "Date").constData();
 
     // Every line of the whole message ends in CR LF, and the body decodes to the text with CR LF.
@@ -90,7 +100,8 @@ TEST(MailMessage, TypedTextOnlyReachesTheBody) {
     EXPECT_EQ(body, QStringLiteral("line one\r\nBcc: victim@example.com\r\n.\r\nQUIT\r\n姓名：张三").toUtf8());
 }
 
-TEST(MailMessage, OnlySinglePlainAddressesPass) {
+TEST(MailMessage, OnlySinglePlainAddressesPass)
+{
     const struct {
         const char* address;
         bool plain;
@@ -109,11 +120,13 @@ TEST(MailMessage, OnlySinglePlainAddressesPass) {
         {"a b@c.d", false},
         {"\"q\"@b.c", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(isPlainAddress(QString::fromUtf8(c.address)), c.plain) << c.address;
+    for (const auto& c : cases)
+        EXPECT_EQ(isPlainAddress(QString::fromUtf8(c.address)), c.plain) << c.address;
     EXPECT_FALSE(isPlainAddress(QStringLiteral("名字@例子.中国")));
 }
 
-TEST(MailMessage, LineEndsBecomeCrLf) {
+TEST(MailMessage, LineEndsBecomeCrLf)
+{
     const struct {
         QString in;
         QByteArray out;
@@ -124,7 +137,8 @@ TEST(MailMessage, LineEndsBecomeCrLf) {
         {QStringLiteral("a\n\r\n\rb\n"), "a\r\n\r\n\r\nb\r\n"},
         {QStringLiteral("中文"), "\xe4\xb8\xad\xe6\x96\x87"},
     };
-    for (const auto& c : cases) EXPECT_EQ(crlfLines(c.in), c.out);
+    for (const auto& c : cases)
+        EXPECT_EQ(crlfLines(c.in), c.out);
 }
 
-}  // namespace
+} // namespace

@@ -41,7 +41,7 @@ inline const QString kMailLogin = QStringLiteral("reporter");
 inline const QString kMailPassword = QStringLiteral("pa55 word");
 
 struct ReceivedMail {
-    QByteArray content;          // the message as the server got it
+    QByteArray content; // the message as the server got it
     QString from;
     QStringList recipients;
 };
@@ -82,4 +82,4 @@ private:
     std::unique_ptr<ScriptServer> server_;
 };
 
-}  // namespace nettest
+} // namespace nettest

@@ -15,7 +15,8 @@ namespace {
 using namespace yz::net;
 using nettest::MailServer;
 
-SmtpAccount accountFor(int port) {
+SmtpAccount accountFor(int port)
+{
     SmtpAccount a;
     a.host = QStringLiteral("127.0.0.1");
     a.port = port;
@@ -25,7 +26,8 @@ SmtpAccount accountFor(int port) {
     return a;
 }
 
-MailMessage reportFor(const QString& to = QStringLiteral("author@example.com")) {
+MailMessage reportFor(const QString& to = QStringLiteral("author@example.com"))
+{
     MailMessage m;
     m.subject = QStringLiteral("砚舟记事伴侣软件程序BUG");
     m.body = QStringLiteral("第一行\n.second line\r\n姓名：张三\r\nQQ:12345\r\n电子信箱：z@example.com");
@@ -37,7 +39,8 @@ MailMessage reportFor(const QString& to = QStringLiteral("author@example.com")) 
 
 constexpr SmtpTimeouts kShort{2000, 2000};
 
-TEST(Smtp, SendsOneMessageThroughStartTls) {
+TEST(Smtp, SendsOneMessageThroughStartTls)
+{
     yz::gui::test::ensureApplication();
     MailServer server("secure");
     ASSERT_GT(server.port(), 0);
@@ -50,22 +53,26 @@ TEST(Smtp, SendsOneMessageThroughStartTls) {
     runOffWindowThread([&] { error = client.sendMail(reportFor()); });
     EXPECT_EQ(error, QString());
     client.disconnect();
-    client.disconnect();   // harmless twice
+    client.disconnect(); // harmless twice
 
     const auto mails = server.received();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].from, QStringLiteral("reporter@example.com"));
-    EXPECT_EQ(mails[0].recipients, (QStringList{QStringLiteral("author@example.com"), QStringLiteral("copy@example.com")}));
+    EXPECT_EQ(
+        mails[0].recipients, (QStringList{QStringLiteral("author@example.com"), QStringLiteral("copy@example.com")}));
     const QByteArray& c = mails[0].content;
     const QByteArray head = c.left(c.indexOf("\r\n\r\n"));
     EXPECT_TRUE(head.contains("\r\nFrom: \"reporter@example.com\" <reporter@example.com>\r\n")) << head.constData();
     EXPECT_TRUE(head.contains("\r\nTo: <author@example.com>\r\nCc: <copy@example.com>\r\n"));
-    EXPECT_TRUE(head.contains("\r\nSubject: =?UTF-8?B?" + QStringLiteral("砚舟记事伴侣软件程序BUG").toUtf8().toBase64() + "?=\r\n"));
+    EXPECT_TRUE(head.contains(
+        "\r\nSubject: =?UTF-8?B?" + QStringLiteral("砚舟记事伴侣软件程序BUG").toUtf8().toBase64() + "?=\r\n"));
     const QByteArray body = QByteArray::fromBase64(c.mid(c.indexOf("\r\n\r\n") + 4).replace("\r\n", ""));
-    EXPECT_EQ(body, QStringLiteral("第一行\r\n.second line\r\n姓名：张三\r\nQQ:12345\r\n电子信箱：z@example.com").toUtf8());
+    EXPECT_EQ(
+        body, QStringLiteral("第一行\r\n.second line\r\n姓名：张三\r\nQQ:12345\r\n电子信箱：z@example.com").toUtf8());
 }
 
-TEST(Smtp, SendsThroughTlsFromTheFirstByte) {
+TEST(Smtp, SendsThroughTlsFromTheFirstByte)
+{
     yz::gui::test::ensureApplication();
     MailServer server("implicit");
     ASSERT_GT(server.port(), 0);
@@ -81,7 +88,8 @@ TEST(Smtp, SendsThroughTlsFromTheFirstByte) {
     EXPECT_FALSE(plainStart.connect(account));
 }
 
-TEST(Smtp, EveryFailureEndsWithATextAndNeverShowsThePassword) {
+TEST(Smtp, EveryFailureEndsWithATextAndNeverShowsThePassword)
+{
     yz::gui::test::ensureApplication();
     MailServer secure("secure"), plain("plain"), silent("silent");
     ASSERT_GT(secure.port(), 0);
@@ -97,28 +105,33 @@ TEST(Smtp, EveryFailureEndsWithATextAndNeverShowsThePassword) {
         const char* errorHas;
     } cases[] = {
         {"refused recipient", secure.port(), {}, QStringLiteral("refused@example.com"), true, "550"},
-        {"wrong password", secure.port(), [](SmtpAccount& a) { a.password = QStringLiteral("wrong pa55"); }, {}, false, ""},
+        {"wrong password", secure.port(), [](SmtpAccount& a) { a.password = QStringLiteral("wrong pa55"); }, {}, false,
+            ""},
         {"server without STARTTLS", plain.port(), {}, {}, false, ""},
         {"closed port", closed, {}, {}, false, ""},
         {"silent after the greeting", silent.port(), {}, {}, false, ""},
         {"certificate not trusted", secure.port(), [](SmtpAccount& a) { a.caFile.clear(); }, {}, false, ""},
-        {"implicit TLS on a STARTTLS port", secure.port(), [](SmtpAccount& a) { a.security = MailSecurity::Tls; }, {}, false, ""},
+        {"implicit TLS on a STARTTLS port", secure.port(), [](SmtpAccount& a) { a.security = MailSecurity::Tls; }, {},
+            false, ""},
         {"no password set", secure.port(), [](SmtpAccount& a) { a.password.clear(); }, {}, false, ""},
         {"no server set", secure.port(), [](SmtpAccount& a) { a.host.clear(); }, {}, false, ""},
-        {"address with a second recipient", secure.port(), {}, QStringLiteral("a@example.com,b@example.com"), true, "address"},
+        {"address with a second recipient", secure.port(), {}, QStringLiteral("a@example.com,b@example.com"), true,
+            "address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SmtpAccount account = accountFor(c.port);
-        if (c.account) c.account(account);
+        if (c.account)
+            c.account(account);
         SmtpClient client({400, 1500});
         QElapsedTimer clock;
         clock.start();
         const bool connected = client.connect(account);
         ASSERT_EQ(connected, c.connects) << client.connectError().toStdString();
         QString error = client.connectError();
-        if (connected) error = client.sendMail(reportFor(c.to.isEmpty() ? QStringLiteral("author@example.com") : c.to));
-        EXPECT_LT(clock.elapsed(), 5000);   // bounded by the time-outs, never a hang
+        if (connected)
+            error = client.sendMail(reportFor(c.to.isEmpty() ? QStringLiteral("author@example.com") : c.to));
+        EXPECT_LT(clock.elapsed(), 5000); // bounded by the time-outs, never a hang
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.errorHas))) << error.toStdString();
         EXPECT_FALSE(error.contains(nettest::kMailPassword));
@@ -127,12 +140,14 @@ TEST(Smtp, EveryFailureEndsWithATextAndNeverShowsThePassword) {
     EXPECT_TRUE(secure.received().empty());
 }
 
-TEST(Smtp, SendWithoutConnectFails) {
+TEST(Smtp, SendWithoutConnectFails)
+{
     SmtpClient client;
     EXPECT_FALSE(client.sendMail(reportFor()).isEmpty());
 }
 
-TEST(Smtp, SecuritySettingTexts) {
+TEST(Smtp, SecuritySettingTexts)
+{
     EXPECT_EQ(mailSecurityFromText(QString()), MailSecurity::StartTls);
     EXPECT_EQ(mailSecurityFromText(QStringLiteral(" STARTTLS ")), MailSecurity::StartTls);
     EXPECT_EQ(mailSecurityFromText(QStringLiteral("tls")), MailSecurity::Tls);
@@ -140,4 +155,4 @@ TEST(Smtp, SecuritySettingTexts) {
     EXPECT_EQ(mailSecurityFromText(QStringLiteral("plain")), std::nullopt);
 }
 
-}  // namespace
+} // namespace

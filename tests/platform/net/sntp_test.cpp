@@ -12,7 +12,8 @@ namespace {
 using namespace yz::net;
 using nettest::TimeServer;
 
-TEST(Sntp, OffsetOfTheServersClock) {
+TEST(Sntp, OffsetOfTheServersClock)
+{
     yz::gui::test::ensureApplication();
     const double offsets[] = {3600.0, -86400.5, 0.0};
     for (double seconds : offsets) {
@@ -24,7 +25,8 @@ TEST(Sntp, OffsetOfTheServersClock) {
     }
 }
 
-TEST(Sntp, FailuresEndWithinTheTimeOut) {
+TEST(Sntp, FailuresEndWithinTheTimeOut)
+{
     yz::gui::test::ensureApplication();
     TimeServer silent("silent"), garbage("garbage");
     const struct {
@@ -48,4 +50,4 @@ TEST(Sntp, FailuresEndWithinTheTimeOut) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ constexpr double kPi = std::numbers::pi;
 
 // --- expression integrals ------------------------------------------------------
 
-TEST(ExpressionIntegrate, TextbookIntegrals) {
+TEST(ExpressionIntegrate, TextbookIntegrals)
+{
     struct Case {
         const char* expression;
         double upper, lower, want;
@@ -31,16 +32,16 @@ TEST(ExpressionIntegrate, TextbookIntegrals) {
         {"x^2", 1, 0, 1.0 / 3},
         {"sin(x)", kPi, 0, 2},
         {"1/x", kE, 1, 1},
-        {"log(x)", 1, 0, -1},  // natural log, singular at the lower limit
+        {"log(x)", 1, 0, -1}, // natural log, singular at the lower limit
         {"ln(x)", 1, 0, -1},
         {"exp(X)", 2, 0, kE * kE - 1},
         {"pow(x,3)", 2, 0, 4},
         {"cot(x)", kPi / 2, kPi / 4, std::log(2.0) / 2},
-        {"-2^2", 1, 0, -4},  // ^ binds tighter than unary minus
-        {"x^2", 0, 1, -1.0 / 3},  // upper below lower: negated
+        {"-2^2", 1, 0, -4}, // ^ binds tighter than unary minus
+        {"x^2", 0, 1, -1.0 / 3}, // upper below lower: negated
         {"x^2", 3, 3, 0},
         {"pi + e*0", 1, 0, kPi},
-        {"2e3*x + 1.5E-1", 1, 0, 1000.15},  // exponent numbers beside the constant e
+        {"2e3*x + 1.5E-1", 1, 0, 1000.15}, // exponent numbers beside the constant e
         // the help text's example; reference from mpmath quad at 30 digits
         {"3*exp(x)*tan(x)/(8+log(x))", 1.5, 1, 2.81991384351969459156431553032},
     };
@@ -52,7 +53,8 @@ TEST(ExpressionIntegrate, TextbookIntegrals) {
     }
 }
 
-TEST(ExpressionIntegrate, RefusedExpressionsAndBounds) {
+TEST(ExpressionIntegrate, RefusedExpressionsAndBounds)
+{
     struct Case {
         const char* name;
         std::string expression;
@@ -84,7 +86,8 @@ TEST(ExpressionIntegrate, RefusedExpressionsAndBounds) {
 
 // --- calculus -------------------------------------------------------------------
 
-TEST(Calculus, SampleIntegralByTrapezoids) {
+TEST(Calculus, SampleIntegralByTrapezoids)
+{
     const CalculusEngine engine;
     const Vec s{0, 1, 4};
     struct Case {
@@ -92,12 +95,16 @@ TEST(Calculus, SampleIntegralByTrapezoids) {
         std::int64_t lower, upper;
         double want;
     } cases[] = {
-        {1, 0, 2, 3},     {1, 2, 0, -3}, {0.5, 0, 2, 1.5},
-        {1, 1, 1, 0},     {2, 0, 1, 1},  {-1, 0, 2, -3},
+        {1, 0, 2, 3},
+        {1, 2, 0, -3},
+        {0.5, 0, 2, 1.5},
+        {1, 1, 1, 0},
+        {2, 0, 1, 1},
+        {-1, 0, 2, -3},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(engine.calculusIntegrateSamples(s, c.interval, c.lower, c.upper), c.want);
-    EXPECT_TRUE(std::isnan(engine.calculusIntegrateSamples(s, 1, 0, 3)));  // past the end
+    EXPECT_TRUE(std::isnan(engine.calculusIntegrateSamples(s, 1, 0, 3))); // past the end
     EXPECT_TRUE(std::isnan(engine.calculusIntegrateSamples(s, 1, -1, 2)));
     EXPECT_TRUE(std::isnan(engine.calculusIntegrateSamples({}, 1, 0, 0)));
     EXPECT_TRUE(std::isnan(engine.calculusIntegrateSamples(s, kNaN, 0, 2)));
@@ -105,23 +112,23 @@ TEST(Calculus, SampleIntegralByTrapezoids) {
     EXPECT_DOUBLE_EQ(engine.calculusIntegrateSamples({1, kNaN, 1}, 1, 2, 2), 0);
 }
 
-TEST(Calculus, FunctionIntegralBySimpson) {
-    const CalculusEngine engine;  // integrand exp(x)
+TEST(Calculus, FunctionIntegralBySimpson)
+{
+    const CalculusEngine engine; // integrand exp(x)
     EXPECT_NEAR(engine.calculusIntegrateFunction(1, 0, 1), 1.71886115187659, 1e-13);
     EXPECT_NEAR(engine.calculusIntegrateFunction(2, 0, 1), 1.71831884192175, 1e-13);
     EXPECT_NEAR(engine.calculusIntegrateFunction(10, 0, 1), 1.71828188810386, 1e-13);
     EXPECT_NEAR(engine.calculusIntegrateFunction(1000, 0, 1), kE - 1, 1e-12);
     EXPECT_NEAR(engine.calculusIntegrateFunction(1000, 1, 0), 1 - kE, 1e-12);
-    EXPECT_NEAR(engine.calculusIntegrateFunction(3, 0.5, 2.5),
-                std::exp(2.5) - std::exp(0.5), 2e-3);
+    EXPECT_NEAR(engine.calculusIntegrateFunction(3, 0.5, 2.5), std::exp(2.5) - std::exp(0.5), 2e-3);
     EXPECT_EQ(engine.calculusIntegrateFunction(2, 1.5, 1.5), 0);
     EXPECT_TRUE(std::isnan(engine.calculusIntegrateFunction(0, 0, 1)));
     EXPECT_TRUE(std::isnan(engine.calculusIntegrateFunction(-3, 0, 1)));
     EXPECT_TRUE(std::isnan(engine.calculusIntegrateFunction(kMaxSimpsonPanels + 1, 0, 1)));
     EXPECT_TRUE(std::isnan(engine.calculusIntegrateFunction(2, 0, INFINITY)));
-    EXPECT_TRUE(std::isnan(engine.calculusIntegrateFunction(2, 0, 1000)));  // overflows
+    EXPECT_TRUE(std::isnan(engine.calculusIntegrateFunction(2, 0, 1000))); // overflows
 
-    const CalculusEngine cubic("x^3", "y");  // Simpson is exact for cubics
+    const CalculusEngine cubic("x^3", "y"); // Simpson is exact for cubics
     EXPECT_DOUBLE_EQ(cubic.calculusIntegrateFunction(1, 0, 2), 4);
     const CalculusEngine broken("x +", "y");
     EXPECT_TRUE(std::isnan(broken.calculusIntegrateFunction(4, 0, 1)));
@@ -129,12 +136,16 @@ TEST(Calculus, FunctionIntegralBySimpson) {
     EXPECT_DOUBLE_EQ(copy.calculusIntegrateFunction(1, 0, 2), 4);
 }
 
-TEST(Calculus, DifferentialEquation) {
-    const CalculusEngine engine;  // y' = y
+TEST(Calculus, DifferentialEquation)
+{
+    const CalculusEngine engine; // y' = y
     struct Case {
         double x0, y0, x, want;
     } cases[] = {
-        {0, 1, 1, kE}, {0, 1, -1, 1 / kE}, {1, 2, 3, 2 * kE * kE}, {0.5, -3, 0.5, -3},
+        {0, 1, 1, kE},
+        {0, 1, -1, 1 / kE},
+        {1, 2, 3, 2 * kE * kE},
+        {0.5, -3, 0.5, -3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -150,12 +161,13 @@ TEST(Calculus, DifferentialEquation) {
     ASSERT_EQ(engine.calculusSolveOde(0, 1, 0.25, 1e-9, -5, -1e-9, y, steps), 1);
     EXPECT_NEAR(y, std::exp(0.25), 1e-8);
 
-    const CalculusEngine linear("x", "2*x");  // y' = 2x, y = x^2 + c
+    const CalculusEngine linear("x", "2*x"); // y' = 2x, y = x^2 + c
     ASSERT_EQ(linear.calculusSolveOde(0, 1, 3, 1e-6, 0.5, 0.5, y, steps), 1);
     EXPECT_NEAR(y, 10, 1e-12);
 }
 
-TEST(Calculus, DifferentialEquationRefusalsAreBounded) {
+TEST(Calculus, DifferentialEquationRefusalsAreBounded)
+{
     const CalculusEngine engine;
     struct Case {
         const char* name;
@@ -187,14 +199,16 @@ TEST(Calculus, DifferentialEquationRefusalsAreBounded) {
 
 // --- curve fitting ----------------------------------------------------------------
 
-TEST(CurveFit, LeastSquaresAgainstHandWorkedFits) {
+TEST(CurveFit, LeastSquaresAgainstHandWorkedFits)
+{
     // Line through (0,1) (1,3) (2,2): slope Sxy/Sxx = 1/2, intercept 3/2;
     // SSE 1.5, SST 2; cov = SSE (X^T X)^-1 = 1.5/6 [[5,-3],[-3,3]].
     LeastSquaresFit f;
     ASSERT_TRUE(curveFitLeastSquares({0, 1, 2}, {1, 3, 2}, f));
     auto near = [](const Vec& got, const Vec& want) {
         ASSERT_EQ(got.size(), want.size());
-        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-12) << i;
     };
     near(f.coefficients, {1.5, 0.5});
     near(f.estimates, {1.5, 2, 2.5});
@@ -226,26 +240,28 @@ TEST(CurveFit, LeastSquaresAgainstHandWorkedFits) {
     EXPECT_EQ(f.rSquared, 1);
 }
 
-TEST(CurveFit, LeastSquaresRefusals) {
+TEST(CurveFit, LeastSquaresRefusals)
+{
     LeastSquaresFit f;
     f.r = 9;
     EXPECT_FALSE(curveFitLeastSquares({}, {}, f));
     EXPECT_FALSE(curveFitLeastSquares({1}, {1}, f));
     EXPECT_FALSE(curveFitLeastSquares({1, 2, 3}, {1, 2}, f));
     EXPECT_FALSE(curveFitLeastSquares({1, kNaN, 3}, {1, 2, 3}, f));
-    EXPECT_FALSE(curveFitLeastSquares({1e200, 1, 2, 3}, {1, 2, 3, 4}, f));  // x^2 overflows
-    EXPECT_FALSE(curveFitLeastSquares(Vec(kMaxLeastSquaresPoints + 1, 1.0),
-                                      Vec(kMaxLeastSquaresPoints + 1, 1.0), f));
+    EXPECT_FALSE(curveFitLeastSquares({1e200, 1, 2, 3}, {1, 2, 3, 4}, f)); // x^2 overflows
+    EXPECT_FALSE(curveFitLeastSquares(Vec(kMaxLeastSquaresPoints + 1, 1.0), Vec(kMaxLeastSquaresPoints + 1, 1.0), f));
     EXPECT_EQ(f.r, 9);
 }
 
-TEST(CurveFit, NaturalCubicTable) {
+TEST(CurveFit, NaturalCubicTable)
+{
     // Through (0,0) (1,1) (2,0): M1 = -3 from 4 M1 = 6((0-1) - (1-0)).
     Array2D t(3, 4);
     ASSERT_TRUE(curveFitCubicPolynomial({0, 1, 2}, {0, 1, 0}, t));
     const double want[3][4] = {{0, 1.5, 0, -0.5}, {1, 0, -1.5, 0.5}, {0, -1.5, 0, 0}};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(t.at(i, j), want[i][j], 1e-14) << i << "," << j;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(t.at(i, j), want[i][j], 1e-14) << i << "," << j;
 
     Array2D line(2, 4);
     ASSERT_TRUE(curveFitCubicPolynomial({0, 2}, {1, 5}, line));
@@ -262,13 +278,16 @@ TEST(CurveFit, NaturalCubicTable) {
         EXPECT_NEAR(a, y[i], 1e-12);
         EXPECT_NEAR(a + b * h + c * h * h + d * h * h * h, y[i + 1], 1e-12);
         EXPECT_NEAR(b + 2 * c * h + 3 * d * h * h, s.at(i + 1, 1), 1e-12);
-        if (i + 2 < x.size()) EXPECT_NEAR(c + 3 * d * h, s.at(i + 1, 2), 1e-12);
-        else EXPECT_NEAR(2 * c + 6 * d * h, 0, 1e-12);
+        if (i + 2 < x.size())
+            EXPECT_NEAR(c + 3 * d * h, s.at(i + 1, 2), 1e-12);
+        else
+            EXPECT_NEAR(2 * c + 6 * d * h, 0, 1e-12);
     }
     EXPECT_EQ(s.at(0, 2), 0);
 }
 
-TEST(CurveFit, CubicTableRefusals) {
+TEST(CurveFit, CubicTableRefusals)
+{
     struct Case {
         const char* name;
         Vec x, y;
@@ -290,9 +309,10 @@ TEST(CurveFit, CubicTableRefusals) {
     }
 }
 
-TEST(CurveFit, SplineValue) {
+TEST(CurveFit, SplineValue)
+{
     Array2D t(3, 4);
-    t.values = {0, 1.5, 0, -0.5, 1, 0, -1.5, 0.5, 0, -1.5, 0, 0};  // the table above
+    t.values = {0, 1.5, 0, -0.5, 1, 0, -1.5, 0.5, 0, -1.5, 0, 0}; // the table above
     const Vec x{0, 1, 2};
     struct Case {
         double at, want;
@@ -319,8 +339,8 @@ TEST(CurveFit, SplineValue) {
     EXPECT_FALSE(curveFitCubicSpline({0, 0, 1}, t, 1, y));
     Array2D huge(3, 4);
     huge.values[3] = 1e300;
-    EXPECT_FALSE(curveFitCubicSpline(x, huge, -1e10, y));  // overflows
+    EXPECT_FALSE(curveFitCubicSpline(x, huge, -1e10, y)); // overflows
     EXPECT_EQ(y, 8);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Direct sum X_k = sum_j x_j e^(sign 2 pi i jk/n).
-std::vector<std::complex<double>> directDft(const Vec& re, const Vec& im, int sign) {
+std::vector<std::complex<double>> directDft(const Vec& re, const Vec& im, int sign)
+{
     const std::size_t n = re.size();
     std::vector<std::complex<double>> out(n);
     for (std::size_t k = 0; k < n; ++k)
@@ -32,19 +33,25 @@ std::vector<std::complex<double>> directDft(const Vec& re, const Vec& im, int si
 }
 
 // Equal element by element, NaN matching NaN.
-bool same(const Vec& a, const Vec& b) {
-    if (a.size() != b.size()) return false;
+bool same(const Vec& a, const Vec& b)
+{
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i]))))
+            return false;
     return true;
 }
 
-void expectNear(const Vec& got, const Vec& want, double tol = 1e-12) {
+void expectNear(const Vec& got, const Vec& want, double tol = 1e-12)
+{
     ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "index " << i;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], tol) << "index " << i;
 }
 
-TEST(Fourier, HandWorkedTransforms) {
+TEST(Fourier, HandWorkedTransforms)
+{
     FourierEngine engine;
     struct Case {
         const char* name;
@@ -62,11 +69,13 @@ TEST(Fourier, HandWorkedTransforms) {
         ASSERT_TRUE(engine.fourierTransform(c.re, c.im, n));
         expectNear(c.re, c.wantRe);
         expectNear(c.im, c.wantIm);
-        for (double v : c.re) EXPECT_FALSE(v == 0.0 && std::signbit(v));
+        for (double v : c.re)
+            EXPECT_FALSE(v == 0.0 && std::signbit(v));
     }
 }
 
-TEST(Fourier, AnyLengthMatchesTheDirectSumAndInverts) {
+TEST(Fourier, AnyLengthMatchesTheDirectSumAndInverts)
+{
     FourierEngine engine;
     // Lengths cycle twice through more sizes than the engine keeps plans for.
     const std::size_t lengths[] = {1, 2, 3, 5, 7, 8, 12, 16, 3, 12, 5, 1, 7, 2, 16, 8};
@@ -90,9 +99,10 @@ TEST(Fourier, AnyLengthMatchesTheDirectSumAndInverts) {
     }
 }
 
-TEST(Fourier, ImaginaryArrayOfAnotherLength) {
+TEST(Fourier, ImaginaryArrayOfAnotherLength)
+{
     FourierEngine engine;
-    Vec re{1, 2, 3}, im{1};  // shorter: the missing values count as 0
+    Vec re{1, 2, 3}, im{1}; // shorter: the missing values count as 0
     const auto want = directDft({1, 2, 3}, {1, 0, 0}, -1);
     ASSERT_TRUE(engine.fourierTransform(re, im, 3));
     ASSERT_EQ(im.size(), 3u);
@@ -100,22 +110,23 @@ TEST(Fourier, ImaginaryArrayOfAnotherLength) {
         EXPECT_NEAR(re[k], want[k].real(), 1e-12);
         EXPECT_NEAR(im[k], want[k].imag(), 1e-12);
     }
-    Vec re2{1, 1}, im2{0, 0, 9, 9};  // longer: the extra values are ignored
+    Vec re2{1, 1}, im2{0, 0, 9, 9}; // longer: the extra values are ignored
     ASSERT_TRUE(engine.fourierTransform(re2, im2, 2));
     expectNear(re2, {2, 0});
     expectNear(im2, {0, 0});
 }
 
-TEST(Fourier, WindowsMultiplyTheSamples) {
+TEST(Fourier, WindowsMultiplyTheSamples)
+{
     // The inverse of a windowed transform of ones gives the window back.
     const double blackmanEnd = 128.0 / 18608, blackmanQuarter = 6508.0 / 18608;
     const Vec windows[] = {
-        {1, 1, 1, 1},                                    // rectangular
-        {0, 0.25, 1, 0.25},                              // Parzen
-        {0, 0.5, 1, 0.5},                                // Hanning
-        {0, 0.75, 1, 0.75},                              // Welch
-        {0.08, 0.54, 1, 0.54},                           // Hamming
-        {blackmanEnd, blackmanQuarter, 1, blackmanQuarter},  // exact Blackman
+        {1, 1, 1, 1}, // rectangular
+        {0, 0.25, 1, 0.25}, // Parzen
+        {0, 0.5, 1, 0.5}, // Hanning
+        {0, 0.75, 1, 0.75}, // Welch
+        {0.08, 0.54, 1, 0.54}, // Hamming
+        {blackmanEnd, blackmanQuarter, 1, blackmanQuarter}, // exact Blackman
     };
     FourierEngine engine;
     for (int type = 0; type < 6; ++type) {
@@ -125,12 +136,14 @@ TEST(Fourier, WindowsMultiplyTheSamples) {
         ASSERT_TRUE(engine.fourierInverseTransform(re, im, 4));
         expectNear(re, windows[type]);
         Vec twice = windows[type];
-        for (double& v : twice) v *= 2;
+        for (double& v : twice)
+            v *= 2;
         expectNear(im, twice);
     }
 }
 
-TEST(Fourier, PowerSpectrum) {
+TEST(Fourier, PowerSpectrum)
+{
     FourierEngine engine;
     // x = 1 0 -1 0: X = 0 2 0 2, so P = 0, (4 + 4)/16, 0 at f = 0, 1/(4 dt), 2/(4 dt).
     Vec re{1, 0, -1, 0}, im;
@@ -146,11 +159,13 @@ TEST(Fourier, PowerSpectrum) {
     const double meanSquare = (9 + 0.25 + 1 + 16 + 1 + 25 + 4) / 5.0;
     ASSERT_TRUE(engine.fourierPowerSpectrum(re5, im5, 1));
     double sum = 0;
-    for (double p : re5) sum += p;
+    for (double p : re5)
+        sum += p;
     EXPECT_NEAR(sum, meanSquare, 1e-12);
 }
 
-TEST(Fourier, TwoDimensions) {
+TEST(Fourier, TwoDimensions)
+{
     FourierEngine engine;
     Array2D re(2, 2), im(2, 2);
     re.values = {1, 2, 3, 4};
@@ -174,9 +189,8 @@ TEST(Fourier, TwoDimensions) {
             std::complex<double> sum;
             for (std::size_t j1 = 0; j1 < rows; ++j1)
                 for (std::size_t j2 = 0; j2 < cols; ++j2)
-                    sum += std::complex<double>(r0.at(j1, j2), i0.at(j1, j2)) *
-                           std::polar(1.0, -2 * std::numbers::pi *
-                                               (double(j1 * k1) / rows + double(j2 * k2) / cols));
+                    sum += std::complex<double>(r0.at(j1, j2), i0.at(j1, j2))
+                        * std::polar(1.0, -2 * std::numbers::pi * (double(j1 * k1) / rows + double(j2 * k2) / cols));
             EXPECT_NEAR(r.at(k1, k2), sum.real(), 1e-12);
             EXPECT_NEAR(i.at(k1, k2), sum.imag(), 1e-12);
         }
@@ -185,7 +199,8 @@ TEST(Fourier, TwoDimensions) {
     expectNear(i.values, i0.values);
 }
 
-TEST(Fourier, BadInputFailsAndLeavesTheArrays) {
+TEST(Fourier, BadInputFailsAndLeavesTheArrays)
+{
     FourierEngine engine;
     const Vec re0{1, 2, 3}, im0{4, 5, 6};
     struct Case {
@@ -222,8 +237,8 @@ TEST(Fourier, BadInputFailsAndLeavesTheArrays) {
     EXPECT_FALSE(engine.fourierPowerSpectrum(none, noneIm, 1));
 
     Array2D a(4, 4, 1.0), b(8, 8, 1.0), empty;
-    EXPECT_FALSE(engine.fourierTransform2d(a, b, true));  // different shapes
-    EXPECT_FALSE(engine.fourierTransform2d(a, empty, true));  // one never created
+    EXPECT_FALSE(engine.fourierTransform2d(a, b, true)); // different shapes
+    EXPECT_FALSE(engine.fourierTransform2d(a, empty, true)); // one never created
     EXPECT_FALSE(engine.fourierTransform2d(empty, empty, false));
     EXPECT_EQ(a, Array2D(4, 4, 1.0));
     Array2D broken(2, 2, 1.0), fine(2, 2);
@@ -237,7 +252,8 @@ TEST(Fourier, BadInputFailsAndLeavesTheArrays) {
     EXPECT_FALSE(engine.fourierTransform2d(overflowing, alsoOverflowing, true));
 }
 
-TEST(Fourier, CopiedEnginesWorkOnTheirOwn) {
+TEST(Fourier, CopiedEnginesWorkOnTheirOwn)
+{
     FourierEngine a;
     Vec re{1, 2}, im{0, 0};
     ASSERT_TRUE(a.fourierTransform(re, im, 2));
@@ -253,4 +269,4 @@ TEST(Fourier, CopiedEnginesWorkOnTheirOwn) {
     EXPECT_EQ(re3, re);
 }
 
-}  // namespace
+} // namespace

@@ -24,18 +24,21 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-Array2D rows(std::initializer_list<std::initializer_list<double>> r) {
+Array2D rows(std::initializer_list<std::initializer_list<double>> r)
+{
     Array2D a(r.size(), r.size() ? r.begin()->size() : 0);
     std::size_t i = 0;
     for (const auto& row : r) {
         std::size_t j = 0;
-        for (double v : row) a.at(i, j++) = v;
+        for (double v : row)
+            a.at(i, j++) = v;
         ++i;
     }
     return a;
 }
 
-void expectArrayNear(const Array2D& actual, const Array2D& expected, double tol = 1e-12) {
+void expectArrayNear(const Array2D& actual, const Array2D& expected, double tol = 1e-12)
+{
     ASSERT_EQ(actual.rows, expected.rows);
     ASSERT_EQ(actual.cols, expected.cols);
     ASSERT_TRUE(actual.consistent());
@@ -45,7 +48,8 @@ void expectArrayNear(const Array2D& actual, const Array2D& expected, double tol 
 
 // --- complex --------------------------------------------------------------
 
-TEST(Complex, OperationsOnTheCalculatorsOperands) {
+TEST(Complex, OperationsOnTheCalculatorsOperands)
+{
     // The window turns a typed number a into a + a i.
     const ComplexNumber one{1, 1}, two{2, 2};
     struct Case {
@@ -72,14 +76,15 @@ TEST(Complex, OperationsOnTheCalculatorsOperands) {
     }
 }
 
-TEST(Complex, ModulusArgumentAndDivisionByZero) {
+TEST(Complex, ModulusArgumentAndDivisionByZero)
+{
     EXPECT_NEAR(complexModulus({3, 3}), 3 * std::numbers::sqrt2, 1e-14);
     EXPECT_EQ(complexModulus({-3, -3}), complexModulus({3, 3}));
     EXPECT_NEAR(complexArgument({1, 1}), std::numbers::pi / 4, 1e-15);
     EXPECT_NEAR(complexArgument({-1, -1}), -3 * std::numbers::pi / 4, 1e-15);
     EXPECT_EQ(complexArgument({5, 5}), complexArgument({0.001, 0.001}));
     EXPECT_EQ(complexArgument({0, 0}), 0.0);
-    EXPECT_EQ(complexArgument({-0.0, -0.0}), 0.0);  // not -pi
+    EXPECT_EQ(complexArgument({-0.0, -0.0}), 0.0); // not -pi
     EXPECT_NEAR(complexArgument({-1, 0}), std::numbers::pi, 1e-15);
     const ComplexNumber q = complexDivide({1, 1}, {0, 0});
     EXPECT_TRUE(std::isnan(q.real) && std::isnan(q.imaginary));
@@ -94,14 +99,12 @@ TEST(Complex, ModulusArgumentAndDivisionByZero) {
 
 // --- matrices ---------------------------------------------------------------
 
-TEST(Matrix, ProductsSumsTransposesScales) {
-    expectArrayNear(matrixMultiply(rows({{1, 2}, {3, 4}}), rows({{5, 6}, {7, 8}})),
-                    rows({{19, 22}, {43, 50}}));
-    expectArrayNear(matrixMultiply(rows({{1, 2, 3}, {4, 5, 6}}), rows({{1}, {0}, {-1}})),
-                    rows({{-2}, {-2}}));
+TEST(Matrix, ProductsSumsTransposesScales)
+{
+    expectArrayNear(matrixMultiply(rows({{1, 2}, {3, 4}}), rows({{5, 6}, {7, 8}})), rows({{19, 22}, {43, 50}}));
+    expectArrayNear(matrixMultiply(rows({{1, 2, 3}, {4, 5, 6}}), rows({{1}, {0}, {-1}})), rows({{-2}, {-2}}));
     expectArrayNear(matrixMultiply(rows({{7}}), rows({{3}})), rows({{21}}));
-    expectArrayNear(matrixAdd(rows({{1, 22}, {333, 4}}), rows({{-1, 0.5}, {0, 4}})),
-                    rows({{0, 22.5}, {333, 8}}));
+    expectArrayNear(matrixAdd(rows({{1, 22}, {333, 4}}), rows({{-1, 0.5}, {0, 4}})), rows({{0, 22.5}, {333, 8}}));
     expectArrayNear(matrixTranspose(rows({{1, 2, 3}, {4, 5, 6}})), rows({{1, 4}, {2, 5}, {3, 6}}));
     expectArrayNear(matrixScale(rows({{1, -2}, {0, 4}}), 2.5), rows({{2.5, -5}, {0, 10}}));
     const Array2D zeroScaled = matrixScale(rows({{-1, 2}}), 0.0);
@@ -109,7 +112,8 @@ TEST(Matrix, ProductsSumsTransposesScales) {
     EXPECT_FALSE(std::signbit(zeroScaled.values[0]));
 }
 
-TEST(Matrix, InverseAgainstExactFractions) {
+TEST(Matrix, InverseAgainstExactFractions)
+{
     struct Case {
         Array2D a, inverse;
         double det;
@@ -126,7 +130,8 @@ TEST(Matrix, InverseAgainstExactFractions) {
     }
 }
 
-TEST(Matrix, UnfitOrSingularOperandsGiveAnEmptyResult) {
+TEST(Matrix, UnfitOrSingularOperandsGiveAnEmptyResult)
+{
     const Array2D a22 = rows({{1, 2}, {3, 4}}), a23 = rows({{1, 2, 3}, {4, 5, 6}}), none;
     Array2D inconsistent = a22;
     inconsistent.values.pop_back();
@@ -140,7 +145,7 @@ TEST(Matrix, UnfitOrSingularOperandsGiveAnEmptyResult) {
     EXPECT_TRUE(matrixTranspose(inconsistent).empty());
     EXPECT_TRUE(matrixAdd(inconsistent, inconsistent).empty());
     EXPECT_TRUE(matrixAdd(rows({{1, kNaN}}), rows({{1, 1}})).empty());
-    EXPECT_TRUE(matrixMultiply(rows({{1e308}}), rows({{10}})).empty());  // overflow
+    EXPECT_TRUE(matrixMultiply(rows({{1e308}}), rows({{10}})).empty()); // overflow
     double det = 99;
     EXPECT_TRUE(matrixInverse(a23, &det).empty());
     EXPECT_EQ(det, 0.0);
@@ -153,24 +158,27 @@ TEST(Matrix, UnfitOrSingularOperandsGiveAnEmptyResult) {
     // Work bounds.
     EXPECT_TRUE(matrixMultiply(Array2D(2000, 100, 1.0), Array2D(100, 2000, 1.0)).empty());
     Array2D identity(kMaxInverseOrder + 1, kMaxInverseOrder + 1);
-    for (std::size_t i = 0; i < identity.rows; ++i) identity.at(i, i) = 1;
+    for (std::size_t i = 0; i < identity.rows; ++i)
+        identity.at(i, i) = 1;
     EXPECT_TRUE(matrixInverse(identity).empty());
 }
 
-TEST(Matrix, GslReportsInsteadOfAborting) {
+TEST(Matrix, GslReportsInsteadOfAborting)
+{
     // Once the library has been used, a GSL error is a status, not abort().
     EXPECT_TRUE(matrixInverse(rows({{1, 2}, {2, 4}})).empty());
     gsl_matrix* m = gsl_matrix_calloc(2, 2);
     gsl_permutation* p = gsl_permutation_alloc(3);
     int sign = 0;
-    EXPECT_NE(gsl_linalg_LU_decomp(m, p, &sign), GSL_SUCCESS);  // permutation of the wrong size
+    EXPECT_NE(gsl_linalg_LU_decomp(m, p, &sign), GSL_SUCCESS); // permutation of the wrong size
     gsl_permutation_free(p);
     gsl_matrix_free(m);
 }
 
 // --- equations --------------------------------------------------------------
 
-TEST(Equations, SolvesWithInverseAndDeterminant) {
+TEST(Equations, SolvesWithInverseAndDeterminant)
+{
     // 2a + b = 3, a + 3b = 5  ->  a = 4/5, b = 7/5; inverse (1/5)[[3,-1],[-1,2]]
     std::vector<double> s(2);
     Array2D inv(2, 2);
@@ -187,7 +195,8 @@ TEST(Equations, SolvesWithInverseAndDeterminant) {
     EXPECT_NEAR(s[1], 2, 1e-15);
 }
 
-TEST(Equations, MismatchesAndSingularSystemsFailLeavingOutputsAlone) {
+TEST(Equations, MismatchesAndSingularSystemsFailLeavingOutputsAlone)
+{
     const Array2D a = rows({{2, 1}, {1, 3}});
     struct Case {
         const char* name;
@@ -220,7 +229,8 @@ TEST(Equations, MismatchesAndSingularSystemsFailLeavingOutputsAlone) {
 
 // --- statistics -------------------------------------------------------------
 
-TEST(Statistics, NineResultsPerRow) {
+TEST(Statistics, NineResultsPerRow)
+{
     // Row 1 sorted: 1 1 3 3 4 6, mean 3, squared deviations 18.
     // Row 2 sorted: -1 -1 0.75 0.75 2.5 2.5, mean 0.75, squared deviations 12.25.
     const Array2D data = rows({{4, 1, 3, 1, 6, 3}, {2.5, -1, 2.5, -1, 0.75, 0.75}});
@@ -250,7 +260,8 @@ TEST(Statistics, NineResultsPerRow) {
     }
 }
 
-TEST(Statistics, SingleColumnAndFailures) {
+TEST(Statistics, SingleColumnAndFailures)
+{
     StatisticsSummary s;
     ASSERT_TRUE(statisticsSummarize(rows({{7}, {-8}}), s));
     EXPECT_EQ(s.variance, (std::vector<double>{0, 0}));
@@ -263,8 +274,8 @@ TEST(Statistics, SingleColumnAndFailures) {
     EXPECT_FALSE(statisticsSummarize(Array2D(), untouched));
     EXPECT_FALSE(statisticsSummarize(Array2D(3, 0), untouched));
     EXPECT_FALSE(statisticsSummarize(rows({{1, kNaN}}), untouched));
-    EXPECT_FALSE(statisticsSummarize(rows({{1e308, 1e308}}), untouched));  // mean overflows
+    EXPECT_FALSE(statisticsSummarize(rows({{1e308, 1e308}}), untouched)); // mean overflows
     EXPECT_EQ(untouched.mean, std::vector<double>{42});
 }
 
-}  // namespace
+} // namespace

@@ -21,25 +21,30 @@ using yz::numeric::FourierEngine;
 
 namespace {
 
-std::string randomDigits(std::size_t n, unsigned seed) {
+std::string randomDigits(std::size_t n, unsigned seed)
+{
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> digit(0, 9);
     std::string s(n, '0');
-    for (char& c : s) c = static_cast<char>('0' + digit(gen));
-    s[0] = '7';  // exactly n significant digits
+    for (char& c : s)
+        c = static_cast<char>('0' + digit(gen));
+    s[0] = '7'; // exactly n significant digits
     return s;
 }
 
 // --- multiply -------------------------------------------------------------------
 
-void BM_BigNumberMultiply(benchmark::State& state) {
+void BM_BigNumberMultiply(benchmark::State& state)
+{
     const auto n = static_cast<std::size_t>(state.range(0));
     const BigNumber a = BigNumber::fromText(randomDigits(n, 1));
     const BigNumber b = BigNumber::fromText(randomDigits(n, 2));
-    for (auto _ : state) benchmark::DoNotOptimize(a.multiply(b));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.multiply(b));
 }
 
-void BM_RawMpzMultiply(benchmark::State& state) {
+void BM_RawMpzMultiply(benchmark::State& state)
+{
     const auto n = static_cast<std::size_t>(state.range(0));
     mpz_t a, b, p;
     mpz_init_set_str(a, randomDigits(n, 1).c_str(), 10);
@@ -57,7 +62,8 @@ void BM_RawMpzMultiply(benchmark::State& state) {
 }
 
 // A fractional multiply: the scales add, the trailing-zero check runs.
-void BM_BigNumberMultiplyFractions(benchmark::State& state) {
+void BM_BigNumberMultiplyFractions(benchmark::State& state)
+{
     const auto n = static_cast<std::size_t>(state.range(0));
     std::string x = randomDigits(n, 1), y = randomDigits(n, 2);
     x.insert(n / 2, 1, '.');
@@ -65,25 +71,29 @@ void BM_BigNumberMultiplyFractions(benchmark::State& state) {
     x.back() = '3';
     y.back() = '7';
     const BigNumber a = BigNumber::fromText(x), b = BigNumber::fromText(y);
-    for (auto _ : state) benchmark::DoNotOptimize(a.multiply(b));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.multiply(b));
 }
 
 // --- divide (n-digit by n-digit, n places after the point) -----------------------
 
-void BM_BigNumberDivide(benchmark::State& state) {
+void BM_BigNumberDivide(benchmark::State& state)
+{
     const auto n = static_cast<std::size_t>(state.range(0));
     const BigNumber a = BigNumber::fromText(randomDigits(n, 3));
     const BigNumber b = BigNumber::fromText(randomDigits(n, 4));
-    for (auto _ : state) benchmark::DoNotOptimize(a.divide(b, static_cast<long>(n)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.divide(b, static_cast<long>(n)));
 }
 
-void BM_RawMpzDivide(benchmark::State& state) {
+void BM_RawMpzDivide(benchmark::State& state)
+{
     const auto n = static_cast<std::size_t>(state.range(0));
     mpz_t a, b, scale;
     mpz_init_set_str(a, randomDigits(n, 3).c_str(), 10);
     mpz_init_set_str(b, randomDigits(n, 4).c_str(), 10);
     mpz_init(scale);
-    mpz_ui_pow_ui(scale, 10, n);  // precomputed: the raw side gets the power for free
+    mpz_ui_pow_ui(scale, 10, n); // precomputed: the raw side gets the power for free
     for (auto _ : state) {
         mpz_t num, q;
         mpz_inits(num, q, nullptr);
@@ -95,7 +105,8 @@ void BM_RawMpzDivide(benchmark::State& state) {
     mpz_clears(a, b, scale, nullptr);
 }
 
-void BM_RawMpfDivide(benchmark::State& state) {
+void BM_RawMpfDivide(benchmark::State& state)
+{
     const auto n = static_cast<std::size_t>(state.range(0));
     const auto bits = static_cast<mp_bitcnt_t>(std::ceil(static_cast<double>(n) * std::log2(10.0)) + 64);
     mpf_t a, b;
@@ -115,14 +126,16 @@ void BM_RawMpfDivide(benchmark::State& state) {
 
 // --- to text (the 2n-digit product) ----------------------------------------------
 
-void BM_BigNumberToText(benchmark::State& state) {
+void BM_BigNumberToText(benchmark::State& state)
+{
     const auto n = static_cast<std::size_t>(state.range(0));
-    const BigNumber p =
-        BigNumber::fromText(randomDigits(n, 1)).multiply(BigNumber::fromText(randomDigits(n, 2)));
-    for (auto _ : state) benchmark::DoNotOptimize(p.toText());
+    const BigNumber p = BigNumber::fromText(randomDigits(n, 1)).multiply(BigNumber::fromText(randomDigits(n, 2)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.toText());
 }
 
-void BM_RawMpzToText(benchmark::State& state) {
+void BM_RawMpzToText(benchmark::State& state)
+{
     const auto n = static_cast<std::size_t>(state.range(0));
     mpz_t a, b, p;
     mpz_init_set_str(a, randomDigits(n, 1).c_str(), 10);
@@ -141,13 +154,16 @@ void BM_RawMpzToText(benchmark::State& state) {
 
 // --- sine -----------------------------------------------------------------------
 
-void BM_BigNumberSine(benchmark::State& state) {
+void BM_BigNumberSine(benchmark::State& state)
+{
     const long places = static_cast<long>(state.range(0));
     const BigNumber x = BigNumber::fromText("1.2345");
-    for (auto _ : state) benchmark::DoNotOptimize(x.sine(places));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(x.sine(places));
 }
 
-void BM_RawMpfrSine(benchmark::State& state) {
+void BM_RawMpfrSine(benchmark::State& state)
+{
     const auto places = static_cast<double>(state.range(0));
     const auto bits = static_cast<mpfr_prec_t>(std::ceil(places * std::log2(10.0)) + 8);
     mpfr_t x, y;
@@ -165,7 +181,8 @@ void BM_RawMpfrSine(benchmark::State& state) {
 
 constexpr std::size_t kFftPoints = std::size_t{1} << 16;
 
-void BM_FourierEngineFft(benchmark::State& state) {
+void BM_FourierEngineFft(benchmark::State& state)
+{
     FourierEngine engine;
     std::vector<double> re0(kFftPoints), im0(kFftPoints);
     for (std::size_t j = 0; j < kFftPoints; ++j) {
@@ -182,11 +199,11 @@ void BM_FourierEngineFft(benchmark::State& state) {
     }
 }
 
-void BM_RawFftw(benchmark::State& state) {
+void BM_RawFftw(benchmark::State& state)
+{
     auto* in = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * kFftPoints));
     auto* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * kFftPoints));
-    const fftw_plan plan =
-        fftw_plan_dft_1d(static_cast<int>(kFftPoints), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+    const fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(kFftPoints), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
     for (std::size_t j = 0; j < kFftPoints; ++j) {
         in[j][0] = std::sin(0.001 * double(j));
         in[j][1] = std::cos(0.003 * double(j));
@@ -200,7 +217,7 @@ void BM_RawFftw(benchmark::State& state) {
     fftw_free(out);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_BigNumberMultiply)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_RawMpzMultiply)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -12,12 +12,14 @@ using namespace yz::office::test;
 
 namespace {
 
-QByteArray earlierImage(const char *name) {
+QByteArray earlierImage(const char* name)
+{
     QFile f(QStringLiteral(YZ_OFFICE_TEST_DATA "/%1.yzdoc").arg(QLatin1String(name)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void expectSameContent(const OfficeUnit &a, const OfficeUnit &b) {
+void expectSameContent(const OfficeUnit& a, const OfficeUnit& b)
+{
     EXPECT_EQ(b.body()->toPlainText(), a.body()->toPlainText());
     EXPECT_EQ(b.body()->blockCount(), a.body()->blockCount());
     EXPECT_EQ(b.pageSetup(), a.pageSetup());
@@ -28,12 +30,14 @@ void expectSameContent(const OfficeUnit &a, const OfficeUnit &b) {
     EXPECT_EQ(referencedResources(b.body()), referencedResources(a.body()));
     EXPECT_EQ(b.pageCount(), a.pageCount());
     const PageRenderer ra(a.parts()), rb(b.parts());
-    for (int i = 0; i < ra.pageCount(); ++i) EXPECT_EQ(rb.renderPage(i), ra.renderPage(i)) << "page " << i;
+    for (int i = 0; i < ra.pageCount(); ++i)
+        EXPECT_EQ(rb.renderPage(i), ra.renderPage(i)) << "page " << i;
 }
 
-class EarlierImage : public ::testing::TestWithParam<const char *> {};
+class EarlierImage : public ::testing::TestWithParam<const char*> { };
 
-TEST_P(EarlierImage, LoadsReadsBackAndKeepsItsContentInTheCurrentForm) {
+TEST_P(EarlierImage, LoadsReadsBackAndKeepsItsContentInTheCurrentForm)
+{
     const QByteArray bytes = earlierImage(GetParam());
     ASSERT_FALSE(bytes.isEmpty());
     OfficeUnit old(true);
@@ -42,7 +46,8 @@ TEST_P(EarlierImage, LoadsReadsBackAndKeepsItsContentInTheCurrentForm) {
 
     old.insertText(QStringLiteral("改"));
     EXPECT_NE(old.documentBytes(), bytes);
-    while (old.body()->isUndoAvailable()) old.undo();
+    while (old.body()->isUndoAvailable())
+        old.undo();
     EXPECT_EQ(old.documentBytes(), bytes);
 
     const QByteArray current = old.canonicalBytes();
@@ -54,10 +59,9 @@ TEST_P(EarlierImage, LoadsReadsBackAndKeepsItsContentInTheCurrentForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, EarlierImage,
-                         ::testing::Values("blank", "cjk_text", "mixed_formats", "lists", "tables_merged_nested",
-                                           "pictures", "header_footer_page_number", "text_watermark",
-                                           "picture_watermark", "background", "a5_landscape", "attachment",
-                                           "six_pages_pictures", "uncompressed", "pasted_html"),
-                         [](const auto &info) { return std::string(info.param); });
+    ::testing::Values("blank", "cjk_text", "mixed_formats", "lists", "tables_merged_nested", "pictures",
+        "header_footer_page_number", "text_watermark", "picture_watermark", "background", "a5_landscape", "attachment",
+        "six_pages_pictures", "uncompressed", "pasted_html"),
+    [](const auto& info) { return std::string(info.param); });
 
-}  // namespace
+} // namespace

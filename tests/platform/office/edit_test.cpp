@@ -15,7 +15,8 @@ namespace {
 
 class Edits : public ::testing::Test {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         dialogs = std::make_shared<FakeDialogs>();
         setOfficeDialogs(dialogs);
         // A loaded document with a bit of everything to edit.
@@ -33,9 +34,10 @@ public:
     }
     void TearDown() override { setOfficeDialogs(nullptr); }
 
-    void putCursorInTable() {
+    void putCursorInTable()
+    {
         QTextCursor c(unit.body());
-        while (!c.currentTable() && c.movePosition(QTextCursor::NextCharacter)) {}
+        while (!c.currentTable() && c.movePosition(QTextCursor::NextCharacter)) { }
         unit.setTextCursor(c);
     }
     void putCursorAtStart() { unit.setTextCursor(QTextCursor(unit.body())); }
@@ -47,44 +49,55 @@ public:
 };
 
 struct UndoableEdit {
-    const char *name;
-    std::function<void(Edits &, OfficeUnit &)> apply;
+    const char* name;
+    std::function<void(Edits&, OfficeUnit&)> apply;
 };
 
 const UndoableEdit kUndoable[] = {
-    {"type_text", [](Edits &, OfficeUnit &u) { u.insertText(QStringLiteral("加")); }},
-    {"paragraph_break", [](Edits &, OfficeUnit &u) { u.insertText(QStringLiteral("\r\n")); }},
+    {"type_text", [](Edits&, OfficeUnit& u) { u.insertText(QStringLiteral("加")); }},
+    {"paragraph_break", [](Edits&, OfficeUnit& u) { u.insertText(QStringLiteral("\r\n")); }},
     {"bold",
-     [](Edits &, OfficeUnit &u) {
-         QTextCursor c(u.body());
-         c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
-         QTextCharFormat f;
-         f.setFontWeight(QFont::Bold);
-         c.mergeCharFormat(f);
-     }},
-    {"alignment", [](Edits &, OfficeUnit &u) { u.view()->setAlignment(Qt::AlignRight); }},
-    {"insert_time", [](Edits &, OfficeUnit &u) { u.insertTime(); }},
-    {"insert_page_number", [](Edits &, OfficeUnit &u) { u.insertPageNumber(); }},
+        [](Edits&, OfficeUnit& u) {
+            QTextCursor c(u.body());
+            c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
+            QTextCharFormat f;
+            f.setFontWeight(QFont::Bold);
+            c.mergeCharFormat(f);
+        }},
+    {"alignment", [](Edits&, OfficeUnit& u) { u.view()->setAlignment(Qt::AlignRight); }},
+    {"insert_time", [](Edits&, OfficeUnit& u) { u.insertTime(); }},
+    {"insert_page_number", [](Edits&, OfficeUnit& u) { u.insertPageNumber(); }},
     {"insert_picture",
-     [](Edits &e, OfficeUnit &u) { ASSERT_TRUE(u.insertPictureFile(0, 0, 50, 50, writePicture(e.tmp.path(), "a.png", Qt::red))); }},
-    {"insert_table", [](Edits &, OfficeUnit &u) { ASSERT_TRUE(u.insertTable(TableSpec{})); }},
-    {"table_insert_row", [](Edits &e, OfficeUnit &u) { e.putCursorInTable(); ASSERT_TRUE(u.tableInsertRow(2)); }},
-    {"table_delete_column", [](Edits &e, OfficeUnit &u) { e.putCursorInTable(); ASSERT_TRUE(u.tableDeleteColumn()); }},
+        [](Edits& e, OfficeUnit& u) {
+            ASSERT_TRUE(u.insertPictureFile(0, 0, 50, 50, writePicture(e.tmp.path(), "a.png", Qt::red)));
+        }},
+    {"insert_table", [](Edits&, OfficeUnit& u) { ASSERT_TRUE(u.insertTable(TableSpec{})); }},
+    {"table_insert_row",
+        [](Edits& e, OfficeUnit& u) {
+            e.putCursorInTable();
+            ASSERT_TRUE(u.tableInsertRow(2));
+        }},
+    {"table_delete_column",
+        [](Edits& e, OfficeUnit& u) {
+            e.putCursorInTable();
+            ASSERT_TRUE(u.tableDeleteColumn());
+        }},
     {"table_merge",
-     [](Edits &e, OfficeUnit &u) {
-         e.putCursorInTable();
-         QTextCursor c = u.textCursor();
-         QTextTable *t = c.currentTable();
-         c.setPosition(t->cellAt(0, 0).firstPosition());
-         c.setPosition(t->cellAt(1, 1).firstPosition(), QTextCursor::KeepAnchor);
-         u.setTextCursor(c);
-         ASSERT_TRUE(u.tableMergeCells());
-     }},
+        [](Edits& e, OfficeUnit& u) {
+            e.putCursorInTable();
+            QTextCursor c = u.textCursor();
+            QTextTable* t = c.currentTable();
+            c.setPosition(t->cellAt(0, 0).firstPosition());
+            c.setPosition(t->cellAt(1, 1).firstPosition(), QTextCursor::KeepAnchor);
+            u.setTextCursor(c);
+            ASSERT_TRUE(u.tableMergeCells());
+        }},
 };
 
-class UndoEdit : public Edits, public ::testing::WithParamInterface<UndoableEdit> {};
+class UndoEdit : public Edits, public ::testing::WithParamInterface<UndoableEdit> { };
 
-TEST_P(UndoEdit, EditChangesTheBytesAndUndoRestoresThem) {
+TEST_P(UndoEdit, EditChangesTheBytesAndUndoRestoresThem)
+{
     putCursorAtStart();
     GetParam().apply(*this, unit);
     const QByteArray edited = unit.documentBytes();
@@ -93,37 +106,53 @@ TEST_P(UndoEdit, EditChangesTheBytesAndUndoRestoresThem) {
     OfficeUnit again(false);
     ASSERT_TRUE(again.loadDocumentBytes(edited));
     EXPECT_EQ(again.canonicalBytes(), edited);
-    while (unit.body()->isUndoAvailable()) officeUndo(&unit);
+    while (unit.body()->isUndoAvailable())
+        officeUndo(&unit);
     EXPECT_EQ(unit.documentBytes(), image);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UndoEdit, ::testing::ValuesIn(kUndoable),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UndoEdit, ::testing::ValuesIn(kUndoable), [](const auto& info) { return std::string(info.param.name); });
 
 struct ModelEdit {
-    const char *name;
-    std::function<void(Edits &, OfficeUnit &)> apply;
+    const char* name;
+    std::function<void(Edits&, OfficeUnit&)> apply;
 };
 
 const ModelEdit kModelEdits[] = {
-    {"header", [](Edits &e, OfficeUnit &u) { e.dialogs->header = bandWithPageNumber("h"); u.insertHeader(); }},
-    {"footer", [](Edits &e, OfficeUnit &u) { e.dialogs->footer = bandWithPageNumber("f"); u.insertFooter(); }},
-    {"page_setup", [](Edits &e, OfficeUnit &u) { e.dialogs->page = PageSetup::forPaper(Paper::B5, false); u.pageSetupDialog(); }},
+    {"header",
+        [](Edits& e, OfficeUnit& u) {
+            e.dialogs->header = bandWithPageNumber("h");
+            u.insertHeader();
+        }},
+    {"footer",
+        [](Edits& e, OfficeUnit& u) {
+            e.dialogs->footer = bandWithPageNumber("f");
+            u.insertFooter();
+        }},
+    {"page_setup",
+        [](Edits& e, OfficeUnit& u) {
+            e.dialogs->page = PageSetup::forPaper(Paper::B5, false);
+            u.pageSetupDialog();
+        }},
     {"text_watermark",
-     [](Edits &e, OfficeUnit &u) {
-         WatermarkChoice w;
-         w.mark.kind = Watermark::Text;
-         w.mark.text = QStringLiteral("草稿");
-         e.dialogs->mark = w;
-         u.showDialog(DialogRole::Watermark);
-     }},
+        [](Edits& e, OfficeUnit& u) {
+            WatermarkChoice w;
+            w.mark.kind = Watermark::Text;
+            w.mark.text = QStringLiteral("草稿");
+            e.dialogs->mark = w;
+            u.showDialog(DialogRole::Watermark);
+        }},
     {"background",
-     [](Edits &e, OfficeUnit &u) { u.setBackgroundPicture(writePicture(e.tmp.path(), "bg.bmp", Qt::yellow, {8, 8}, "bmp"), 1); }},
+        [](Edits& e, OfficeUnit& u) {
+            u.setBackgroundPicture(writePicture(e.tmp.path(), "bg.bmp", Qt::yellow, {8, 8}, "bmp"), 1);
+        }},
 };
 
-class PartEdit : public Edits, public ::testing::WithParamInterface<ModelEdit> {};
+class PartEdit : public Edits, public ::testing::WithParamInterface<ModelEdit> { };
 
-TEST_P(PartEdit, ChangesTheBytesSurvivesARoundTripAndUndoesInTurnWithTheBody) {
+TEST_P(PartEdit, ChangesTheBytesSurvivesARoundTripAndUndoesInTurnWithTheBody)
+{
     putCursorAtStart();
     unit.insertText(QStringLiteral("前"));
     const QByteArray typed = unit.documentBytes();
@@ -145,10 +174,11 @@ TEST_P(PartEdit, ChangesTheBytesSurvivesARoundTripAndUndoesInTurnWithTheBody) {
     EXPECT_EQ(unit.documentBytes(), edited);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PartEdit, ::testing::ValuesIn(kModelEdits),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PartEdit, ::testing::ValuesIn(kModelEdits), [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Edits, CancelledDialogsAndRemovingAbsentPartsChangeNothing) {
+TEST_F(Edits, CancelledDialogsAndRemovingAbsentPartsChangeNothing)
+{
     unit.insertHeader();
     unit.insertFooter();
     unit.pageSetupDialog();
@@ -157,12 +187,13 @@ TEST_F(Edits, CancelledDialogsAndRemovingAbsentPartsChangeNothing) {
         unit.showDialog(r);
     unit.deleteHeader();
     unit.deleteFooter();
-    officeUndo(&unit);  // nothing to undo here is harmless
+    officeUndo(&unit); // nothing to undo here is harmless
     EXPECT_EQ(unit.documentBytes(), image);
     EXPECT_EQ(dialogs->calls.size(), 8);
 }
 
-TEST_F(Edits, BackgroundFromMissingFileOrBlankPictureClearsIt) {
+TEST_F(Edits, BackgroundFromMissingFileOrBlankPictureClearsIt)
+{
     ASSERT_TRUE(unit.setBackgroundPicture(writePicture(tmp.path(), "bg.png", Qt::cyan), 1));
     EXPECT_EQ(unit.background().mode, Background::Tile);
     const QByteArray withBg = unit.documentBytes();
@@ -174,11 +205,12 @@ TEST_F(Edits, BackgroundFromMissingFileOrBlankPictureClearsIt) {
     EXPECT_EQ(unit.background().mode, Background::None);
 }
 
-TEST_F(Edits, DialogAnswersReachTheDocument) {
+TEST_F(Edits, DialogAnswersReachTheDocument)
+{
     dialogs->table = TableSpec{4, 5, 2, 2, 80};
     putCursorAtStart();
     unit.showDialog(DialogRole::InsertTable);
-    QTextTable *t = unit.textCursor().currentTable();
+    QTextTable* t = unit.textCursor().currentTable();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->rows(), 4);
     EXPECT_EQ(t->columns(), 5);
@@ -194,7 +226,8 @@ TEST_F(Edits, DialogAnswersReachTheDocument) {
     EXPECT_TRUE(names.begin()->endsWith(".jpg"));
 }
 
-TEST_F(Edits, InsertedObjectsAreInertDataThatCanOnlyBeSavedAgain) {
+TEST_F(Edits, InsertedObjectsAreInertDataThatCanOnlyBeSavedAgain)
+{
     const QByteArray script = "#!/bin/sh\necho run > " + tmp.path().toUtf8() + "/ran\n";
     dialogs->object = tmp.path() + "/tool.sh";
     QFile f(*dialogs->object);
@@ -214,9 +247,10 @@ TEST_F(Edits, InsertedObjectsAreInertDataThatCanOnlyBeSavedAgain) {
     other.setTextCursor(QTextCursor(other.body()));
     ASSERT_FALSE(other.attachmentAtCursor().isEmpty());
     std::unique_ptr<QMenu> menu(other.view()->createContextMenu());
-    QAction *saveAs = nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text() == QStringLiteral("另存为...")) saveAs = a;
+    QAction* saveAs = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("另存为..."))
+            saveAs = a;
     ASSERT_NE(saveAs, nullptr);
     dialogs->saveAs = tmp.path() + "/copy.sh";
     saveAs->trigger();
@@ -227,11 +261,13 @@ TEST_F(Edits, InsertedObjectsAreInertDataThatCanOnlyBeSavedAgain) {
     EXPECT_FALSE(copy.permissions() & QFileDevice::ExeOwner);
     EXPECT_FALSE(QFile::exists(tmp.path() + "/ran"));
 
-    while (unit.body()->isUndoAvailable()) unit.undo();
+    while (unit.body()->isUndoAvailable())
+        unit.undo();
     EXPECT_EQ(unit.documentBytes(), image);
 }
 
-TEST_F(Edits, InsertPictureFileFitsTheRectangleAndIgnoresNonPictures) {
+TEST_F(Edits, InsertPictureFileFitsTheRectangleAndIgnoresNonPictures)
+{
     putCursorAtStart();
     EXPECT_FALSE(unit.insertPictureFile(0, 62, 528, 552, QString()));
     EXPECT_FALSE(unit.insertPictureFile(0, 62, 528, 552, tmp.path()));
@@ -244,7 +280,8 @@ TEST_F(Edits, InsertPictureFileFitsTheRectangleAndIgnoresNonPictures) {
     EXPECT_EQ(int(f.height()), 25);
 }
 
-TEST_F(Edits, InsertTextGoesAfterTheSelectionWithoutReplacingIt) {
+TEST_F(Edits, InsertTextGoesAfterTheSelectionWithoutReplacingIt)
+{
     QTextCursor c(unit.body());
     c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
     unit.setTextCursor(c);
@@ -254,7 +291,8 @@ TEST_F(Edits, InsertTextGoesAfterTheSelectionWithoutReplacingIt) {
 
 // ---- tables -------------------------------------------------------------------
 
-TEST_F(Edits, TableCommandsOutsideATableDoNothing) {
+TEST_F(Edits, TableCommandsOutsideATableDoNothing)
+{
     OfficeTable t = officeGetTableObject(&unit);
     putCursorAtStart();
     EXPECT_FALSE(officeTableMergeCells(t));
@@ -265,10 +303,11 @@ TEST_F(Edits, TableCommandsOutsideATableDoNothing) {
     EXPECT_EQ(unit.documentBytes(), image);
 }
 
-TEST_F(Edits, TableCommandsInsideATable) {
+TEST_F(Edits, TableCommandsInsideATable)
+{
     OfficeTable tbl = officeGetTableObject(&unit);
     putCursorInTable();
-    QTextTable *t = unit.textCursor().currentTable();
+    QTextTable* t = unit.textCursor().currentTable();
     ASSERT_NE(t, nullptr);
     // Cursor in row 0, column 0: 2 puts the new row/column after it.
     t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("A"));
@@ -301,13 +340,16 @@ TEST_F(Edits, TableCommandsInsideATable) {
     ASSERT_TRUE(officeTableDeleteRow(tbl));
     QTextCursor scan(unit.body());
     bool any = false;
-    while (scan.movePosition(QTextCursor::NextCharacter)) any = any || scan.currentTable();
+    while (scan.movePosition(QTextCursor::NextCharacter))
+        any = any || scan.currentTable();
     EXPECT_FALSE(any);
 }
 
-TEST(TableLimits, TheEditorNeverNestsDeeperThanALoadAccepts) {
+TEST(TableLimits, TheEditorNeverNestsDeeperThanALoadAccepts)
+{
     OfficeUnit u(true);
-    for (int i = 0; i < kMaxTableDepth; ++i) ASSERT_TRUE(u.insertTable(TableSpec{1, 1, 1, 4, 100})) << i;
+    for (int i = 0; i < kMaxTableDepth; ++i)
+        ASSERT_TRUE(u.insertTable(TableSpec{1, 1, 1, 4, 100})) << i;
     EXPECT_FALSE(u.insertTable(TableSpec{1, 1, 1, 4, 100}));
     // A copy of the innermost table pasted into itself arrives as text only.
     QTextCursor c = u.textCursor();
@@ -327,8 +369,9 @@ TEST(TableLimits, TheEditorNeverNestsDeeperThanALoadAccepts) {
 
 // ---- handles --------------------------------------------------------------------
 
-TEST(Handles, StayValidAcrossNewLoadCloseAndTheUnitsEnd) {
-    auto *unit = new OfficeUnit(true);
+TEST(Handles, StayValidAcrossNewLoadCloseAndTheUnitsEnd)
+{
+    auto* unit = new OfficeUnit(true);
     OfficeDocument doc = officeGetDocumentObject(unit);
     OfficeSelection sel = officeGetSelectionObject(unit);
     OfficeTable tbl = officeGetTableObject(unit);
@@ -354,4 +397,4 @@ TEST(Handles, StayValidAcrossNewLoadCloseAndTheUnitsEnd) {
     officeInsertHeader(doc);
 }
 
-}  // namespace
+} // namespace

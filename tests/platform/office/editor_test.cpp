@@ -25,12 +25,13 @@ using namespace yz::office::test;
 
 namespace {
 
-TEST(Editor, CtrlZReachesTheWindowsUndoCommandOnce) {
+TEST(Editor, CtrlZReachesTheWindowsUndoCommandOnce)
+{
     QMainWindow w;
     OfficeUnit unit(true, &w);
     w.setCentralWidget(unit.view());
     int triggered = 0;
-    QAction *undo = w.menuBar()->addMenu(QStringLiteral("编辑"))->addAction(QStringLiteral("撤消"));
+    QAction* undo = w.menuBar()->addMenu(QStringLiteral("编辑"))->addAction(QStringLiteral("撤消"));
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     QObject::connect(undo, &QAction::triggered, [&] {
         ++triggered;
@@ -50,14 +51,15 @@ TEST(Editor, CtrlZReachesTheWindowsUndoCommandOnce) {
     EXPECT_TRUE(before.startsWith(unit.body()->toPlainText()));
 }
 
-TEST(Editor, CopyGivesCleanPlainTextOfTheWholeDocument) {
+TEST(Editor, CopyGivesCleanPlainTextOfTheWholeDocument)
+{
     QTemporaryDir tmp;
     OfficeUnit unit(true);
     unit.insertText(QStringLiteral("标题"));
     ASSERT_TRUE(unit.insertPictureFile(0, 0, 50, 50, writePicture(tmp.path(), "p.png", Qt::red)));
     unit.insertText(QStringLiteral("\r\n"));
     ASSERT_TRUE(unit.insertTable(TableSpec{1, 2, 1, 4, 100}));
-    QTextTable *t = unit.textCursor().currentTable();
+    QTextTable* t = unit.textCursor().currentTable();
     t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("甲"));
     t->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("乙"));
     officeSelectAll(&unit);
@@ -77,9 +79,10 @@ TEST(Editor, CopyGivesCleanPlainTextOfTheWholeDocument) {
     EXPECT_TRUE(other.body()->toPlainText().contains(QStringLiteral("甲")));
 }
 
-TEST(Editor, PastedPixelsAreEmbedded) {
+TEST(Editor, PastedPixelsAreEmbedded)
+{
     OfficeUnit unit(true);
-    auto *mime = new QMimeData;
+    auto* mime = new QMimeData;
     QImage img(30, 20, QImage::Format_RGB32);
     img.fill(Qt::magenta);
     mime->setImageData(img);
@@ -92,26 +95,28 @@ TEST(Editor, PastedPixelsAreEmbedded) {
     EXPECT_EQ(v.store()->image(*names.begin()).size(), QSize(30, 20));
 }
 
-TEST(Editor, ContextMenuOffersEditingFormattingAndTableCommands) {
+TEST(Editor, ContextMenuOffersEditingFormattingAndTableCommands)
+{
     auto dialogs = std::make_shared<FakeDialogs>();
     setOfficeDialogs(dialogs);
     OfficeUnit unit(true);
     unit.insertText(QStringLiteral("abc"));
-    auto find = [](QMenu *m, const QString &path) -> QAction * {
-        QMenu *cur = m;
+    auto find = [](QMenu* m, const QString& path) -> QAction* {
+        QMenu* cur = m;
         const QStringList parts = path.split('/');
         for (int i = 0; i < parts.size(); ++i)
-            for (QAction *a : cur->actions())
+            for (QAction* a : cur->actions())
                 if (a->text() == parts[i]) {
-                    if (i + 1 == parts.size()) return a;
+                    if (i + 1 == parts.size())
+                        return a;
                     cur = a->menu();
                     break;
                 }
         return nullptr;
     };
     std::unique_ptr<QMenu> m(unit.view()->createContextMenu());
-    for (const char *p : {"剪切", "复制", "粘贴", "全选", "字体...", "颜色...", "段落对齐/居中", "表格/插入表格...",
-                          "表格/插入行", "表格/合并单元格", "表格/表格属性..."})
+    for (const char* p : {"剪切", "复制", "粘贴", "全选", "字体...", "颜色...", "段落对齐/居中", "表格/插入表格...",
+             "表格/插入行", "表格/合并单元格", "表格/表格属性..."})
         EXPECT_NE(find(m.get(), QString::fromUtf8(p)), nullptr) << p;
     EXPECT_FALSE(find(m.get(), QStringLiteral("表格/插入行"))->isEnabled()) << "not in a table";
 
@@ -142,7 +147,8 @@ TEST(Editor, ContextMenuOffersEditingFormattingAndTableCommands) {
     setOfficeDialogs(nullptr);
 }
 
-TEST(Editor, ReadOnlyPreviewAndClosedUnitRefuseEdits) {
+TEST(Editor, ReadOnlyPreviewAndClosedUnitRefuseEdits)
+{
     OfficeUnit unit(true);
     unit.setReadOnly(true);
     EXPECT_TRUE(unit.view()->isReadOnly());
@@ -156,44 +162,48 @@ TEST(Editor, ReadOnlyPreviewAndClosedUnitRefuseEdits) {
 
 // ---- the real forms, driven like a user would --------------------------------
 
-template <class T>
-T *child(QWidget *w, const char *name) {
-    return w->findChild<T *>(QLatin1String(name));
+template <class T> T* child(QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QLatin1String(name));
 }
 
-void whenShown(const QString &name, std::function<void(QWidget *)> act) {
+void whenShown(const QString& name, std::function<void(QWidget*)> act)
+{
     QTimer::singleShot(0, [name, act] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible()) return act(w);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return act(w);
         ADD_FAILURE() << "window not shown: " << name.toStdString();
     });
 }
 
-TEST(Forms, TableDialogInsertsTheChosenTableAndCancelInsertsNothing) {
+TEST(Forms, TableDialogInsertsTheChosenTableAndCancelInsertsNothing)
+{
     setOfficeDialogs(nullptr);
     OfficeUnit unit(true);
     const QByteArray blank = unit.documentBytes();
-    whenShown("OfficeTableDialog", [](QWidget *w) { child<QPushButton>(w, "cancelButton")->click(); });
+    whenShown("OfficeTableDialog", [](QWidget* w) { child<QPushButton>(w, "cancelButton")->click(); });
     unit.showDialog(DialogRole::InsertTable);
     EXPECT_EQ(unit.documentBytes(), blank);
 
-    whenShown("OfficeTableDialog", [](QWidget *w) {
+    whenShown("OfficeTableDialog", [](QWidget* w) {
         child<QSpinBox>(w, "rows")->setValue(3);
         child<QSpinBox>(w, "columns")->setValue(4);
         child<QPushButton>(w, "okButton")->click();
     });
     unit.showDialog(DialogRole::InsertTable);
-    QTextTable *t = unit.textCursor().currentTable();
+    QTextTable* t = unit.textCursor().currentTable();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->rows(), 3);
     EXPECT_EQ(t->columns(), 4);
 }
 
-TEST(Forms, PageSetupAndHeaderDialogs) {
+TEST(Forms, PageSetupAndHeaderDialogs)
+{
     setOfficeDialogs(nullptr);
     OfficeUnit unit(true);
-    whenShown("OfficePageSetupDialog", [](QWidget *w) {
-        auto *paper = child<QComboBox>(w, "paper");
+    whenShown("OfficePageSetupDialog", [](QWidget* w) {
+        auto* paper = child<QComboBox>(w, "paper");
         paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
         child<QRadioButton>(w, "landscape")->setChecked(true);
         child<QPushButton>(w, "okButton")->click();
@@ -202,8 +212,8 @@ TEST(Forms, PageSetupAndHeaderDialogs) {
     EXPECT_EQ(unit.pageSetup().paper, Paper::A5);
     EXPECT_TRUE(unit.pageSetup().landscape);
 
-    whenShown("OfficeHeaderDialog", [](QWidget *w) {
-        auto *edit = child<QTextEdit>(w, "text");
+    whenShown("OfficeHeaderDialog", [](QWidget* w) {
+        auto* edit = child<QTextEdit>(w, "text");
         edit->insertPlainText(QStringLiteral("页眉文字 "));
         child<QPushButton>(w, "pageNumber")->click();
         child<QPushButton>(w, "okButton")->click();
@@ -212,26 +222,27 @@ TEST(Forms, PageSetupAndHeaderDialogs) {
     EXPECT_TRUE(unit.headerHtml().contains(QStringLiteral("页眉文字")));
     EXPECT_TRUE(unit.headerHtml().contains(QStringLiteral("yzfield:page")));
 
-    whenShown("OfficeSymbolDialog", [](QWidget *w) { child<QPushButton>(w, "okButton")->click(); });
+    whenShown("OfficeSymbolDialog", [](QWidget* w) { child<QPushButton>(w, "okButton")->click(); });
     officeSymbolDialog(&unit);
     EXPECT_EQ(unit.body()->toPlainText(), officeSymbols().first());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(Forms, RealPrintDialogAndPreviewOpenAndClose) {
+TEST(Forms, RealPrintDialogAndPreviewOpenAndClose)
+{
     setPrintService(nullptr);
     OfficeUnit unit(true);
     unit.insertText(QStringLiteral("预览"));
     int seen = 0;
     // Polls until the dialog is up, then closes it (gives up after a few seconds).
-    auto closeModal = [&seen](const char *cls) {
-        auto *timer = new QTimer;
+    auto closeModal = [&seen](const char* cls) {
+        auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [timer, tries, &seen, cls] {
-            QWidget *m = QApplication::activeModalWidget();
+            QWidget* m = QApplication::activeModalWidget();
             if (m && m->inherits(cls)) {
                 ++seen;
                 m->close();
@@ -250,11 +261,12 @@ TEST(Forms, RealPrintDialogAndPreviewOpenAndClose) {
     EXPECT_EQ(seen, 2);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(Editor, WatermarkAndBackgroundShowInTheView) {
+TEST(Editor, WatermarkAndBackgroundShowInTheView)
+{
     QTemporaryDir tmp;
     OfficeUnit unit(true);
     unit.view()->resize(500, 400);
@@ -277,4 +289,4 @@ TEST(Editor, WatermarkAndBackgroundShowInTheView) {
     EXPECT_EQ(countColor(plain, QColor(0, 255, 0), 5), 0);
 }
 
-}  // namespace
+} // namespace

@@ -24,20 +24,24 @@ namespace {
 constexpr int kPages = 100;
 constexpr int kPictures = 20;
 
-OfficeUnit &document() {
-    static OfficeUnit *u = [] {
-        auto *unit = new OfficeUnit(false);
+OfficeUnit& document()
+{
+    static OfficeUnit* u = [] {
+        auto* unit = new OfficeUnit(false);
         fillLongDocument(*unit, kPages, kPictures);
         return unit;
     }();
     return *u;
 }
 
-qint64 peakKiB() {
+qint64 peakKiB()
+{
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
 
@@ -45,10 +49,11 @@ qint64 peakKiB() {
 struct Measure {
     double ms = 0, peakMiB = 0;
 };
-template <typename F>
-Measure measure(F &&f) {
+template <typename F> Measure measure(F&& f)
+{
     QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
     reset.close();
     const qint64 before = peakKiB();
     QElapsedTimer t;
@@ -62,13 +67,15 @@ Measure measure(F &&f) {
 
 struct Totals {
     Measure ours, raw;
-    void add(const Measure &o, const Measure &r) {
+    void add(const Measure& o, const Measure& r)
+    {
         ours.ms += o.ms;
         raw.ms += r.ms;
         ours.peakMiB = std::max(ours.peakMiB, o.peakMiB);
         raw.peakMiB = std::max(raw.peakMiB, r.peakMiB);
     }
-    void report(benchmark::State &s) const {
+    void report(benchmark::State& s) const
+    {
         const double n = double(s.iterations());
         s.counters["ours_ms"] = ours.ms / n;
         s.counters["raw_ms"] = raw.ms / n;
@@ -78,7 +85,8 @@ struct Totals {
     }
 };
 
-bool rawExport(const OfficeUnit &u, const QString &path) {
+bool rawExport(const OfficeUnit& u, const QString& path)
+{
     const PageRenderer r(u.parts());
     const int n = r.pageCount();
     const QSize page = r.pageSize();
@@ -94,19 +102,23 @@ bool rawExport(const OfficeUnit &u, const QString &path) {
         }
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
     QImageWriter w(&out, "bmp");
     return w.write(all) && out.commit();
 }
 
-void BM_PageExport(benchmark::State &s) {
-    OfficeUnit &u = document();
+void BM_PageExport(benchmark::State& s)
+{
+    OfficeUnit& u = document();
     QTemporaryDir tmp;
     const QString ours = tmp.filePath(QStringLiteral("ours.bmp")), raw = tmp.filePath(QStringLiteral("raw.bmp"));
     Totals t;
     int i = 0;
     for (auto _ : s) {
-        auto runOurs = [&] { return measure([&] { benchmark::DoNotOptimize(u.savePagesAsPicture(ours, kPages, 100, false)); }); };
+        auto runOurs = [&] {
+            return measure([&] { benchmark::DoNotOptimize(u.savePagesAsPicture(ours, kPages, 100, false)); });
+        };
         auto runRaw = [&] { return measure([&] { benchmark::DoNotOptimize(rawExport(u, raw)); }); };
         Measure o, r;
         if (i++ % 2 == 0) {
@@ -128,16 +140,18 @@ BENCHMARK(BM_PageExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 class PdfPrint : public PrintService {
 public:
     QString output;
-    bool askPrinter(QPrinter &p, QWidget *) override {
+    bool askPrinter(QPrinter& p, QWidget*) override
+    {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(output);
         return true;
     }
-    void preview(QPrinter &, QWidget *, const std::function<void(QPrinter *)> &) override {}
+    void preview(QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) override { }
 };
 
-void BM_PrintToPdf(benchmark::State &s) {
-    OfficeUnit &u = document();
+void BM_PrintToPdf(benchmark::State& s)
+{
+    OfficeUnit& u = document();
     QTemporaryDir tmp;
     auto print = std::make_shared<PdfPrint>();
     print->output = tmp.filePath(QStringLiteral("ours.pdf"));
@@ -174,10 +188,12 @@ void BM_PrintToPdf(benchmark::State &s) {
 }
 BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+int main(int argc, char** argv)
+{
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

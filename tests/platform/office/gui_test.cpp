@@ -16,7 +16,8 @@ using yz::office::test::writePicture;
 
 namespace {
 
-UnitSpec officeSpec(const QString &name, int l, int t, int w, int h, bool hidden = false) {
+UnitSpec officeSpec(const QString& name, int l, int t, int w, int h, bool hidden = false)
+{
     UnitSpec u;
     u.name = name;
     u.type = QLatin1String(kOfficeUnitType);
@@ -24,23 +25,27 @@ UnitSpec officeSpec(const QString &name, int l, int t, int w, int h, bool hidden
     u.top = t;
     u.width = w;
     u.height = h;
-    if (hidden) u.props.insert(QStringLiteral("visible"), false);
+    if (hidden)
+        u.props.insert(QStringLiteral("visible"), false);
     return u;
 }
 
 // A small stand-in for the notebook's main window: the editor, the hidden
 // copy and an 编辑 menu with 撤消 on Ctrl+Z.
-int undoCount = 0;  // the window type is registered once per process
+int undoCount = 0; // the window type is registered once per process
 
-void registerEditorWindow() {
+void registerEditorWindow()
+{
     registerOfficeComponent();
-    if (isWindowTypeRegistered(QStringLiteral("EditorWindow"))) return;
+    if (isWindowTypeRegistered(QStringLiteral("EditorWindow")))
+        return;
     WindowSpec s;
     s.name = QStringLiteral("EditorWindow");
     s.caption = QStringLiteral("编辑");
     s.width = 560;
     s.height = 560;
-    s.units = {officeSpec(QStringLiteral("办公组件1"), 0, 0, 528, 490), officeSpec(QStringLiteral("办公组件2"), 530, 0, 24, 24, true)};
+    s.units = {officeSpec(QStringLiteral("办公组件1"), 0, 0, 528, 490),
+        officeSpec(QStringLiteral("办公组件2"), 530, 0, 24, 24, true)};
     MenuSpec edit;
     edit.caption = QStringLiteral("编辑");
     MenuSpec undo;
@@ -48,7 +53,7 @@ void registerEditorWindow() {
     undo.shortcut = QStringLiteral("Ctrl+Z");
     edit.items.push_back(undo);
     s.menus.push_back(edit);
-    registerWindowType(s, [](Window &w) {
+    registerWindowType(s, [](Window& w) {
         w.on(QStringLiteral("编辑/撤消"), Event::Clicked, [&w] {
             ++undoCount;
             officeUndo(officeUnit(w, QStringLiteral("办公组件1")));
@@ -58,33 +63,35 @@ void registerEditorWindow() {
 
 class OfficeInRuntime : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         registerEditorWindow();
         undoCount = 0;
     }
-    OfficeUnit *editor(Harness &h) { return officeUnit(h.win("EditorWindow").window(), QStringLiteral("办公组件1")); }
+    OfficeUnit* editor(Harness& h) { return officeUnit(h.win("EditorWindow").window(), QStringLiteral("办公组件1")); }
 };
 
-TEST_F(OfficeInRuntime, TableAndSymbolDialogsAreRunTimeWindows) {
+TEST_F(OfficeInRuntime, TableAndSymbolDialogsAreRunTimeWindows)
+{
     Harness h;
-    h.onWindow(QStringLiteral("OfficeTableDialog"), [](Win &w) {
+    h.onWindow(QStringLiteral("OfficeTableDialog"), [](Win& w) {
         w->unit(QStringLiteral("行数框")).setText(QStringLiteral("3"));
         w->unit(QStringLiteral("列数框")).setText(QStringLiteral("4"));
         w.unit(QStringLiteral("确定按钮")).click();
     });
-    h.onWindow(QStringLiteral("OfficeTableDialog"), [](Win &w) { w.unit(QStringLiteral("取消按钮")).click(); });
-    h.onWindow(QStringLiteral("OfficeSymbolDialog"), [](Win &w) {
+    h.onWindow(QStringLiteral("OfficeTableDialog"), [](Win& w) { w.unit(QStringLiteral("取消按钮")).click(); });
+    h.onWindow(QStringLiteral("OfficeSymbolDialog"), [](Win& w) {
         w.unit(QStringLiteral("符号列表")).select(2);
         w.unit(QStringLiteral("确定按钮")).click();
     });
     int rows = 0, cols = 0;
     bool unchangedByCancel = false;
     QString text;
-    h.afterStart([&](Harness &hh) {
-        OfficeUnit *u = editor(hh);
+    h.afterStart([&](Harness& hh) {
+        OfficeUnit* u = editor(hh);
         OfficeSelection sel = officeGetSelectionObject(u);
         officeShowDialog(sel, DialogRole::InsertTable);
-        if (QTextTable *t = u->textCursor().currentTable()) {
+        if (QTextTable* t = u->textCursor().currentTable()) {
             rows = t->rows();
             cols = t->columns();
         }
@@ -101,23 +108,24 @@ TEST_F(OfficeInRuntime, TableAndSymbolDialogsAreRunTimeWindows) {
     EXPECT_TRUE(text.contains(officeSymbols().at(2)));
 }
 
-TEST_F(OfficeInRuntime, PageSetupHeaderAndWatermarkDialogs) {
+TEST_F(OfficeInRuntime, PageSetupHeaderAndWatermarkDialogs)
+{
     Harness h;
     const QString pic = writePicture(h.tempDir(), QStringLiteral("w.png"), Qt::green);
-    h.onWindow(QStringLiteral("OfficePageSetupDialog"), [](Win &w) {
-        w.unit(QStringLiteral("纸张框")).select(2);  // A5
+    h.onWindow(QStringLiteral("OfficePageSetupDialog"), [](Win& w) {
+        w.unit(QStringLiteral("纸张框")).select(2); // A5
         w.unit(QStringLiteral("横向")).click();
-        w->unit(QStringLiteral("左边距框")).setText(QStringLiteral("500"));  // leaves no body: refused
+        w->unit(QStringLiteral("左边距框")).setText(QStringLiteral("500")); // leaves no body: refused
         w.unit(QStringLiteral("确定按钮")).click();
         w->unit(QStringLiteral("左边距框")).setText(QStringLiteral("20"));
         w.unit(QStringLiteral("确定按钮")).click();
     });
-    h.onWindow(QStringLiteral("OfficeHeaderDialog"), [](Win &w) {
+    h.onWindow(QStringLiteral("OfficeHeaderDialog"), [](Win& w) {
         w.unit(QStringLiteral("编辑区")).type(QStringLiteral("header "));
         w.unit(QStringLiteral("页码按钮")).click();
         w.unit(QStringLiteral("确定按钮")).click();
     });
-    h.onWindow(QStringLiteral("OfficeWatermarkDialog"), [](Win &w) {
+    h.onWindow(QStringLiteral("OfficeWatermarkDialog"), [](Win& w) {
         w.unit(QStringLiteral("浏览按钮")).click();
         w.unit(QStringLiteral("确定按钮")).click();
     });
@@ -125,8 +133,8 @@ TEST_F(OfficeInRuntime, PageSetupHeaderAndWatermarkDialogs) {
     PageSetup page;
     QString header;
     Watermark mark;
-    h.afterStart([&](Harness &hh) {
-        OfficeUnit *u = editor(hh);
+    h.afterStart([&](Harness& hh) {
+        OfficeUnit* u = editor(hh);
         OfficeDocument doc = officeGetDocumentObject(u);
         officePageSetupDialog(doc);
         officeInsertHeader(doc);
@@ -145,13 +153,14 @@ TEST_F(OfficeInRuntime, PageSetupHeaderAndWatermarkDialogs) {
     EXPECT_EQ(mark.kind, Watermark::Picture);
 }
 
-TEST_F(OfficeInRuntime, CtrlZGoesToTheMenuItemAndTheCopyStaysEqual) {
+TEST_F(OfficeInRuntime, CtrlZGoesToTheMenuItemAndTheCopyStaysEqual)
+{
     Harness h;
     bool equalAfterRefresh = false, changedAfterTyping = false, equalAfterUndo = false;
-    h.afterStart([&](Harness &hh) {
+    h.afterStart([&](Harness& hh) {
         Win w = hh.win("EditorWindow");
-        OfficeUnit *u = editor(hh);
-        OfficeUnit *copy = officeUnit(w.window(), QStringLiteral("办公组件2"));
+        OfficeUnit* u = editor(hh);
+        OfficeUnit* copy = officeUnit(w.window(), QStringLiteral("办公组件2"));
         officeCloseDocument(copy);
         officeLoadDocumentBytes(copy, officeGetDocumentBytes(u));
         equalAfterRefresh = officeGetDocumentBytes(copy) == officeGetDocumentBytes(u);
@@ -168,14 +177,15 @@ TEST_F(OfficeInRuntime, CtrlZGoesToTheMenuItemAndTheCopyStaysEqual) {
     EXPECT_TRUE(equalAfterUndo);
 }
 
-TEST_F(OfficeInRuntime, InsertPictureUsesTheRunTimesFileDialog) {
+TEST_F(OfficeInRuntime, InsertPictureUsesTheRunTimesFileDialog)
+{
     Harness h;
     const QString pic = writePicture(h.tempDir(), QStringLiteral("p.png"), Qt::red);
     h.fileDialog(FileExpect{}, pic);
     h.fileDialogCancel();
     int pictures = -1;
-    h.afterStart([&](Harness &hh) {
-        OfficeUnit *u = editor(hh);
+    h.afterStart([&](Harness& hh) {
+        OfficeUnit* u = editor(hh);
         OfficeSelection sel = officeGetSelectionObject(u);
         officeShowDialog(sel, DialogRole::InsertPicture);
         officeShowDialog(sel, DialogRole::InsertPicture);
@@ -185,4 +195,4 @@ TEST_F(OfficeInRuntime, InsertPictureUsesTheRunTimesFileDialog) {
     EXPECT_EQ(pictures, 1);
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,8 @@
 
 namespace yz::office::test {
 
-QByteArray pictureBytes(QColor color, QSize size, const char *format) {
+QByteArray pictureBytes(QColor color, QSize size, const char* format)
+{
     QImage img(size, QImage::Format_RGB32);
     img.fill(color);
     QByteArray out;
@@ -18,12 +19,14 @@ QByteArray pictureBytes(QColor color, QSize size, const char *format) {
     return out;
 }
 
-QByteArray noisyPictureBytes(quint32 seed, QSize size) {
+QByteArray noisyPictureBytes(quint32 seed, QSize size)
+{
     QImage img(size, QImage::Format_RGB32);
     QRandomGenerator rng(seed);
     for (int y = 0; y < size.height(); ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) row[x] = 0xff000000u | (rng.generate() & 0xffffffu);
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = 0xff000000u | (rng.generate() & 0xffffffu);
     }
     QByteArray out;
     QBuffer b(&out);
@@ -32,7 +35,8 @@ QByteArray noisyPictureBytes(quint32 seed, QSize size) {
     return out;
 }
 
-QString writePicture(const QString &dir, const QString &name, QColor color, QSize size, const char *format) {
+QString writePicture(const QString& dir, const QString& name, QColor color, QSize size, const char* format)
+{
     const QString path = dir + QLatin1Char('/') + name;
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -40,28 +44,32 @@ QString writePicture(const QString &dir, const QString &name, QColor color, QSiz
     return path;
 }
 
-QString bandWithPageNumber(const QString &text) {
+QString bandWithPageNumber(const QString& text)
+{
     return QStringLiteral("<p align=\"center\">%1 <a href=\"yzfield:page\">1</a></p>").arg(text);
 }
 
-int countColor(const QImage &img, QColor c, int tol) {
+int countColor(const QImage& img, QColor c, int tol)
+{
     int n = 0;
     const QImage a = img.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < a.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb* row = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            if (std::abs(qRed(row[x]) - c.red()) <= tol && std::abs(qGreen(row[x]) - c.green()) <= tol &&
-                std::abs(qBlue(row[x]) - c.blue()) <= tol)
+            if (std::abs(qRed(row[x]) - c.red()) <= tol && std::abs(qGreen(row[x]) - c.green()) <= tol
+                && std::abs(qBlue(row[x]) - c.blue()) <= tol)
                 ++n;
     }
     return n;
 }
 
-void fillLongDocument(OfficeUnit &u, int pages, int pictures) {
+void fillLongDocument(OfficeUnit& u, int pages, int pictures)
+{
     QTextCursor c(u.body());
     c.movePosition(QTextCursor::End);
     u.setTextCursor(c);
-    const QString para = QStringLiteral("砚舟记事伴侣的文档正文，用于测试分页与输出。Mixed Latin text for layout. ").repeated(4);
+    const QString para =
+        QStringLiteral("砚舟记事伴侣的文档正文，用于测试分页与输出。Mixed Latin text for layout. ").repeated(4);
     int picturesLeft = pictures;
     for (int p = 0; p < pages; ++p) {
         QTextCursor cur = u.textCursor();
@@ -79,4 +87,4 @@ void fillLongDocument(OfficeUnit &u, int pages, int pictures) {
     }
 }
 
-}  // namespace yz::office::test
+} // namespace yz::office::test

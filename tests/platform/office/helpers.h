@@ -19,22 +19,60 @@ public:
     std::optional<QColor> colorAnswer;
     QStringList calls;
 
-    std::optional<TableSpec> insertTable(QWidget *) override { calls << "table"; return table; }
-    std::optional<TableSpec> tableProperties(QWidget *, const TableSpec &) override { calls << "tableProps"; return tableProps; }
-    std::optional<WatermarkChoice> watermark(QWidget *, const Watermark &) override { calls << "watermark"; return mark; }
-    std::optional<QString> insertPicture(QWidget *) override { calls << "picture"; return picture; }
-    std::optional<QString> insertObject(QWidget *) override { calls << "object"; return object; }
-    std::optional<PageSetup> pageSetup(QWidget *, const PageSetup &) override { calls << "page"; return page; }
-    std::optional<QString> symbol(QWidget *) override { calls << "symbol"; return symbolText; }
-    std::optional<QString> headerFooter(QWidget *, bool f, const QString &) override {
+    std::optional<TableSpec> insertTable(QWidget*) override
+    {
+        calls << "table";
+        return table;
+    }
+    std::optional<TableSpec> tableProperties(QWidget*, const TableSpec&) override
+    {
+        calls << "tableProps";
+        return tableProps;
+    }
+    std::optional<WatermarkChoice> watermark(QWidget*, const Watermark&) override
+    {
+        calls << "watermark";
+        return mark;
+    }
+    std::optional<QString> insertPicture(QWidget*) override
+    {
+        calls << "picture";
+        return picture;
+    }
+    std::optional<QString> insertObject(QWidget*) override
+    {
+        calls << "object";
+        return object;
+    }
+    std::optional<PageSetup> pageSetup(QWidget*, const PageSetup&) override
+    {
+        calls << "page";
+        return page;
+    }
+    std::optional<QString> symbol(QWidget*) override
+    {
+        calls << "symbol";
+        return symbolText;
+    }
+    std::optional<QString> headerFooter(QWidget*, bool f, const QString&) override
+    {
         calls << (f ? "footer" : "header");
         return f ? footer : header;
     }
-    std::optional<QFont> font(QWidget *, const QFont &) override { calls << "font"; return fontAnswer; }
-    std::optional<QColor> color(QWidget *, const QColor &) override { calls << "color"; return colorAnswer; }
+    std::optional<QFont> font(QWidget*, const QFont&) override
+    {
+        calls << "font";
+        return fontAnswer;
+    }
+    std::optional<QColor> color(QWidget*, const QColor&) override
+    {
+        calls << "color";
+        return colorAnswer;
+    }
     std::optional<QString> saveAs;
     QString suggested;
-    std::optional<QString> saveAttachment(QWidget *, const QString &s) override {
+    std::optional<QString> saveAttachment(QWidget*, const QString& s) override
+    {
         calls << "saveAttachment";
         suggested = s;
         return saveAs;
@@ -42,16 +80,16 @@ public:
 };
 
 // Writes a small picture file of one colour; returns its path.
-QString writePicture(const QString &dir, const QString &name, QColor color, QSize size = {40, 30},
-                     const char *format = "png");
+QString writePicture(
+    const QString& dir, const QString& name, QColor color, QSize size = {40, 30}, const char* format = "png");
 // A picture that does not compress (realistic sizes).
 QByteArray noisyPictureBytes(quint32 seed, QSize size);
-QByteArray pictureBytes(QColor color, QSize size = {40, 30}, const char *format = "png");
+QByteArray pictureBytes(QColor color, QSize size = {40, 30}, const char* format = "png");
 // Header/footer HTML holding text and a page-number field.
-QString bandWithPageNumber(const QString &text);
+QString bandWithPageNumber(const QString& text);
 // Counts pixels close to a colour.
-int countColor(const QImage &img, QColor c, int tolerance = 40);
+int countColor(const QImage& img, QColor c, int tolerance = 40);
 // A document of `pages` pages (explicit page breaks) with `pictures` pictures.
-void fillLongDocument(OfficeUnit &u, int pages, int pictures);
+void fillLongDocument(OfficeUnit& u, int pages, int pictures);
 
-}  // namespace yz::office::test
+} // namespace yz::office::test

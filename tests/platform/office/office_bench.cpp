@@ -30,7 +30,8 @@ namespace {
 // Serialising used to export the body HTML, import it into a scratch document
 // and export it again (Qt adds its own defaults on import), then pack the whole
 // payload, pictures included, in one zlib stream.
-QByteArray oldCanonicalBytes(const OfficeUnit &u) {
+QByteArray oldCanonicalBytes(const OfficeUnit& u)
+{
     OfficeTextDocument scratch(u.store());
     scratch.setHtml(u.body()->toHtml());
     DocImage img;
@@ -40,20 +41,23 @@ QByteArray oldCanonicalBytes(const OfficeUnit &u) {
     img.footerHtml = u.footerHtml();
     img.watermark = u.watermark();
     img.background = u.background();
-    for (const QString &n : referencedResources(u.body())) img.resources.insert(n, u.store()->bytes(n));
-    return serializeImage(img);  // an image given as HTML is written the old way
+    for (const QString& n : referencedResources(u.body()))
+        img.resources.insert(n, u.store()->bytes(n));
+    return serializeImage(img); // an image given as HTML is written the old way
 }
 
-QByteArray inflateAll(const char *p, qsizetype n, qsizetype size) {
+QByteArray inflateAll(const char* p, qsizetype n, qsizetype size)
+{
     QByteArray out(size, Qt::Uninitialized);
     uLongf len = uLongf(size);
-    uncompress(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(p), uLong(n));
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(p), uLong(n));
     return out;
 }
 
 // Loading used to inflate the whole payload, hash every picture with Qt's
 // SHA-256 and decode it in full, then import the body HTML.
-bool oldLoad(const QByteArray &image, OfficeTextDocument &doc) {
+bool oldLoad(const QByteArray& image, OfficeTextDocument& doc)
+{
     const QByteArray payload =
         inflateAll(image.constData() + 14, image.size() - 14, qFromLittleEndian<quint32>(image.constData() + 10));
     qsizetype pos = 0;
@@ -81,7 +85,8 @@ bool oldLoad(const QByteArray &image, OfficeTextDocument &doc) {
 }
 
 // Raw floor of a parse: inflating what the image packs, and Qt's import of the body.
-double parseFloorMs(const QByteArray &image, const QString &bodyHtml, const ResourceStorePtr &store) {
+double parseFloorMs(const QByteArray& image, const QString& bodyHtml, const ResourceStorePtr& store)
+{
     QElapsedTimer t;
     t.start();
     const quint16 version = qFromLittleEndian<quint16>(image.constData() + 6);
@@ -97,22 +102,26 @@ double parseFloorMs(const QByteArray &image, const QString &bodyHtml, const Reso
 
 // Floor of a serialise: the parts written one after another, unpacked. With
 // `body` null the body's bytes are taken as given; else they are written from it.
-double writeFloorMs(const QTextDocument *doc, QByteArray body, const QList<QByteArray> &pictures) {
+double writeFloorMs(const QTextDocument* doc, QByteArray body, const QList<QByteArray>& pictures)
+{
     QElapsedTimer t;
     t.start();
-    if (doc) body = encodeBody(doc);
+    if (doc)
+        body = encodeBody(doc);
     qsizetype size = body.size();
-    for (const QByteArray &p : pictures) size += p.size();
+    for (const QByteArray& p : pictures)
+        size += p.size();
     QByteArray out;
     out.reserve(size);
     out.append(body);
-    for (const QByteArray &p : pictures) out.append(p);
+    for (const QByteArray& p : pictures)
+        out.append(p);
     benchmark::DoNotOptimize(out.constData());
     return t.nsecsElapsed() / 1e6;
 }
 
-template <typename F>
-double timeMs(F &&f) {
+template <typename F> double timeMs(F&& f)
+{
     QElapsedTimer t;
     t.start();
     f();
@@ -120,7 +129,8 @@ double timeMs(F &&f) {
 }
 
 // A small edit that keeps the size: a letter typed at the start, or taken away again.
-void smallEdit(OfficeUnit &u, int i) {
+void smallEdit(OfficeUnit& u, int i)
+{
     QTextCursor c(u.body());
     if (i % 2 == 0) {
         c.insertText(QStringLiteral("x"));
@@ -132,7 +142,8 @@ void smallEdit(OfficeUnit &u, int i) {
 
 struct Pair {
     double ours = 0, theirs = 0;
-    void report(benchmark::State &s, const char *theirName) {
+    void report(benchmark::State& s, const char* theirName)
+    {
         const double n = double(s.iterations());
         s.counters["ours_ms"] = ours / n;
         s.counters[theirName] = theirs / n;
@@ -143,28 +154,31 @@ struct Pair {
 // ---- documents --------------------------------------------------------------------
 
 // The 5.6 MB text document the notebook benchmark saves: random letters, 80 to a line.
-OfficeUnit &bigText() {
-    static OfficeUnit *u = [] {
+OfficeUnit& bigText()
+{
+    static OfficeUnit* u = [] {
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> letter('a', 'z');
         QString text;
         QByteArray image;
         while (image.size() < 5 * 1024 * 1024) {
-            for (int i = 0; i < 1 << 20; ++i) text.append(QChar(i % 80 == 79 ? '\n' : char(letter(rng))));
+            for (int i = 0; i < 1 << 20; ++i)
+                text.append(QChar(i % 80 == 79 ? '\n' : char(letter(rng))));
             OfficeUnit probe(false);
             probe.insertText(text);
             image = probe.documentBytes();
         }
-        auto *unit = new OfficeUnit(false);
+        auto* unit = new OfficeUnit(false);
         unit->loadDocumentBytes(image);
         return unit;
     }();
     return *u;
 }
 
-OfficeUnit &withPictures(int pages) {
-    static std::map<int, OfficeUnit *> units;
-    OfficeUnit *&u = units[pages];
+OfficeUnit& withPictures(int pages)
+{
+    static std::map<int, OfficeUnit*> units;
+    OfficeUnit*& u = units[pages];
     if (!u) {
         u = new OfficeUnit(false);
         fillLongDocument(*u, pages, pages / 5);
@@ -174,8 +188,9 @@ OfficeUnit &withPictures(int pages) {
 
 // ---- 5.6 MB text ------------------------------------------------------------------
 
-void BM_BigTextEditThenSave(benchmark::State &s) {
-    OfficeUnit &u = bigText();
+void BM_BigTextEditThenSave(benchmark::State& s)
+{
+    OfficeUnit& u = bigText();
     Pair p;
     int i = 0;
     for (auto _ : s) {
@@ -192,7 +207,8 @@ void BM_BigTextEditThenSave(benchmark::State &s) {
 }
 BENCHMARK(BM_BigTextEditThenSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_BigTextOpen(benchmark::State &s) {
+void BM_BigTextOpen(benchmark::State& s)
+{
     const QByteArray ours = bigText().canonicalBytes();
     const QByteArray old = oldCanonicalBytes(bigText());
     OfficeUnit target(s.range(0) != 0);
@@ -206,12 +222,19 @@ void BM_BigTextOpen(benchmark::State &s) {
     }
     p.report(s, "old_ms");
 }
-BENCHMARK(BM_BigTextOpen)->ArgName("view")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_BigTextOpen)
+    ->ArgName("view")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // ---- 100 pages, 20 pictures ---------------------------------------------------------
 
-void BM_PicturesParse(benchmark::State &s) {
-    OfficeUnit &u = withPictures(int(s.range(0)));
+void BM_PicturesParse(benchmark::State& s)
+{
+    OfficeUnit& u = withPictures(int(s.range(0)));
     const QByteArray bytes = u.canonicalBytes();
     const QString html = u.body()->toHtml();
     Pair floor;
@@ -219,12 +242,20 @@ void BM_PicturesParse(benchmark::State &s) {
     const QByteArray oldBytes = oldCanonicalBytes(u);
     bool floorFirst = true;
     for (auto _ : s) {
-        old += timeMs([&] { OfficeTextDocument doc(u.store()); benchmark::DoNotOptimize(oldLoad(oldBytes, doc)); });
+        old += timeMs([&] {
+            OfficeTextDocument doc(u.store());
+            benchmark::DoNotOptimize(oldLoad(oldBytes, doc));
+        });
         oldFloor += parseFloorMs(oldBytes, html, u.store());
         // Which of the two goes first alternates, so neither gains from the other's warm caches.
-        if (floorFirst) floor.theirs += parseFloorMs(bytes, html, u.store());
-        const double ours = timeMs([&] { OfficeUnit v(false); benchmark::DoNotOptimize(v.loadDocumentBytes(bytes)); });
-        if (!floorFirst) floor.theirs += parseFloorMs(bytes, html, u.store());
+        if (floorFirst)
+            floor.theirs += parseFloorMs(bytes, html, u.store());
+        const double ours = timeMs([&] {
+            OfficeUnit v(false);
+            benchmark::DoNotOptimize(v.loadDocumentBytes(bytes));
+        });
+        if (!floorFirst)
+            floor.theirs += parseFloorMs(bytes, html, u.store());
         floorFirst = !floorFirst;
         floor.ours += ours;
         s.SetIterationTime(ours / 1000);
@@ -234,13 +265,21 @@ void BM_PicturesParse(benchmark::State &s) {
     // The floor with the old image, whose pictures were inside the zlib stream.
     s.counters["floor_old_ms"] = oldFloor / double(s.iterations());
 }
-BENCHMARK(BM_PicturesParse)->ArgName("pages")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PicturesParse)
+    ->ArgName("pages")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
-void BM_PicturesSerialise(benchmark::State &s) {
-    OfficeUnit &u = withPictures(int(s.range(0)));
+void BM_PicturesSerialise(benchmark::State& s)
+{
+    OfficeUnit& u = withPictures(int(s.range(0)));
     const QByteArray body = u.body()->toHtml().toUtf8();
     QList<QByteArray> pictures;
-    for (const QString &n : referencedResources(u.body())) pictures << u.store()->bytes(n);
+    for (const QString& n : referencedResources(u.body()))
+        pictures << u.store()->bytes(n);
     Pair floor;
     double old = 0, copyOnly = 0;
     int i = 0;
@@ -249,9 +288,11 @@ void BM_PicturesSerialise(benchmark::State &s) {
         old += timeMs([&] { benchmark::DoNotOptimize(oldCanonicalBytes(u).constData()); });
         copyOnly += writeFloorMs(nullptr, body, pictures);
         smallEdit(u, i++);
-        if (i % 4 == 0) floor.theirs += writeFloorMs(u.body(), {}, pictures);
+        if (i % 4 == 0)
+            floor.theirs += writeFloorMs(u.body(), {}, pictures);
         const double ours = timeMs([&] { benchmark::DoNotOptimize(u.canonicalBytes().constData()); });
-        if (i % 4 != 0) floor.theirs += writeFloorMs(u.body(), {}, pictures);
+        if (i % 4 != 0)
+            floor.theirs += writeFloorMs(u.body(), {}, pictures);
         floor.ours += ours;
         s.SetIterationTime(ours / 1000);
     }
@@ -261,31 +302,43 @@ void BM_PicturesSerialise(benchmark::State &s) {
     s.counters["copy_only_ms"] = copyOnly / double(s.iterations());
     s.counters["image_MB"] = double(u.canonicalBytes().size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_PicturesSerialise)->ArgName("pages")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PicturesSerialise)
+    ->ArgName("pages")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // ---- pages ------------------------------------------------------------------------
 
-void BM_PageCount(benchmark::State &s) {
-    OfficeUnit &u = withPictures(100);
+void BM_PageCount(benchmark::State& s)
+{
+    OfficeUnit& u = withPictures(100);
     int n = 0;
-    for (auto _ : s) n = u.pageCount();
+    for (auto _ : s)
+        n = u.pageCount();
     s.counters["pages"] = n;
 }
 BENCHMARK(BM_PageCount)->Unit(benchmark::kMillisecond);
 
-void BM_PageExportBmp(benchmark::State &s) {
-    OfficeUnit &u = withPictures(100);
+void BM_PageExportBmp(benchmark::State& s)
+{
+    OfficeUnit& u = withPictures(100);
     QTemporaryDir tmp;
     const int n = u.pageCount();
     for (auto _ : s)
-        if (!u.savePagesAsPicture(tmp.path() + "/all.bmp", n, 100, false)) s.SkipWithError("export failed");
+        if (!u.savePagesAsPicture(tmp.path() + "/all.bmp", n, 100, false))
+            s.SkipWithError("export failed");
 }
 BENCHMARK(BM_PageExportBmp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,7 +13,8 @@ using namespace yz::office::test;
 
 namespace {
 
-void addPageBreaks(OfficeUnit &u, int k) {
+void addPageBreaks(OfficeUnit& u, int k)
+{
     QTextCursor c(u.body());
     c.insertText(QStringLiteral("第1页"));
     for (int i = 0; i < k; ++i) {
@@ -24,12 +25,14 @@ void addPageBreaks(OfficeUnit &u, int k) {
     }
 }
 
-int pdfPages(const QString &path) {
+int pdfPages(const QString& path)
+{
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
     const QByteArray pdf = f.readAll();
-    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") +
-               pdf.count("/Type /Page>"));
+    return int(
+        pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
 }
 
 class FakePrint : public PrintService {
@@ -37,13 +40,15 @@ public:
     QString output;
     bool accept = true;
     int asked = 0, previews = 0;
-    bool askPrinter(QPrinter &p, QWidget *) override {
+    bool askPrinter(QPrinter& p, QWidget*) override
+    {
         ++asked;
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(output);
         return accept;
     }
-    void preview(QPrinter &p, QWidget *, const std::function<void(QPrinter *)> &paint) override {
+    void preview(QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) override
+    {
         ++previews;
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(output);
@@ -51,9 +56,10 @@ public:
     }
 };
 
-class Pages : public ::testing::TestWithParam<int> {};
+class Pages : public ::testing::TestWithParam<int> { };
 
-TEST_P(Pages, KPageBreaksGiveKPlusOnePagesEverywhere) {
+TEST_P(Pages, KPageBreaksGiveKPlusOnePagesEverywhere)
+{
     const int k = GetParam();
     QTemporaryDir tmp;
     OfficeUnit u(true);
@@ -69,7 +75,7 @@ TEST_P(Pages, KPageBreaksGiveKPlusOnePagesEverywhere) {
     EXPECT_EQ(r.format(), "bmp");
     const QImage img = r.read();
     const QSize page = PageRenderer(u.parts()).pageSize();
-    EXPECT_EQ(page, QSize(794, 1123));  // A4 at 96 dpi
+    EXPECT_EQ(page, QSize(794, 1123)); // A4 at 96 dpi
     EXPECT_EQ(img.width(), page.width());
     EXPECT_EQ(img.height(), page.height() * (k + 1));
     // The last page is where it belongs: its rendering matches the file's bottom strip.
@@ -91,7 +97,8 @@ TEST_P(Pages, KPageBreaksGiveKPlusOnePagesEverywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Breaks, Pages, ::testing::Values(0, 1, 3));
 
-TEST(Printing, CancelledDialogPrintsNothingAndChosenRangeIsHonoured) {
+TEST(Printing, CancelledDialogPrintsNothingAndChosenRangeIsHonoured)
+{
     QTemporaryDir tmp;
     OfficeUnit u(false);
     addPageBreaks(u, 4);
@@ -112,7 +119,8 @@ TEST(Printing, CancelledDialogPrintsNothingAndChosenRangeIsHonoured) {
     setPrintService(nullptr);
 }
 
-TEST(Printing, ThePrintFlowOfTheNotebookLeavesTheDocumentAsItWas) {
+TEST(Printing, ThePrintFlowOfTheNotebookLeavesTheDocumentAsItWas)
+{
     // Keep the image, add a paragraph break for the print, print, load the kept image back.
     QTemporaryDir tmp;
     OfficeUnit u(true);
@@ -127,7 +135,8 @@ TEST(Printing, ThePrintFlowOfTheNotebookLeavesTheDocumentAsItWas) {
     setPrintService(print);
     officeInsertText(&u, QStringLiteral("\r\n"));
     EXPECT_NE(u.body()->toPlainText(), text);
-    EXPECT_TRUE(u.body()->toPlainText().startsWith(text.left(2) + QStringLiteral("\n"))) << "selection kept, break after it";
+    EXPECT_TRUE(u.body()->toPlainText().startsWith(text.left(2) + QStringLiteral("\n")))
+        << "selection kept, break after it";
     officePrint(&u, true);
     EXPECT_TRUE(officeLoadDocumentBytes(&u, kept));
     EXPECT_EQ(officeGetDocumentBytes(&u), kept);
@@ -136,7 +145,8 @@ TEST(Printing, ThePrintFlowOfTheNotebookLeavesTheDocumentAsItWas) {
     setPrintService(nullptr);
 }
 
-TEST(PageExport, FormatsAndFailuresAreClean) {
+TEST(PageExport, FormatsAndFailuresAreClean)
+{
     QTemporaryDir tmp;
     OfficeUnit u(false);
     addPageBreaks(u, 1);
@@ -146,19 +156,23 @@ TEST(PageExport, FormatsAndFailuresAreClean) {
         f.open(QIODevice::WriteOnly);
         f.write("old");
     }
-    struct Case { QString path; int pages; bool ok; };
+    struct Case {
+        QString path;
+        int pages;
+        bool ok;
+    };
     const Case cases[] = {
         {tmp.path() + "/a.png", 2, true},
         {tmp.path() + "/b.jpg", 2, true},
-        {tmp.path() + "/no-suffix", 2, true},   // written as BMP
-        {tmp.path() + "/more.bmp", 99, true},   // clamped to the real count
-        {keep, 2, false},                       // Qt has no GIF writer
+        {tmp.path() + "/no-suffix", 2, true}, // written as BMP
+        {tmp.path() + "/more.bmp", 99, true}, // clamped to the real count
+        {keep, 2, false}, // Qt has no GIF writer
         {tmp.path() + "/c.psd", 2, false},
         {tmp.path() + "/missing/dir/d.bmp", 2, false},
         {QString(), 2, false},
         {tmp.path() + "/zero.bmp", 0, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(u.savePagesAsPicture(c.path, c.pages, 100, false), c.ok) << c.path.toStdString();
         if (c.ok) {
             const QImage img(c.path);
@@ -175,21 +189,23 @@ TEST(PageExport, FormatsAndFailuresAreClean) {
     EXPECT_FALSE(closed.savePagesAsPicture(tmp.path() + "/x.bmp", 1, 100, false));
 }
 
-TEST(PageExport, AnExportTooLargeForTheFormatFailsWithoutWriting) {
+TEST(PageExport, AnExportTooLargeForTheFormatFailsWithoutWriting)
+{
     QTemporaryDir tmp;
     OfficeUnit u(false);
     PageSetup huge = u.pageSetup();
     huge.paper = Paper::Custom;
-    huge.width = huge.height = 200000;  // 2 m square
+    huge.width = huge.height = 200000; // 2 m square
     u.setPageSetup(huge);
     ASSERT_EQ(u.pageSetup(), huge);
-    for (const char *name : {"/big.bmp", "/big.png"}) {
+    for (const char* name : {"/big.bmp", "/big.png"}) {
         EXPECT_FALSE(u.savePagesAsPicture(tmp.path() + name, 1, 400, false)) << name;
         EXPECT_FALSE(QFile::exists(tmp.path() + name)) << name;
     }
 }
 
-TEST(PageExport, HalfScaleAndGapsChangeTheSize) {
+TEST(PageExport, HalfScaleAndGapsChangeTheSize)
+{
     QTemporaryDir tmp;
     OfficeUnit u(false);
     addPageBreaks(u, 2);
@@ -199,7 +215,8 @@ TEST(PageExport, HalfScaleAndGapsChangeTheSize) {
     EXPECT_EQ(QImage(tmp.path() + "/g.bmp").height(), (1123 + 16) * 3);
 }
 
-TEST(PageLayout, HeaderFooterWatermarkAndBackgroundAreDrawnOnEveryPage) {
+TEST(PageLayout, HeaderFooterWatermarkAndBackgroundAreDrawnOnEveryPage)
+{
     QTemporaryDir tmp;
     OfficeUnit u(false);
     addPageBreaks(u, 1);
@@ -221,7 +238,8 @@ TEST(PageLayout, HeaderFooterWatermarkAndBackgroundAreDrawnOnEveryPage) {
     }
 }
 
-TEST(PageLayout, PageNumberFieldsInFootersCountPages) {
+TEST(PageLayout, PageNumberFieldsInFootersCountPages)
+{
     OfficeUnit u(false);
     addPageBreaks(u, 2);
     u.setFooterHtml(bandWithPageNumber(QString()));
@@ -232,7 +250,8 @@ TEST(PageLayout, PageNumberFieldsInFootersCountPages) {
     EXPECT_NE(p1.copy(band), p3.copy(band));
 }
 
-TEST(PageLayout, LandscapeA5IsWiderThanTall) {
+TEST(PageLayout, LandscapeA5IsWiderThanTall)
+{
     OfficeUnit u(false);
     u.setPageSetup(PageSetup::forPaper(Paper::A5, true));
     const QSize s = PageRenderer(u.parts()).pageSize();
@@ -243,11 +262,12 @@ TEST(PageLayout, LandscapeA5IsWiderThanTall) {
     EXPECT_EQ(u.pageSetup(), PageSetup::forPaper(Paper::A5, true)) << "a page set-up with no body is refused";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(PageLayout, PageNumberInTheBodyShowsThePageItLandsOn) {
+TEST(PageLayout, PageNumberInTheBodyShowsThePageItLandsOn)
+{
     OfficeUnit u(true);
     u.insertText(QStringLiteral("页码"));
     u.insertPageNumber();
@@ -273,11 +293,12 @@ TEST(PageLayout, PageNumberInTheBodyShowsThePageItLandsOn) {
     EXPECT_EQ(u.documentBytes(), before);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(Printing, TextForThePrintGoesOnACopyAfterTheSelection) {
+TEST(Printing, TextForThePrintGoesOnACopyAfterTheSelection)
+{
     QTemporaryDir tmp;
     OfficeUnit u(true);
     addPageBreaks(u, 1);
@@ -308,33 +329,38 @@ TEST(Printing, TextForThePrintGoesOnACopyAfterTheSelection) {
     setPrintService(nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // Peak resident memory of this process in KiB, from the kernel's count.
-qint64 peakResidentKiB() {
+qint64 peakResidentKiB()
+{
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
-TEST(PageExport, ThreeHundredPagesStreamInBoundedMemory) {
+TEST(PageExport, ThreeHundredPagesStreamInBoundedMemory)
+{
     QTemporaryDir tmp;
     OfficeUnit u(false);
     addPageBreaks(u, 299);
     ASSERT_EQ(u.pageCount(), 300);
     const QSize page = PageRenderer(u.parts()).pageSize();
     const qint64 wholeImageKiB = qint64(page.width()) * page.height() * 4 * 300 / 1024;
-    for (const char *suffix : {"bmp", "png"}) {
+    for (const char* suffix : {"bmp", "png"}) {
         SCOPED_TRACE(suffix);
         const QString out = tmp.filePath(QStringLiteral("all.") + QLatin1String(suffix));
         // Start the peak count afresh where the kernel allows it, so earlier work does not hide ours.
         {
             QFile reset(QStringLiteral("/proc/self/clear_refs"));
-            if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+            if (reset.open(QIODevice::WriteOnly))
+                reset.write("5");
         }
         const qint64 before = peakResidentKiB();
         ASSERT_GT(before, 0);
@@ -347,11 +373,12 @@ TEST(PageExport, ThreeHundredPagesStreamInBoundedMemory) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(PageExport, StreamedPngHoldsTheSamePixelsAsTheBmp) {
+TEST(PageExport, StreamedPngHoldsTheSamePixelsAsTheBmp)
+{
     QTemporaryDir tmp;
     OfficeUnit u(false);
     addPageBreaks(u, 1);
@@ -364,4 +391,4 @@ TEST(PageExport, StreamedPngHoldsTheSamePixelsAsTheBmp) {
     EXPECT_EQ(png, bmp);
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,8 @@ constexpr double kLengthSlack = 0.02;
 
 class Engine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ensureApp();
         records = useFakeAudioOutputs();
         ASSERT_TRUE(dir.isValid());
@@ -30,12 +31,14 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // The WAV made of text with the voice and rate; its header fields.
-    std::optional<WavInfo> wav(const QString& voice, int rate, const QString& text, const QString& name) {
+    std::optional<WavInfo> wav(const QString& voice, int rate, const QString& text, const QString& name)
+    {
         SpeechEngine e(standardConfig());
         e.init();
         EXPECT_TRUE(e.selectVoice(voice));
         e.setRate(rate);
-        if (!e.speakToWaveFile(0, text, path(name))) return std::nullopt;
+        if (!e.speakToWaveFile(0, text, path(name)))
+            return std::nullopt;
         const QByteArray bytes = fileBytes(path(name));
         auto info = readWavInfo(bytes);
         if (info) {
@@ -48,7 +51,8 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(Engine, VoicesOfferMandarinFirstAndRefuseUnknownNames) {
+TEST_F(Engine, VoicesOfferMandarinFirstAndRefuseUnknownNames)
+{
     SpeechEngine e(standardConfig());
     EXPECT_TRUE(e.listVoices().isEmpty()) << "not initialised yet";
     ASSERT_TRUE(e.init());
@@ -58,11 +62,12 @@ TEST_F(Engine, VoicesOfferMandarinFirstAndRefuseUnknownNames) {
         QString name;
         bool ok;
     } cases[] = {{kBritish, true}, {QString(), false}, {QStringLiteral("Klingon"), false},
-                 {QStringLiteral("english (great britain)"), false}, {kMandarin, true}};
+        {QStringLiteral("english (great britain)"), false}, {kMandarin, true}};
     QString expected = kMandarin;
     for (const auto& c : cases) {
         EXPECT_EQ(e.selectVoice(c.name), c.ok) << c.name.toStdString();
-        if (c.ok) expected = c.name;
+        if (c.ok)
+            expected = c.name;
         EXPECT_EQ(e.voice(), expected) << "a refused name leaves the voice as it was";
     }
     // A name in the order that the data does not have is left out.
@@ -71,12 +76,13 @@ TEST_F(Engine, VoicesOfferMandarinFirstAndRefuseUnknownNames) {
     EXPECT_EQ(odd.listVoices(), QStringList{kBritish});
 }
 
-TEST_F(Engine, WavFilesOfBothLanguagesAreWholePcm) {
+TEST_F(Engine, WavFilesOfBothLanguagesAreWholePcm)
+{
     const struct {
         QString voice;
         QString text;
     } cases[] = {{kMandarin, QStringLiteral("今天天气很好，我们去公园散步吧。")},
-                 {kBritish, QStringLiteral("The weather is fine today, let us walk in the park.")}};
+        {kBritish, QStringLiteral("The weather is fine today, let us walk in the park.")}};
     for (const auto& c : cases) {
         const auto info = wav(c.voice, 0, c.text, QStringLiteral("out.wav"));
         ASSERT_TRUE(info) << c.voice.toStdString();
@@ -91,7 +97,8 @@ TEST_F(Engine, WavFilesOfBothLanguagesAreWholePcm) {
     }
 }
 
-TEST_F(Engine, DurationFallsAsTheRateRises) {
+TEST_F(Engine, DurationFallsAsTheRateRises)
+{
     const QString text = chineseText(60);
     double last = 1e9;
     for (int rate : {-10, -4, 0, 5, 10}) {
@@ -102,7 +109,8 @@ TEST_F(Engine, DurationFallsAsTheRateRises) {
     }
 }
 
-TEST_F(Engine, MarkupInTheTextIsSpokenAsText) {
+TEST_F(Engine, MarkupInTheTextIsSpokenAsText)
+{
     // As markup, the break would add ten seconds of silence and the tags would be dropped.
     const QString tags = QStringLiteral("<speak><break time=\"10s\"/><prosody rate=\"x-slow\">好</prosody></speak>");
     const auto plain = wav(kBritish, 0, tags, QStringLiteral("tags.wav"));
@@ -113,7 +121,8 @@ TEST_F(Engine, MarkupInTheTextIsSpokenAsText) {
     EXPECT_LT(plain->seconds(), 10.0) << "no break was obeyed";
 }
 
-TEST_F(Engine, AFailedWavLeavesNothingNewBehind) {
+TEST_F(Engine, AFailedWavLeavesNothingNewBehind)
+{
     QFile blocker(path(QStringLiteral("afile")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -134,7 +143,8 @@ TEST_F(Engine, AFailedWavLeavesNothingNewBehind) {
         {"target is a folder", dir.path()},
         {"empty path", QString()},
     };
-    for (const auto& c : cases) EXPECT_FALSE(e.speakToWaveFile(0, QStringLiteral("你好"), c.target)) << c.what;
+    for (const auto& c : cases)
+        EXPECT_FALSE(e.speakToWaveFile(0, QStringLiteral("你好"), c.target)) << c.what;
 
     // Without speech data the existing file stays as it was.
     QTemporaryDir empty;
@@ -145,7 +155,8 @@ TEST_F(Engine, AFailedWavLeavesNothingNewBehind) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
-TEST_F(Engine, WithoutSpeechDataEveryCallIsACleanFailure) {
+TEST_F(Engine, WithoutSpeechDataEveryCallIsACleanFailure)
+{
     QTemporaryDir empty;
     SpeechEngine e({empty.path(), {kMandarin, kBritish}});
     EXPECT_FALSE(e.init());
@@ -158,7 +169,8 @@ TEST_F(Engine, WithoutSpeechDataEveryCallIsACleanFailure) {
     EXPECT_TRUE(records->empty()) << "no player was opened";
 }
 
-TEST_F(Engine, ReadingAloudPlaysAsLongAsTheWavFile) {
+TEST_F(Engine, ReadingAloudPlaysAsLongAsTheWavFile)
+{
     const QString text = QStringLiteral("你好，世界。");
     const auto info = wav(kMandarin, -4, text, QStringLiteral("ref.wav"));
     ASSERT_TRUE(info);
@@ -175,7 +187,8 @@ TEST_F(Engine, ReadingAloudPlaysAsLongAsTheWavFile) {
     EXPECT_NEAR(double(records->at(0)->played.size()), double(reference.size()), kLengthSlack * reference.size());
 }
 
-TEST_F(Engine, PauseHoldsThroughStopAndNewReadingsUntilResume) {
+TEST_F(Engine, PauseHoldsThroughStopAndNewReadingsUntilResume)
+{
     SpeechEngine e(standardConfig());
     e.init();
     ASSERT_TRUE(e.speak(0, chineseText(400)));
@@ -204,7 +217,8 @@ TEST_F(Engine, PauseHoldsThroughStopAndNewReadingsUntilResume) {
     EXPECT_GT(out.played.size(), before);
 }
 
-TEST_F(Engine, TwoEnginesAtOnceSoundAsEachAlone) {
+TEST_F(Engine, TwoEnginesAtOnceSoundAsEachAlone)
+{
     const QString longText = chineseText(300);
     const QString shortText = QStringLiteral("Help is on the way. Read this at the highest speed.");
     auto alone = [&](const QString& voice, int rate, const QString& text) {
@@ -238,8 +252,9 @@ TEST_F(Engine, TwoEnginesAtOnceSoundAsEachAlone) {
     EXPECT_NEAR(double(gotB.size()), double(soloB.size()), kLengthSlack * soloB.size());
 }
 
-TEST_F(Engine, AHugeDocumentStartsAtOnceAndStops) {
-    const QString huge = chineseText(5 * 1024 * 1024 / 3);   // about 5 MB in UTF-8
+TEST_F(Engine, AHugeDocumentStartsAtOnceAndStops)
+{
+    const QString huge = chineseText(5 * 1024 * 1024 / 3); // about 5 MB in UTF-8
     SpeechEngine e(standardConfig());
     e.init();
     QElapsedTimer t;
@@ -259,7 +274,8 @@ TEST_F(Engine, AHugeDocumentStartsAtOnceAndStops) {
     EXPECT_LT(t.elapsed(), 5000);
 }
 
-TEST_F(Engine, ReleaseIsIdempotentAndEndsEverything) {
+TEST_F(Engine, ReleaseIsIdempotentAndEndsEverything)
+{
     SpeechEngine e(standardConfig());
     e.init();
     ASSERT_TRUE(e.speak(0, chineseText(200)));
@@ -279,7 +295,8 @@ TEST_F(Engine, ReleaseIsIdempotentAndEndsEverything) {
     EXPECT_EQ(e.rate(), 0);
 }
 
-TEST_F(Engine, AnEngineGoneWhileSpeakingLeavesTheWorkerWell) {
+TEST_F(Engine, AnEngineGoneWhileSpeakingLeavesTheWorkerWell)
+{
     {
         SpeechEngine e(standardConfig());
         e.init();
@@ -290,4 +307,4 @@ TEST_F(Engine, AnEngineGoneWhileSpeakingLeavesTheWorkerWell) {
     EXPECT_TRUE(next.speakToWaveFile(0, QStringLiteral("好。"), path(QStringLiteral("next.wav"))));
 }
 
-}  // namespace
+} // namespace

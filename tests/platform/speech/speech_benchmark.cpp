@@ -18,14 +18,16 @@ namespace {
 using namespace yz::speech;
 using namespace speechtest;
 
-const QString& benchText() {
+const QString& benchText()
+{
     static const QString t = chineseText(10000);
     return t;
 }
 
 // The raw path: one job, one piece holding the whole text, its samples written straight into
 // a plain file when one is given. Returns samples made; the time to the first samples in firstMs.
-qint64 rawSynthesis(double* firstMs, QFile* file = nullptr) {
+qint64 rawSynthesis(double* firstMs, QFile* file = nullptr)
+{
     auto job = std::make_shared<SynthJob>();
     job->voice = kMandarin.toUtf8();
     job->wordsPerMinute = wordsPerMinute(0);
@@ -36,20 +38,25 @@ qint64 rawSynthesis(double* firstMs, QFile* file = nullptr) {
     t.start();
     std::atomic<qint64> first{-1};
     job->onSamples = [&](const short* s, int n) {
-        if (first.load() < 0) first = t.nsecsElapsed();
+        if (first.load() < 0)
+            first = t.nsecsElapsed();
         samples += n;
-        if (file) file->write(reinterpret_cast<const char*>(s), qint64(n) * 2);
+        if (file)
+            file->write(reinterpret_cast<const char*>(s), qint64(n) * 2);
         // The first-sound run needs no more than the first sound.
         return !firstMs;
     };
     job->onDone = [&](bool) { done = true; };
     SynthWorker::instance().submit(job);
-    while (!done) QThread::usleep(200);
-    if (firstMs) *firstMs = first.load() / 1e6;
+    while (!done)
+        QThread::usleep(200);
+    if (firstMs)
+        *firstMs = first.load() / 1e6;
     return samples;
 }
 
-void BM_WavEngine(benchmark::State& state) {
+void BM_WavEngine(benchmark::State& state)
+{
     ensureApp();
     QTemporaryDir dir;
     SpeechEngine e(standardConfig());
@@ -60,14 +67,16 @@ void BM_WavEngine(benchmark::State& state) {
         t.start();
         const bool ok = e.speakToWaveFile(0, benchText(), dir.filePath(QStringLiteral("b.wav")));
         wall += t.nsecsElapsed() / 1e9;
-        if (!ok) state.SkipWithError("no file");
+        if (!ok)
+            state.SkipWithError("no file");
         audio += readWavInfo(fileBytes(dir.filePath(QStringLiteral("b.wav"))))->seconds();
     }
     state.counters["x_real_time"] = audio / wall;
     state.counters["audio_s"] = audio / double(state.iterations());
 }
 
-void BM_WavRaw(benchmark::State& state) {
+void BM_WavRaw(benchmark::State& state)
+{
     ensureApp();
     SynthWorker::instance().voices(QString());
     QTemporaryDir dir;
@@ -86,7 +95,8 @@ void BM_WavRaw(benchmark::State& state) {
     state.counters["audio_s"] = audio / double(state.iterations());
 }
 
-void BM_FirstSoundEngine(benchmark::State& state) {
+void BM_FirstSoundEngine(benchmark::State& state)
+{
     ensureApp();
     auto records = useFakeAudioOutputs();
     SpeechEngine e(standardConfig());
@@ -109,7 +119,8 @@ void BM_FirstSoundEngine(benchmark::State& state) {
     setAudioOutputFactory({});
 }
 
-void BM_FirstSoundRaw(benchmark::State& state) {
+void BM_FirstSoundRaw(benchmark::State& state)
+{
     ensureApp();
     SynthWorker::instance().voices(QString());
     double total = 0;
@@ -129,6 +140,6 @@ BENCHMARK(BM_FirstSoundRaw)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_WavEngine)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WavRaw)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

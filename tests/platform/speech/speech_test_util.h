@@ -15,10 +15,15 @@ inline const QString kMandarin = QStringLiteral("Chinese (Mandarin, latin as Eng
 inline const QString kBritish = QStringLiteral("English (Great Britain)");
 inline const QString kAmerican = QStringLiteral("English (America)");
 
-inline yz::speech::SpeechConfig standardConfig() { return {QString(), {kMandarin, kBritish, kAmerican}}; }
+inline yz::speech::SpeechConfig standardConfig()
+{
+    return {QString(), {kMandarin, kBritish, kAmerican}};
+}
 
-inline void ensureApp() {
-    if (QCoreApplication::instance()) return;
+inline void ensureApp()
+{
+    if (QCoreApplication::instance())
+        return;
     static int argc = 1;
     static char name[] = "speech_tests";
     static char* argv[] = {name, nullptr};
@@ -26,18 +31,21 @@ inline void ensureApp() {
 }
 
 // Runs the event loop until cond holds or the time is up; the result of cond.
-inline bool waitUntil(const std::function<bool()>& cond, int ms = 20000) {
+inline bool waitUntil(const std::function<bool()>& cond, int ms = 20000)
+{
     QElapsedTimer t;
     t.start();
     while (!cond()) {
-        if (t.elapsed() > ms) return false;
+        if (t.elapsed() > ms)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
     return true;
 }
 
-inline void spin(int ms) {
+inline void spin(int ms)
+{
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -46,18 +54,21 @@ inline void spin(int ms) {
     }
 }
 
-inline QByteArray fileBytes(const QString& path) {
+inline QByteArray fileBytes(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline QString chineseText(int chars) {
-    static const QString base = QStringLiteral(
-        "春天来了，山上的花都开了。小河里的水流得很快，鱼儿在水里游来游去。孩子们在草地上放风筝，"
-        "老人们坐在树下喝茶聊天。天空很蓝，白云慢慢地飘过。我们一起去公园散步吧！");
+inline QString chineseText(int chars)
+{
+    static const QString base =
+        QStringLiteral("春天来了，山上的花都开了。小河里的水流得很快，鱼儿在水里游来游去。孩子们在草地上放风筝，"
+                       "老人们坐在树下喝茶聊天。天空很蓝，白云慢慢地飘过。我们一起去公园散步吧！");
     QString t;
-    while (t.size() < chars) t += base;
+    while (t.size() < chars)
+        t += base;
     return t.left(chars);
 }
 
-}  // namespace speechtest
+} // namespace speechtest

@@ -10,7 +10,8 @@ namespace {
 
 using namespace yz::speech;
 
-TEST(WavHeader, WrittenFieldsReadBack) {
+TEST(WavHeader, WrittenFieldsReadBack)
+{
     QByteArray file = wavHeader(22050, 1000);
     ASSERT_EQ(file.size(), kWavHeaderBytes);
     file.append(QByteArray(1000, '\x01'));
@@ -27,10 +28,11 @@ TEST(WavHeader, WrittenFieldsReadBack) {
     EXPECT_EQ(info->dataOffset, kWavHeaderBytes);
 }
 
-TEST(WavHeader, ForeignOrCutBytesAreRefused) {
+TEST(WavHeader, ForeignOrCutBytesAreRefused)
+{
     const QByteArray good = wavHeader(16000, 0);
     QByteArray notPcm = good;
-    notPcm[20] = 3;   // IEEE float
+    notPcm[20] = 3; // IEEE float
     const struct {
         const char* what;
         QByteArray bytes;
@@ -42,25 +44,32 @@ TEST(WavHeader, ForeignOrCutBytesAreRefused) {
         {"no data chunk", good.left(36)},
         {"not PCM", notPcm},
     };
-    for (const auto& c : cases) EXPECT_FALSE(readWavInfo(c.bytes)) << c.what;
+    for (const auto& c : cases)
+        EXPECT_FALSE(readWavInfo(c.bytes)) << c.what;
 }
 
-TEST(Rate, EndsAndMiddleAndStrictlyRising) {
+TEST(Rate, EndsAndMiddleAndStrictlyRising)
+{
     const struct {
         int rate, wpm;
     } cases[] = {{-10, 80}, {-4, 137}, {0, 175}, {1, 203}, {10, 450}, {-11, 80}, {99, 450}};
-    for (const auto& c : cases) EXPECT_EQ(wordsPerMinute(c.rate), c.wpm) << c.rate;
-    for (int r = -10; r < 10; ++r) EXPECT_LT(wordsPerMinute(r), wordsPerMinute(r + 1)) << r;
+    for (const auto& c : cases)
+        EXPECT_EQ(wordsPerMinute(c.rate), c.wpm) << c.rate;
+    for (int r = -10; r < 10; ++r)
+        EXPECT_LT(wordsPerMinute(r), wordsPerMinute(r + 1)) << r;
 }
 
-QString joined(const std::vector<QByteArray>& pieces) {
+QString joined(const std::vector<QByteArray>& pieces)
+{
     QString all;
-    for (const QByteArray& p : pieces) all += QString::fromUtf8(p);
+    for (const QByteArray& p : pieces)
+        all += QString::fromUtf8(p);
     return all;
 }
 
-TEST(Segments, CutAtSentenceEndsAndKeepEveryCharacter) {
-    const QString longRun = QString(1000, QChar(0x4E00));   // no break anywhere
+TEST(Segments, CutAtSentenceEndsAndKeepEveryCharacter)
+{
+    const QString longRun = QString(1000, QChar(0x4E00)); // no break anywhere
     const QString emoji = QString(299, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("bc");
     const struct {
         const char* what;
@@ -91,12 +100,14 @@ TEST(Segments, CutAtSentenceEndsAndKeepEveryCharacter) {
     }
 }
 
-TEST(Segments, LongTextWithoutSentenceEndsCutsAtBlanks) {
+TEST(Segments, LongTextWithoutSentenceEndsCutsAtBlanks)
+{
     QString words;
-    for (int i = 0; i < 200; ++i) words += QStringLiteral("word%1 ").arg(i);
+    for (int i = 0; i < 200; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
     for (const QByteArray& p : splitIntoSegments(words)) {
         EXPECT_TRUE(p.endsWith(' ') || p == splitIntoSegments(words).back()) << p.constData();
     }
 }
 
-}  // namespace
+} // namespace

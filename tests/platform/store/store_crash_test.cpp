@@ -16,7 +16,7 @@ using namespace yz::testutil;
 
 namespace {
 
-QByteArray content(const QByteArray &name, int version)
+QByteArray content(const QByteArray& name, int version)
 {
     // Sizes from 1 KB to about 300 KB so that some writes span many pages.
     const uint32_t h = static_cast<uint32_t>(qHash(name) ^ (static_cast<uint32_t>(version) * 2654435761u));
@@ -33,7 +33,7 @@ QByteArray timeText(int version)
     return "v" + QByteArray::number(version);
 }
 
-[[noreturn]] void childLoop(const StorePaths &paths, unsigned seed)
+[[noreturn]] void childLoop(const StorePaths& paths, unsigned seed)
 {
     PrivateStore s;
     if (s.storeOpenPair(paths, kAlias, kPassword) != StoreStatus::Ok)
@@ -58,7 +58,7 @@ QByteArray timeText(int version)
             const QByteArray name = s.storeReadField(Field::fn);
             const int v = s.storeReadField(Field::time).mid(1).toInt() + 1;
             s.storeWriteFields({{Field::word, PrivateStore::ValueRoutine([&] { return content(name, v); })},
-                                {Field::time, timeText(v)}});
+                {Field::time, timeText(v)}});
         } else if (op < 9) {
             // purge one document: unmark the others, pack, mark them again, as one unit
             s.storeFirst();
@@ -79,8 +79,8 @@ TEST(StoreCrash, KilledAtRandomMomentsTheStoreStaysWhole)
 {
     TempRun run;
     ASSERT_EQ(run.make({}, {"u0", "p0", "v-crash"}), StoreStatus::Ok);
-    const int kills = qEnvironmentVariableIntValue("YZ_CRASH_KILLS") > 0 ? qEnvironmentVariableIntValue("YZ_CRASH_KILLS")
-                                                                         : 30;
+    const int kills =
+        qEnvironmentVariableIntValue("YZ_CRASH_KILLS") > 0 ? qEnvironmentVariableIntValue("YZ_CRASH_KILLS") : 30;
     const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));

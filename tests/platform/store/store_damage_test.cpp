@@ -29,17 +29,17 @@ struct Damageable {
         oldFnOfA = rawBlob(run.live.mainFile, "SELECT fn FROM records WHERE seq=2");
         oldTimeOfA = rawBlob(run.live.mainFile, "SELECT time FROM records WHERE seq=2");
         oldWordOfA = rawBlob(run.live.companionFile,
-                             "SELECT data FROM words ORDER BY rowid LIMIT 1"); // a's, written first
+            "SELECT data FROM words ORDER BY rowid LIMIT 1"); // a's, written first
         oldManifest = rawBlob(run.live.mainFile, "SELECT value FROM meta WHERE key='manifest'");
         PrivateStore s;
         EXPECT_TRUE(s.storeOpen(run.live.mainFile, kAlias, kPassword));
         s.storeFirst();
         EXPECT_TRUE(s.storeFind(nameIs("a")));
-        EXPECT_TRUE(s.storeWriteFields({{Field::fn, QByteArray("a2")},
-                                        {Field::word, QByteArray("image of a, second version")},
-                                        {Field::time, QByteArray("2026-02-02 10:00:00")}}));
+        EXPECT_TRUE(
+            s.storeWriteFields({{Field::fn, QByteArray("a2")}, {Field::word, QByteArray("image of a, second version")},
+                {Field::time, QByteArray("2026-02-02 10:00:00")}}));
     }
-    const StorePaths &live() const { return run.live; }
+    const StorePaths& live() const { return run.live; }
 };
 
 // What a whole, undamaged read of the store gives: (fn, time, word, deleted) per record and the
@@ -52,7 +52,7 @@ struct ReadResult {
 };
 
 // Reads every field of every record; a failed read is counted, never taken as a value.
-ReadResult readEverything(PrivateStore &s)
+ReadResult readEverything(PrivateStore& s)
 {
     ReadResult out;
     s.storeFirst();
@@ -79,7 +79,7 @@ ReadResult readEverything(PrivateStore &s)
     return out;
 }
 
-Snapshot snapshotOf(const StorePaths &paths)
+Snapshot snapshotOf(const StorePaths& paths)
 {
     PrivateStore s;
     EXPECT_EQ(s.storeOpenPair(paths, kAlias, kPassword), StoreStatus::Ok);
@@ -90,7 +90,7 @@ Snapshot snapshotOf(const StorePaths &paths)
 
 // The login as the login window does it: the typed name against the stored one, then the
 // password. Only a store that opened and read whole gets this far.
-bool logsInWith(PrivateStore &s, const QByteArray &user, const QByteArray &password)
+bool logsInWith(PrivateStore& s, const QByteArray& user, const QByteArray& password)
 {
     s.storeFirst();
     const auto storedUser = s.storeTryReadField(Field::user);
@@ -99,124 +99,146 @@ bool logsInWith(PrivateStore &s, const QByteArray &user, const QByteArray &passw
 }
 
 struct DamageCase {
-    const char *what;
-    std::function<bool(Damageable &)> damage;
+    const char* what;
+    std::function<bool(Damageable&)> damage;
     // The open at start checks structure, tags, the manifest and every short value; a long
     // value's own bytes are checked when it is read (and by the full check of a restore).
     bool caughtAtStart = true;
 };
 
-bool deleteWhere(const QString &file, const char *sql)
+bool deleteWhere(const QString& file, const char* sql)
 {
-    return rawUpdate(file, sql, [](sqlite3_stmt *) {});
+    return rawUpdate(file, sql, [](sqlite3_stmt*) {});
 }
 
-bool setBlob(const QString &file, const char *sql, const QByteArray &value)
+bool setBlob(const QString& file, const char* sql, const QByteArray& value)
 {
-    return rawUpdate(file, sql, [&](sqlite3_stmt *s) {
+    return rawUpdate(file, sql, [&](sqlite3_stmt* s) {
         sqlite3_bind_blob(s, 1, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     });
 }
 
-QByteArray uidOfSeq(const QString &mainFile, int seq)
+QByteArray uidOfSeq(const QString& mainFile, int seq)
 {
     const QByteArray sql = "SELECT uid FROM records WHERE seq=" + QByteArray::number(seq);
     return rawBlob(mainFile, sql.constData());
 }
 
-const std::vector<DamageCase> &damageCases()
+const std::vector<DamageCase>& damageCases()
 {
     static const std::vector<DamageCase> cases = {
         {"account name and password set to NULL",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE records SET user=NULL, password=NULL WHERE seq=1"); }},
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE records SET user=NULL, password=NULL WHERE seq=1");
+            }},
         {"account password set to NULL",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE records SET password=NULL WHERE seq=1"); }},
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE records SET password=NULL WHERE seq=1");
+            }},
         {"account password set to an empty blob",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE records SET password=x'' WHERE seq=1"); }},
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE records SET password=x'' WHERE seq=1");
+            }},
         {"account record deleted",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "DELETE FROM records WHERE seq=1"); }},
+            [](Damageable& d) { return deleteWhere(d.live().mainFile, "DELETE FROM records WHERE seq=1"); }},
         {"a document's name set to NULL",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE records SET fn=NULL, fn_tag=NULL WHERE seq=3"); }},
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE records SET fn=NULL, fn_tag=NULL WHERE seq=3");
+            }},
         {"a document's time set to NULL",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE records SET time=NULL WHERE seq=4"); }},
+            [](Damageable& d) { return deleteWhere(d.live().mainFile, "UPDATE records SET time=NULL WHERE seq=4"); }},
         {"a document's name stored as text",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE records SET fn=CAST(fn AS TEXT) WHERE seq=4"); }},
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE records SET fn=CAST(fn AS TEXT) WHERE seq=4");
+            }},
         {"a document record deleted with its text",
-         [](Damageable &d) {
-             const QByteArray uid = uidOfSeq(d.live().mainFile, 4);
-             return deleteWhere(d.live().mainFile, "DELETE FROM records WHERE seq=4")
+            [](Damageable& d) {
+                const QByteArray uid = uidOfSeq(d.live().mainFile, 4);
+                return deleteWhere(d.live().mainFile, "DELETE FROM records WHERE seq=4")
                     && setBlob(d.live().companionFile, "DELETE FROM words WHERE uid=?1", uid);
-         }},
+            }},
         {"a document record deleted, its text left",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "DELETE FROM records WHERE seq=3"); }},
+            [](Damageable& d) { return deleteWhere(d.live().mainFile, "DELETE FROM records WHERE seq=3"); }},
         {"only a document's text deleted",
-         [](Damageable &d) {
-             return setBlob(d.live().companionFile, "DELETE FROM words WHERE uid=?1", uidOfSeq(d.live().mainFile, 2));
-         }},
+            [](Damageable& d) {
+                return setBlob(
+                    d.live().companionFile, "DELETE FROM words WHERE uid=?1", uidOfSeq(d.live().mainFile, 2));
+            }},
         {"every document text deleted",
-         [](Damageable &d) { return deleteWhere(d.live().companionFile, "DELETE FROM words"); }},
+            [](Damageable& d) { return deleteWhere(d.live().companionFile, "DELETE FROM words"); }},
         {"a document's text set to NULL-like empty blob",
-         [](Damageable &d) {
-             return setBlob(d.live().companionFile, "UPDATE words SET data=x'' WHERE uid=?1", uidOfSeq(d.live().mainFile, 2));
-         }},
+            [](Damageable& d) {
+                return setBlob(
+                    d.live().companionFile, "UPDATE words SET data=x'' WHERE uid=?1", uidOfSeq(d.live().mainFile, 2));
+            }},
         {"an older name put back",
-         [](Damageable &d) { return setBlob(d.live().mainFile, "UPDATE records SET fn=?1 WHERE seq=2", d.oldFnOfA); }},
+            [](Damageable& d) {
+                return setBlob(d.live().mainFile, "UPDATE records SET fn=?1 WHERE seq=2", d.oldFnOfA);
+            }},
         {"an older time put back",
-         [](Damageable &d) { return setBlob(d.live().mainFile, "UPDATE records SET time=?1 WHERE seq=2", d.oldTimeOfA); }},
+            [](Damageable& d) {
+                return setBlob(d.live().mainFile, "UPDATE records SET time=?1 WHERE seq=2", d.oldTimeOfA);
+            }},
         {"an older text put back",
-         [](Damageable &d) {
-             return rawUpdate(d.live().companionFile, "UPDATE words SET data=?1 WHERE uid=?2", [&](sqlite3_stmt *s) {
-                 const QByteArray uid = uidOfSeq(d.live().mainFile, 2);
-                 sqlite3_bind_blob(s, 1, d.oldWordOfA.constData(), static_cast<int>(d.oldWordOfA.size()), SQLITE_TRANSIENT);
-                 sqlite3_bind_blob(s, 2, uid.constData(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
-             });
-         }},
+            [](Damageable& d) {
+                return rawUpdate(d.live().companionFile, "UPDATE words SET data=?1 WHERE uid=?2", [&](sqlite3_stmt* s) {
+                    const QByteArray uid = uidOfSeq(d.live().mainFile, 2);
+                    sqlite3_bind_blob(
+                        s, 1, d.oldWordOfA.constData(), static_cast<int>(d.oldWordOfA.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_blob(s, 2, uid.constData(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
+                });
+            }},
         {"an older manifest put back",
-         [](Damageable &d) { return setBlob(d.live().mainFile, "UPDATE meta SET value=?1 WHERE key='manifest'", d.oldManifest); }},
+            [](Damageable& d) {
+                return setBlob(d.live().mainFile, "UPDATE meta SET value=?1 WHERE key='manifest'", d.oldManifest);
+            }},
         {"the manifest deleted",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "DELETE FROM meta WHERE key='manifest'"); }},
+            [](Damageable& d) { return deleteWhere(d.live().mainFile, "DELETE FROM meta WHERE key='manifest'"); }},
         {"a recycled document taken out of the bin",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE records SET deleted=0 WHERE seq=3"); }},
+            [](Damageable& d) { return deleteWhere(d.live().mainFile, "UPDATE records SET deleted=0 WHERE seq=3"); }},
         {"a document put into the bin",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE records SET deleted=1 WHERE seq=4"); }},
+            [](Damageable& d) { return deleteWhere(d.live().mainFile, "UPDATE records SET deleted=1 WHERE seq=4"); }},
         {"two documents' places swapped",
-         [](Damageable &d) {
-             return deleteWhere(d.live().mainFile, "UPDATE records SET seq=100 WHERE seq=2")
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE records SET seq=100 WHERE seq=2")
                     && deleteWhere(d.live().mainFile, "UPDATE records SET seq=2 WHERE seq=4")
                     && deleteWhere(d.live().mainFile, "UPDATE records SET seq=4 WHERE seq=100");
-         }},
+            }},
         {"relabelled as the older format without tags",
-         [](Damageable &d) {
-             return deleteWhere(d.live().mainFile, "UPDATE meta SET value='yz-store-main-1' WHERE key='format'")
-                    && deleteWhere(d.live().companionFile,
-                                   "UPDATE meta SET value='yz-store-companion-1' WHERE key='format'");
-         }},
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE meta SET value='yz-store-main-1' WHERE key='format'")
+                    && deleteWhere(
+                        d.live().companionFile, "UPDATE meta SET value='yz-store-companion-1' WHERE key='format'");
+            }},
         {"a crafted key cost: many passes",
-         [](Damageable &d) { return deleteWhere(d.live().mainFile, "UPDATE meta SET value=16 WHERE key='kdf_ops'"); }},
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE meta SET value=16 WHERE key='kdf_ops'");
+            }},
         {"a crafted key cost: a gigabyte",
-         [](Damageable &d) {
-             return deleteWhere(d.live().mainFile, "UPDATE meta SET value=1073741824 WHERE key='kdf_mem'");
-         }},
+            [](Damageable& d) {
+                return deleteWhere(d.live().mainFile, "UPDATE meta SET value=1073741824 WHERE key='kdf_mem'");
+            }},
         {"a flipped bit inside a document's sealed text",
-         [](Damageable &d) {
-             QByteArray v = rawBlob(d.live().companionFile, "SELECT data FROM words ORDER BY rowid DESC LIMIT 1");
-             v[v.size() - 20] = static_cast<char>(v[v.size() - 20] ^ 0x10);
-             return setBlob(d.live().companionFile, "UPDATE words SET data=?1 WHERE rowid=(SELECT max(rowid) FROM words)", v);
-         },
-         false},
+            [](Damageable& d) {
+                QByteArray v = rawBlob(d.live().companionFile, "SELECT data FROM words ORDER BY rowid DESC LIMIT 1");
+                v[v.size() - 20] = static_cast<char>(v[v.size() - 20] ^ 0x10);
+                return setBlob(
+                    d.live().companionFile, "UPDATE words SET data=?1 WHERE rowid=(SELECT max(rowid) FROM words)", v);
+            },
+            false},
         {"a flipped bit inside a document's sealed name",
-         [](Damageable &d) {
-             QByteArray v = rawBlob(d.live().mainFile, "SELECT fn FROM records WHERE seq=4");
-             v[v.size() - 3] = static_cast<char>(v[v.size() - 3] ^ 0x01);
-             return setBlob(d.live().mainFile, "UPDATE records SET fn=?1 WHERE seq=4", v);
-         }},
+            [](Damageable& d) {
+                QByteArray v = rawBlob(d.live().mainFile, "SELECT fn FROM records WHERE seq=4");
+                v[v.size() - 3] = static_cast<char>(v[v.size() - 3] ^ 0x01);
+                return setBlob(d.live().mainFile, "UPDATE records SET fn=?1 WHERE seq=4", v);
+            }},
     };
     return cases;
 }
 
 TEST(StoreDamage, EveryCaseIsReportedByTheOpenTheReadsAndTheRestore)
 {
-    for (const DamageCase &c : damageCases()) {
+    for (const DamageCase& c : damageCases()) {
         SCOPED_TRACE(c.what);
         Damageable d;
         const Snapshot whole = snapshotOf(d.live());
@@ -307,7 +329,7 @@ TEST(StoreDamage, AFlippedByteInAnyPageIsReportedOrHarmless)
     std::mt19937 rng(20261214);
     int flips = 0, reported = 0;
     for (bool companion : {false, true}) {
-        const QByteArray &bytes = companion ? compBytes : mainBytes;
+        const QByteArray& bytes = companion ? compBytes : mainBytes;
         for (qsizetype page = 0; page < bytes.size() / 4096; ++page) {
             // Free space is zeroed (secure delete): aim at bytes in use.
             std::vector<qsizetype> used;
@@ -428,23 +450,26 @@ TEST(StorePrecheck, ForeignMissingOrMismatchedFilesAreToldWithoutTheKey)
     TempRun other;
     ASSERT_EQ(other.make(), StoreStatus::Ok);
     struct Case {
-        const char *what;
-        std::function<void(const StorePaths &)> damage;
+        const char* what;
+        std::function<void(const StorePaths&)> damage;
         StoreStatus want;
     };
     const Case cases[] = {
-        {"main file missing", [](const StorePaths &p) { QFile::remove(p.mainFile); }, StoreStatus::Missing},
-        {"companion missing", [](const StorePaths &p) { QFile::remove(p.companionFile); }, StoreStatus::CompanionMissing},
-        {"main file overwritten", [](const StorePaths &p) { writeAllBytes(p.mainFile, QByteArray(8192, 'x')); },
-         StoreStatus::NotAStore},
-        {"companion truncated", [](const StorePaths &p) { writeAllBytes(p.companionFile, {}); }, StoreStatus::NotAStore},
+        {"main file missing", [](const StorePaths& p) { QFile::remove(p.mainFile); }, StoreStatus::Missing},
+        {"companion missing", [](const StorePaths& p) { QFile::remove(p.companionFile); },
+            StoreStatus::CompanionMissing},
+        {"main file overwritten", [](const StorePaths& p) { writeAllBytes(p.mainFile, QByteArray(8192, 'x')); },
+            StoreStatus::NotAStore},
+        {"companion truncated", [](const StorePaths& p) { writeAllBytes(p.companionFile, {}); },
+            StoreStatus::NotAStore},
         {"companion of another store",
-         [&](const StorePaths &p) { writeAllBytes(p.companionFile, readAll(other.live.companionFile)); },
-         StoreStatus::NotAPair},
+            [&](const StorePaths& p) { writeAllBytes(p.companionFile, readAll(other.live.companionFile)); },
+            StoreStatus::NotAPair},
         {"a record emptied inside",
-         [](const StorePaths &p) { deleteWhere(p.mainFile, "UPDATE records SET fn=NULL WHERE seq=2"); }, StoreStatus::Ok},
+            [](const StorePaths& p) { deleteWhere(p.mainFile, "UPDATE records SET fn=NULL WHERE seq=2"); },
+            StoreStatus::Ok},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempRun run;
         ASSERT_TRUE(writeAllBytes(run.live.mainFile, readAll(d.live().mainFile)));

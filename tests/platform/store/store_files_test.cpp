@@ -15,7 +15,7 @@ namespace {
 
 using Records = std::vector<std::pair<std::string, bool>>;
 
-QStringList filesIn(const QString &dir)
+QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -50,7 +50,7 @@ TEST(StoreBackup, WritesBothFilesOwnerOnlyAndTheyOpenAsAStore)
 {
     Scene sc;
     EXPECT_EQ(validateStorePair(sc.backup, kPassword), StoreStatus::Ok);
-    for (const QString &f : {sc.backup.mainFile, sc.backup.companionFile}) {
+    for (const QString& f : {sc.backup.mainFile, sc.backup.companionFile}) {
         struct stat st;
         ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -62,41 +62,41 @@ TEST(StoreBackup, WritesBothFilesOwnerOnlyAndTheyOpenAsAStore)
 }
 
 struct BackupFault {
-    const char *what;
-    std::function<StorePaths(Scene &)> prepare; // returns the target
+    const char* what;
+    std::function<StorePaths(Scene&)> prepare; // returns the target
     BackupResult expect;
 };
 
 TEST(StoreBackup, FaultsLeaveNoHalfPairAndTheLiveStoreUntouched)
 {
     const BackupFault cases[] = {
-        {"target is the live main file", [](Scene &s) { return StorePaths::forBackup(s.live.mainFile); },
-         BackupResult::TargetIsLiveStore},
+        {"target is the live main file", [](Scene& s) { return StorePaths::forBackup(s.live.mainFile); },
+            BackupResult::TargetIsLiveStore},
         {"target's companion would be the live companion",
-         [](Scene &s) { return StorePaths::forBackup(s.path("yzlib/msdb32")); }, BackupResult::TargetIsLiveStore},
+            [](Scene& s) { return StorePaths::forBackup(s.path("yzlib/msdb32")); }, BackupResult::TargetIsLiveStore},
         {"target is the live store through another path",
-         [](Scene &s) { return StorePaths::forBackup(s.path("yzlib/../yzlib/./msdb32.dll")); },
-         BackupResult::TargetIsLiveStore},
+            [](Scene& s) { return StorePaths::forBackup(s.path("yzlib/../yzlib/./msdb32.dll")); },
+            BackupResult::TargetIsLiveStore},
         {"target folder cannot be written",
-         [](Scene &s) {
-             writeAllBytes(s.path("databak/notadir"), "x");
-             return StorePaths::forBackup(s.path("databak/notadir/two.bak"));
-         },
-         BackupResult::CopyFailed},
+            [](Scene& s) {
+                writeAllBytes(s.path("databak/notadir"), "x");
+                return StorePaths::forBackup(s.path("databak/notadir/two.bak"));
+            },
+            BackupResult::CopyFailed},
         {"the companion target cannot be written",
-         [](Scene &s) {
-             QDir(s.path("databak")).mkpath("two.bak.edt/blocker");
-             return StorePaths::forBackup(s.path("databak/two.bak"));
-         },
-         BackupResult::CopyFailed},
+            [](Scene& s) {
+                QDir(s.path("databak")).mkpath("two.bak.edt/blocker");
+                return StorePaths::forBackup(s.path("databak/two.bak"));
+            },
+            BackupResult::CopyFailed},
         {"the live companion is missing",
-         [](Scene &s) {
-             QFile::rename(s.live.companionFile, s.path("moved.edt"));
-             return StorePaths::forBackup(s.path("databak/two.bak"));
-         },
-         BackupResult::SourceMissing},
+            [](Scene& s) {
+                QFile::rename(s.live.companionFile, s.path("moved.edt"));
+                return StorePaths::forBackup(s.path("databak/two.bak"));
+            },
+            BackupResult::SourceMissing},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scene sc;
         const QByteArray before = sc.liveBytes();
@@ -107,8 +107,8 @@ TEST(StoreBackup, FaultsLeaveNoHalfPairAndTheLiveStoreUntouched)
         EXPECT_FALSE(QFileInfo(target.mainFile).isFile() && !sameFile(target.mainFile, sc.live.mainFile));
         EXPECT_EQ(filesIn(sc.path("databak")), bakPrepared);
         const bool companionThere = QFile::exists(sc.live.companionFile);
-        EXPECT_EQ(filesIn(sc.path("yzlib")), companionThere ? QStringList({"msdb32.dll", "msdb32.edt"})
-                                                            : QStringList({"msdb32.dll"}));
+        EXPECT_EQ(filesIn(sc.path("yzlib")),
+            companionThere ? QStringList({"msdb32.dll", "msdb32.edt"}) : QStringList({"msdb32.dll"}));
         if (companionThere) {
             EXPECT_EQ(sc.liveBytes(), before);
             EXPECT_TRUE(sc.usable());
@@ -122,7 +122,7 @@ TEST(StoreBackup, RefusedWhileACompositeIsOpen)
     auto t = sc.store.beginTransaction();
     ASSERT_TRUE(sc.store.storeAddBlankRecord());
     EXPECT_EQ(backupStoreFiles(sc.live, StorePaths::forBackup(sc.path("databak/two.bak")), &sc.store).result,
-              BackupResult::StoreNotIdle);
+        BackupResult::StoreNotIdle);
     EXPECT_FALSE(QFile::exists(sc.path("databak/two.bak")));
 }
 
@@ -141,66 +141,66 @@ TEST(StoreRestore, ReplacesBothFilesAndTheStoreGoesOn)
 }
 
 struct RestoreFault {
-    const char *what;
-    std::function<StorePaths(Scene &)> prepare; // returns the chosen pair
-    std::vector<StoreStatus> expect;            // a damaged file may not even look like a store
+    const char* what;
+    std::function<StorePaths(Scene&)> prepare; // returns the chosen pair
+    std::vector<StoreStatus> expect; // a damaged file may not even look like a store
 };
 
 std::vector<RestoreFault> restoreFaults()
 {
     return {
         {"the backup's companion is missing",
-         [](Scene &s) {
-             QFile::remove(s.backup.companionFile);
-             return s.backup;
-         },
-         {StoreStatus::CompanionMissing}},
+            [](Scene& s) {
+                QFile::remove(s.backup.companionFile);
+                return s.backup;
+            },
+            {StoreStatus::CompanionMissing}},
         {"the backup is corrupt",
-         [](Scene &s) {
-             QByteArray b = readAll(s.backup.mainFile);
-             for (qsizetype i = 4096; i < b.size(); i += 97)
-                 b[i] = static_cast<char>(b[i] ^ 0x5a);
-             writeAllBytes(s.backup.mainFile, b);
-             return s.backup;
-         },
-         {StoreStatus::Corrupt, StoreStatus::NotAStore}},
+            [](Scene& s) {
+                QByteArray b = readAll(s.backup.mainFile);
+                for (qsizetype i = 4096; i < b.size(); i += 97)
+                    b[i] = static_cast<char>(b[i] ^ 0x5a);
+                writeAllBytes(s.backup.mainFile, b);
+                return s.backup;
+            },
+            {StoreStatus::Corrupt, StoreStatus::NotAStore}},
         {"the backup is truncated",
-         [](Scene &s) {
-             writeAllBytes(s.backup.mainFile, readAll(s.backup.mainFile).left(100));
-             return s.backup;
-         },
-         {StoreStatus::Corrupt, StoreStatus::NotAStore}},
+            [](Scene& s) {
+                writeAllBytes(s.backup.mainFile, readAll(s.backup.mainFile).left(100));
+                return s.backup;
+            },
+            {StoreStatus::Corrupt, StoreStatus::NotAStore}},
         {"the chosen file is a foreign file",
-         [](Scene &s) {
-             writeAllBytes(s.path("databak/foreign.bak"), "MZ\x90\x00 not ours");
-             writeAllBytes(s.path("databak/foreign.bak.edt"), "nor this");
-             return StorePaths::forBackup(s.path("databak/foreign.bak"));
-         },
-         {StoreStatus::NotAStore}},
+            [](Scene& s) {
+                writeAllBytes(s.path("databak/foreign.bak"), "MZ\x90\x00 not ours");
+                writeAllBytes(s.path("databak/foreign.bak.edt"), "nor this");
+                return StorePaths::forBackup(s.path("databak/foreign.bak"));
+            },
+            {StoreStatus::NotAStore}},
         {"the backup was made under another access password",
-         [](Scene &s) {
-             const auto p = StorePaths::forBackup(s.path("databak/other.bak"));
-             fixtures::makeFixtureStore(p, "00000000000", defaultAccount());
-             return p;
-         },
-         {StoreStatus::WrongKey}},
+            [](Scene& s) {
+                const auto p = StorePaths::forBackup(s.path("databak/other.bak"));
+                fixtures::makeFixtureStore(p, "00000000000", defaultAccount());
+                return p;
+            },
+            {StoreStatus::WrongKey}},
         {"main file and companion come from different backups",
-         [](Scene &s) {
-             const auto two = StorePaths::forBackup(s.path("databak/two.bak"));
-             backupStoreFiles(s.live, two, &s.store);
-             QFile::remove(s.backup.companionFile);
-             QFile::copy(two.companionFile, s.backup.companionFile);
-             return s.backup;
-         },
-         {StoreStatus::NotAPair}},
-        {"the chosen file is the live store", [](Scene &s) { return StorePaths::forBackup(s.live.mainFile); },
-         {StoreStatus::InvalidArgument}},
+            [](Scene& s) {
+                const auto two = StorePaths::forBackup(s.path("databak/two.bak"));
+                backupStoreFiles(s.live, two, &s.store);
+                QFile::remove(s.backup.companionFile);
+                QFile::copy(two.companionFile, s.backup.companionFile);
+                return s.backup;
+            },
+            {StoreStatus::NotAPair}},
+        {"the chosen file is the live store", [](Scene& s) { return StorePaths::forBackup(s.live.mainFile); },
+            {StoreStatus::InvalidArgument}},
     };
 }
 
 TEST(StoreRestore, ABadChoiceIsRefusedBeforeAnythingIsTouched)
 {
-    for (const auto &c : restoreFaults()) {
+    for (const auto& c : restoreFaults()) {
         SCOPED_TRACE(c.what);
         Scene sc;
         const StorePaths chosen = c.prepare(sc);
@@ -224,14 +224,14 @@ TEST(StoreRestore, AStaleHotJournalIsNeverApplied)
     // changes to the file, caught before it ended.
     const QString copy = sc.path("copy.dll");
     ASSERT_TRUE(QFile::copy(sc.live.mainFile, copy));
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA cache_size=1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM "
-                           "n WHERE i<200) INSERT INTO records(seq, uid) SELECT 1000+i, randomblob(16) FROM n;"
-                           "UPDATE records SET time=randomblob(3000);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+                  "PRAGMA cache_size=1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM "
+                  "n WHERE i<200) INSERT INTO records(seq, uid) SELECT 1000+i, randomblob(16) FROM n;"
+                  "UPDATE records SET time=randomblob(3000);",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
     const QByteArray journal = readAll(copy + "-journal");
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -250,27 +250,27 @@ TEST(StoreRestore, AStaleHotJournalIsNeverApplied)
 TEST(StoreRepair, ReplacesAnUnreadablePairAndKeepsTheOldOneAside)
 {
     struct RepairStart {
-        const char *what;
-        std::function<void(Scene &)> breakLive;
+        const char* what;
+        std::function<void(Scene&)> breakLive;
     };
     const RepairStart starts[] = {
-        {"main file missing", [](Scene &s) { QFile::remove(s.live.mainFile); }},
-        {"companion missing", [](Scene &s) { QFile::remove(s.live.companionFile); }},
+        {"main file missing", [](Scene& s) { QFile::remove(s.live.mainFile); }},
+        {"companion missing", [](Scene& s) { QFile::remove(s.live.companionFile); }},
         {"made under another access password",
-         [](Scene &s) {
-             QFile::remove(s.live.mainFile);
-             QFile::remove(s.live.companionFile);
-             fixtures::makeFixtureStore(s.live, "00000000000", defaultAccount(), {doc("keepme")});
-         }},
+            [](Scene& s) {
+                QFile::remove(s.live.mainFile);
+                QFile::remove(s.live.companionFile);
+                fixtures::makeFixtureStore(s.live, "00000000000", defaultAccount(), {doc("keepme")});
+            }},
     };
-    for (const auto &c : starts) {
+    for (const auto& c : starts) {
         SCOPED_TRACE(c.what);
         Scene sc;
         ASSERT_TRUE(sc.store.storeClose());
         c.breakLive(sc);
         QStringList oldFiles = filesIn(sc.path("yzlib"));
         QByteArray oldBytes;
-        for (const QString &f : oldFiles)
+        for (const QString& f : oldFiles)
             oldBytes += readAll(sc.path("yzlib/" + f));
         ASSERT_NE(sc.store.storeOpenPair(sc.live, kAlias, kPassword), StoreStatus::Ok);
 
@@ -282,7 +282,7 @@ TEST(StoreRepair, ReplacesAnUnreadablePairAndKeepsTheOldOneAside)
         ASSERT_FALSE(out.asideFolder.isEmpty());
         EXPECT_EQ(filesIn(out.asideFolder), oldFiles);
         QByteArray asideBytes;
-        for (const QString &f : filesIn(out.asideFolder))
+        for (const QString& f : filesIn(out.asideFolder))
             asideBytes += readAll(QDir(out.asideFolder).filePath(f));
         EXPECT_EQ(asideBytes, oldBytes);
     }
@@ -290,7 +290,7 @@ TEST(StoreRepair, ReplacesAnUnreadablePairAndKeepsTheOldOneAside)
 
 TEST(StoreRepair, ABadChoiceOrABusyStoreChangesNothing)
 {
-    for (const auto &c : restoreFaults()) {
+    for (const auto& c : restoreFaults()) {
         SCOPED_TRACE(c.what);
         Scene sc;
         const StorePaths chosen = c.prepare(sc);

@@ -16,9 +16,9 @@ TEST(StoreSealing, FilesHoldNoNameNoDocumentAndNoAccountInClear)
     TempRun run;
     const QByteArray secretDoc = "UNIQUEDOCUMENTBYTES-" + QByteArray(3000, 'Q') + "-END";
     ASSERT_EQ(run.make({{"SecretNameAlpha", secretDoc, "2026-05-06 07:08:09", false},
-                        {"文档名称贝塔", "word two", "2026-05-06 07:08:10", true}},
-                       {"LoginNameGamma", "PlainPasswordDelta", "VersionLabelEps"}),
-              StoreStatus::Ok);
+                           {"文档名称贝塔", "word two", "2026-05-06 07:08:10", true}},
+                  {"LoginNameGamma", "PlainPasswordDelta", "VersionLabelEps"}),
+        StoreStatus::Ok);
     {
         // A later write too: the new value, and what secure delete left of the old one.
         PrivateStore s;
@@ -29,11 +29,10 @@ TEST(StoreSealing, FilesHoldNoNameNoDocumentAndNoAccountInClear)
     }
     const QByteArray all = readAll(run.live.mainFile) + readAll(run.live.companionFile);
     ASSERT_FALSE(all.isEmpty());
-    for (const QByteArray &needle :
-         {QByteArray("SecretNameAlpha"), QByteArray("文档名称贝塔"), QByteArray("UNIQUEDOCUMENTBYTES"),
-          QByteArray(64, 'Q'), QByteArray("REWRITTENDOCUMENT"), QByteArray(64, 'R'), QByteArray("LoginNameGamma"),
-          QByteArray("PlainPasswordDelta"), QByteArray("VersionLabelEps"), QByteArray("2026-05-06"),
-          QByteArray("word two"), kPassword})
+    for (const QByteArray& needle : {QByteArray("SecretNameAlpha"), QByteArray("文档名称贝塔"),
+             QByteArray("UNIQUEDOCUMENTBYTES"), QByteArray(64, 'Q'), QByteArray("REWRITTENDOCUMENT"),
+             QByteArray(64, 'R'), QByteArray("LoginNameGamma"), QByteArray("PlainPasswordDelta"),
+             QByteArray("VersionLabelEps"), QByteArray("2026-05-06"), QByteArray("word two"), kPassword})
         EXPECT_FALSE(all.contains(needle)) << needle.left(40).toStdString();
 }
 
@@ -42,7 +41,7 @@ TEST(StoreSealing, WrongAccessPasswordFailsTheOpen)
     TempRun run;
     ASSERT_EQ(run.make({doc("a")}), StoreStatus::Ok);
     PrivateStore s;
-    for (const QByteArray &wrong : {QByteArray("13579246800"), QByteArray(), QByteArray("13579246801 ")}) {
+    for (const QByteArray& wrong : {QByteArray("13579246800"), QByteArray(), QByteArray("13579246801 ")}) {
         EXPECT_EQ(s.storeOpenPair(run.live, kAlias, wrong), StoreStatus::WrongKey);
         EXPECT_FALSE(s.isOpen());
     }
@@ -50,10 +49,10 @@ TEST(StoreSealing, WrongAccessPasswordFailsTheOpen)
 }
 
 struct FlipCase {
-    const char *what;
+    const char* what;
     bool companion;
-    const char *sql; // sets ?1 on one row
-    const char *readSql;
+    const char* sql; // sets ?1 on one row
+    const char* readSql;
     Field field;
 };
 
@@ -64,7 +63,7 @@ TEST(StoreSealing, AChangedValueIsDetectedNeverReturned)
         {"name", false, "UPDATE records SET fn=?1 WHERE seq=2", "SELECT fn FROM records WHERE seq=2", Field::fn},
         {"time", false, "UPDATE records SET time=?1 WHERE seq=2", "SELECT time FROM records WHERE seq=2", Field::time},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempRun run;
         ASSERT_EQ(run.make({doc("a")}), StoreStatus::Ok);
@@ -72,7 +71,7 @@ TEST(StoreSealing, AChangedValueIsDetectedNeverReturned)
         QByteArray sealed = rawBlob(file, c.readSql);
         ASSERT_FALSE(sealed.isEmpty());
         sealed[sealed.size() / 2] = static_cast<char>(sealed[sealed.size() / 2] ^ 0x01);
-        ASSERT_TRUE(rawUpdate(file, c.sql, [&](sqlite3_stmt *s) {
+        ASSERT_TRUE(rawUpdate(file, c.sql, [&](sqlite3_stmt* s) {
             sqlite3_bind_blob(s, 1, sealed.constData(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
         }));
         // A flip in the value's nonce breaks its record's tag and fails the open; one in the
@@ -97,10 +96,10 @@ TEST(StoreSealing, ValuesCannotBeSwappedBetweenRecordsOrFields)
     ASSERT_EQ(run.make({doc("a"), doc("b")}), StoreStatus::Ok);
     const QByteArray fnOfB = rawBlob(run.live.mainFile, "SELECT fn FROM records WHERE seq=3");
     const QByteArray timeOfA = rawBlob(run.live.mainFile, "SELECT time FROM records WHERE seq=2");
-    ASSERT_TRUE(rawUpdate(run.live.mainFile, "UPDATE records SET fn=?1 WHERE seq=2", [&](sqlite3_stmt *s) {
+    ASSERT_TRUE(rawUpdate(run.live.mainFile, "UPDATE records SET fn=?1 WHERE seq=2", [&](sqlite3_stmt* s) {
         sqlite3_bind_blob(s, 1, fnOfB.constData(), static_cast<int>(fnOfB.size()), SQLITE_TRANSIENT);
     }));
-    ASSERT_TRUE(rawUpdate(run.live.mainFile, "UPDATE records SET bz=?1 WHERE seq=2", [&](sqlite3_stmt *s) {
+    ASSERT_TRUE(rawUpdate(run.live.mainFile, "UPDATE records SET bz=?1 WHERE seq=2", [&](sqlite3_stmt* s) {
         sqlite3_bind_blob(s, 1, timeOfA.constData(), static_cast<int>(timeOfA.size()), SQLITE_TRANSIENT);
     }));
     // The record's tag names the values it was given: the open refuses the record.
@@ -112,7 +111,7 @@ TEST(StoreSealing, ValuesCannotBeSwappedBetweenRecordsOrFields)
     ASSERT_TRUE(QFile::copy(QStringLiteral(YZ_STORE_TEST_DATA) + "/v1-store.edt", v1.live.companionFile));
     QFile::setPermissions(v1.live.mainFile, QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray fnOfThird = rawBlob(v1.live.mainFile, "SELECT fn FROM records WHERE seq=4");
-    ASSERT_TRUE(rawUpdate(v1.live.mainFile, "UPDATE records SET fn=?1 WHERE seq=2", [&](sqlite3_stmt *s) {
+    ASSERT_TRUE(rawUpdate(v1.live.mainFile, "UPDATE records SET fn=?1 WHERE seq=2", [&](sqlite3_stmt* s) {
         sqlite3_bind_blob(s, 1, fnOfThird.constData(), static_cast<int>(fnOfThird.size()), SQLITE_TRANSIENT);
     }));
     EXPECT_EQ(validateStorePair(v1.live, kPassword), StoreStatus::Corrupt);
@@ -123,8 +122,10 @@ TEST(StoreSealing, ADamagedAccountRecordFailsTheOpen)
 {
     TempRun run;
     ASSERT_EQ(run.make(), StoreStatus::Ok);
-    ASSERT_TRUE(rawUpdate(run.live.mainFile, "UPDATE records SET bz=x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff0011223344556677' WHERE seq=1",
-                          [](sqlite3_stmt *) {}));
+    ASSERT_TRUE(rawUpdate(run.live.mainFile,
+        "UPDATE records SET bz=x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff0011223344556677' "
+        "WHERE seq=1",
+        [](sqlite3_stmt*) {}));
     PrivateStore s;
     EXPECT_EQ(s.storeOpenPair(run.live, kAlias, kPassword), StoreStatus::Corrupt);
 }
@@ -145,7 +146,7 @@ TEST(StoreSealing, ForeignAndMissingFilesFailTheOpenWithoutBeingCreated)
     EXPECT_EQ(s.storeOpenPair(run.live, kAlias, kPassword), StoreStatus::NotAStore);
     // A plain SQLite file of someone else's.
     QFile::remove(run.live.mainFile);
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(run.live.mainFile).constData(), &db);
     sqlite3_exec(db, "CREATE TABLE records(x); INSERT INTO records VALUES(1);", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -171,7 +172,7 @@ TEST(StoreSealing, CompanionOfAnotherStoreOrMomentIsNotAPair)
 }
 
 struct PasswordCase {
-    const char *what;
+    const char* what;
     QByteArray stored;
     QByteArray typed;
     bool match;
@@ -199,9 +200,10 @@ TEST(PasswordForm, StoredValueAgainstTypedText)
         {"hash of non-ASCII", hashChinese, "密码", true},
         {"malformed hash never matches", "$argon2id$x", "$argon2id$x", false},
         {"a 200-byte value is plain", QByteArray(200, 'p'), QByteArray(200, 'p'), true},
-        {"a 200-byte hash-looking value", "$argon2id$" + QByteArray(190, 'p'), "$argon2id$" + QByteArray(190, 'p'), true},
+        {"a 200-byte hash-looking value", "$argon2id$" + QByteArray(190, 'p'), "$argon2id$" + QByteArray(190, 'p'),
+            true},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(loginPasswordMatches(c.stored, c.typed), c.match);
     }

@@ -19,7 +19,7 @@ using Records = std::vector<std::pair<std::string, bool>>;
 // record 1 account, then a, b, c (recycled), d
 const Records kStart = {{"", false}, {"a", false}, {"b", false}, {"c", true}, {"d", false}};
 
-void goTo(PrivateStore &s, int number)
+void goTo(PrivateStore& s, int number)
 {
     s.storeFirst();
     for (int i = 1; i < number; ++i)
@@ -27,8 +27,8 @@ void goTo(PrivateStore &s, int number)
 }
 
 struct Case {
-    const char *name;
-    std::function<bool(PrivateStore &)> run;
+    const char* name;
+    std::function<bool(PrivateStore&)> run;
     bool expect;
     int current; // 1-based record number afterwards, 0 = past the end
     Records records;
@@ -36,147 +36,147 @@ struct Case {
 
 const Case kCases[] = {
     {"find includes the current record",
-     [](PrivateStore &s) {
-         goTo(s, 2);
-         return s.storeFind(nameIs("a"));
-     },
-     true, 2, kStart},
+        [](PrivateStore& s) {
+            goTo(s, 2);
+            return s.storeFind(nameIs("a"));
+        },
+        true, 2, kStart},
     {"find does not look before the current record",
-     [](PrivateStore &s) {
-         goTo(s, 3);
-         return s.storeFind(nameIs("a"));
-     },
-     false, 0, kStart},
+        [](PrivateStore& s) {
+            goTo(s, 3);
+            return s.storeFind(nameIs("a"));
+        },
+        false, 0, kStart},
     {"find includes recycled records",
-     [](PrivateStore &s) {
-         s.storeFirst();
-         return s.storeFind(nameIs("c"));
-     },
-     true, 4, kStart},
+        [](PrivateStore& s) {
+            s.storeFirst();
+            return s.storeFind(nameIs("c"));
+        },
+        true, 4, kStart},
     {"a list fill leaves the store past its end and a find finds nothing from there",
-     [](PrivateStore &s) {
-         s.storeFirst();
-         for (int i = s.storeRecordCount(); i > 0; --i)
-             s.storeSkip();
-         return s.storeFind(nameIs("d")) || s.storeFind([](PrivateStore &) { return true; });
-     },
-     false, 0, kStart},
+        [](PrivateStore& s) {
+            s.storeFirst();
+            for (int i = s.storeRecordCount(); i > 0; --i)
+                s.storeSkip();
+            return s.storeFind(nameIs("d")) || s.storeFind([](PrivateStore&) { return true; });
+        },
+        false, 0, kStart},
     {"skip past the end stays past the end",
-     [](PrivateStore &s) {
-         goTo(s, 5);
-         s.storeSkip();
-         s.storeSkip();
-         return s.currentRecordNumber() == 0;
-     },
-     true, 0, kStart},
+        [](PrivateStore& s) {
+            goTo(s, 5);
+            s.storeSkip();
+            s.storeSkip();
+            return s.currentRecordNumber() == 0;
+        },
+        true, 0, kStart},
     {"the record count includes the account and recycled records",
-     [](PrivateStore &s) { return s.storeRecordCount() == 5; }, true, 1, kStart},
+        [](PrivateStore& s) { return s.storeRecordCount() == 5; }, true, 1, kStart},
     {"an appended blank record is current, last and empty",
-     [](PrivateStore &s) {
-         goTo(s, 2);
-         return s.storeAddBlankRecord() && s.storeReadField(Field::fn).isEmpty()
+        [](PrivateStore& s) {
+            goTo(s, 2);
+            return s.storeAddBlankRecord() && s.storeReadField(Field::fn).isEmpty()
                 && s.storeReadField(Field::word).isEmpty() && s.storeReadField(Field::time).isEmpty()
                 && !s.storeIsDeleted();
-     },
-     true, 6, {{"", false}, {"a", false}, {"b", false}, {"c", true}, {"d", false}, {"", false}}},
+        },
+        true, 6, {{"", false}, {"a", false}, {"b", false}, {"c", true}, {"d", false}, {"", false}}},
     {"pack removes every marked record at once and the later ones move up",
-     [](PrivateStore &s) {
-         goTo(s, 2);
-         return s.storeMarkDeleted() && s.storePack();
-     },
-     true, 1, {{"", false}, {"b", false}, {"d", false}}},
+        [](PrivateStore& s) {
+            goTo(s, 2);
+            return s.storeMarkDeleted() && s.storePack();
+        },
+        true, 1, {{"", false}, {"b", false}, {"d", false}}},
     {"record 1 cannot be marked",
-     [](PrivateStore &s) {
-         s.storeFirst();
-         return s.storeMarkDeleted() || s.storeIsDeleted();
-     },
-     false, 1, kStart},
+        [](PrivateStore& s) {
+            s.storeFirst();
+            return s.storeMarkDeleted() || s.storeIsDeleted();
+        },
+        false, 1, kStart},
     {"a condition matching everything marks every record but record 1; a pack keeps it",
-     [](PrivateStore &s) {
-         return s.storeMarkDeleted([](PrivateStore &) { return true; }) && s.storePack()
+        [](PrivateStore& s) {
+            return s.storeMarkDeleted([](PrivateStore&) { return true; }) && s.storePack()
                 && s.storeReadField(Field::user) == "yzmm";
-     },
-     true, 1, {{"", false}}},
+        },
+        true, 1, {{"", false}}},
     {"conditional mark acts on every record, wherever the position, and keeps it",
-     [](PrivateStore &s) {
-         goTo(s, 5);
-         return s.storeMarkDeleted(nameIs("a"));
-     },
-     true, 5, {{"", false}, {"a", true}, {"b", false}, {"c", true}, {"d", false}}},
+        [](PrivateStore& s) {
+            goTo(s, 5);
+            return s.storeMarkDeleted(nameIs("a"));
+        },
+        true, 5, {{"", false}, {"a", true}, {"b", false}, {"c", true}, {"d", false}}},
     {"undelete clears the mark of every matching record",
-     [](PrivateStore &s) {
-         goTo(s, 2);
-         return s.storeUndelete(nameIs("c"));
-     },
-     true, 2, {{"", false}, {"a", false}, {"b", false}, {"c", false}, {"d", false}}},
+        [](PrivateStore& s) {
+            goTo(s, 2);
+            return s.storeUndelete(nameIs("c"));
+        },
+        true, 2, {{"", false}, {"a", false}, {"b", false}, {"c", false}, {"d", false}}},
     {"writes, marks and reads past the end fail and touch nothing",
-     [](PrivateStore &s) {
-         goTo(s, 5);
-         s.storeSkip();
-         return s.storeWriteField(Field::fn, QByteArray("x")) || s.storeMarkDeleted() || s.storeIsDeleted()
+        [](PrivateStore& s) {
+            goTo(s, 5);
+            s.storeSkip();
+            return s.storeWriteField(Field::fn, QByteArray("x")) || s.storeMarkDeleted() || s.storeIsDeleted()
                 || s.storeTryReadField(Field::fn).has_value();
-     },
-     false, 0, kStart},
+        },
+        false, 0, kStart},
     {"a name already carried by another record, recycled included, is refused",
-     [](PrivateStore &s) {
-         goTo(s, 3);
-         return s.storeWriteField(Field::fn, QByteArray("c"));
-     },
-     false, 3, kStart},
+        [](PrivateStore& s) {
+            goTo(s, 3);
+            return s.storeWriteField(Field::fn, QByteArray("c"));
+        },
+        false, 3, kStart},
     {"record 1 never gets a name",
-     [](PrivateStore &s) {
-         s.storeFirst();
-         return s.storeWriteField(Field::fn, QByteArray("x"));
-     },
-     false, 1, kStart},
+        [](PrivateStore& s) {
+            s.storeFirst();
+            return s.storeWriteField(Field::fn, QByteArray("x"));
+        },
+        false, 1, kStart},
     {"a failed value routine fails the whole multi-field write",
-     [](PrivateStore &s) {
-         goTo(s, 2);
-         return s.storeWriteFields({{Field::fn, QByteArray("z")},
-                                    {Field::word, PrivateStore::ValueRoutine([] { return std::nullopt; })}});
-     },
-     false, 2, kStart},
+        [](PrivateStore& s) {
+            goTo(s, 2);
+            return s.storeWriteFields(
+                {{Field::fn, QByteArray("z")}, {Field::word, PrivateStore::ValueRoutine([] { return std::nullopt; })}});
+        },
+        false, 2, kStart},
     {"a value routine runs at the moment of writing",
-     [](PrivateStore &s) {
-         goTo(s, 2);
-         int calls = 0;
-         const bool ok = s.storeWriteFields({{Field::fn, QByteArray("z")},
-                                             {Field::word, PrivateStore::ValueRoutine([&] {
-                                                  ++calls;
-                                                  return std::optional<QByteArray>("late");
-                                              })}});
-         return ok && calls == 1 && s.storeReadField(Field::word) == "late";
-     },
-     true, 2, {{"", false}, {"z", false}, {"b", false}, {"c", true}, {"d", false}}},
+        [](PrivateStore& s) {
+            goTo(s, 2);
+            int calls = 0;
+            const bool ok =
+                s.storeWriteFields({{Field::fn, QByteArray("z")}, {Field::word, PrivateStore::ValueRoutine([&] {
+                                                                       ++calls;
+                                                                       return std::optional<QByteArray>("late");
+                                                                   })}});
+            return ok && calls == 1 && s.storeReadField(Field::word) == "late";
+        },
+        true, 2, {{"", false}, {"z", false}, {"b", false}, {"c", true}, {"d", false}}},
     {"a composite rolled back leaves no trace and the old position",
-     [](PrivateStore &s) {
-         goTo(s, 3);
-         {
-             auto t = s.beginTransaction();
-             if (!t.active() || !s.storeAddBlankRecord() || !s.storeWriteField(Field::fn, QByteArray("new")))
-                 return false;
-             s.storeMarkDeleted(nameIs("a"));
-         }
-         return true;
-     },
-     true, 3, kStart},
+        [](PrivateStore& s) {
+            goTo(s, 3);
+            {
+                auto t = s.beginTransaction();
+                if (!t.active() || !s.storeAddBlankRecord() || !s.storeWriteField(Field::fn, QByteArray("new")))
+                    return false;
+                s.storeMarkDeleted(nameIs("a"));
+            }
+            return true;
+        },
+        true, 3, kStart},
     {"a failed step inside a composite is undone alone; the commit keeps the rest",
-     [](PrivateStore &s) {
-         auto t = s.beginTransaction();
-         const bool added = s.storeAddBlankRecord() && s.storeWriteField(Field::fn, QByteArray("e"));
-         const bool dup = s.storeWriteFields({{Field::time, QByteArray("t")}, {Field::fn, QByteArray("a")}});
-         return added && !dup && t.commit() && s.storeReadField(Field::time).isEmpty();
-     },
-     true, 6, {{"", false}, {"a", false}, {"b", false}, {"c", true}, {"d", false}, {"e", false}}},
+        [](PrivateStore& s) {
+            auto t = s.beginTransaction();
+            const bool added = s.storeAddBlankRecord() && s.storeWriteField(Field::fn, QByteArray("e"));
+            const bool dup = s.storeWriteFields({{Field::time, QByteArray("t")}, {Field::fn, QByteArray("a")}});
+            return added && !dup && t.commit() && s.storeReadField(Field::time).isEmpty();
+        },
+        true, 6, {{"", false}, {"a", false}, {"b", false}, {"c", true}, {"d", false}, {"e", false}}},
     {"field values round-trip, bytes and empty alike",
-     [](PrivateStore &s) {
-         goTo(s, 4);
-         const QByteArray bin("\0\x01\xff\n", 4);
-         return s.storeWriteFields({{Field::word, bin}, {Field::time, QByteArray()}})
+        [](PrivateStore& s) {
+            goTo(s, 4);
+            const QByteArray bin("\0\x01\xff\n", 4);
+            return s.storeWriteFields({{Field::word, bin}, {Field::time, QByteArray()}})
                 && s.storeReadField(Field::word) == bin && s.storeReadField(Field::time).isEmpty()
                 && s.storeReadField(Field::fn) == "c";
-     },
-     true, 4, kStart},
+        },
+        true, 4, kStart},
 };
 
 class StoreSemantics : public ::testing::Test {
@@ -187,13 +187,13 @@ protected:
         ASSERT_EQ(templ_->make({doc("a"), doc("b"), doc("c", true), doc("d")}), StoreStatus::Ok);
     }
     static void TearDownTestSuite() { delete templ_; }
-    static TempRun *templ_;
+    static TempRun* templ_;
 };
-TempRun *StoreSemantics::templ_ = nullptr;
+TempRun* StoreSemantics::templ_ = nullptr;
 
 TEST_F(StoreSemantics, OperationTable)
 {
-    for (const Case &c : kCases) {
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TempRun run;
         ASSERT_TRUE(QFile::copy(templ_->live.mainFile, run.live.mainFile));
@@ -307,10 +307,9 @@ TEST(StoreFailure, ASaveTheDiskCannotHoldLeavesNothingBehind)
         {
             auto t = s.beginTransaction();
             saved = s.storeAddBlankRecord()
-                    && s.storeWriteFields({{Field::fn, QByteArray("big")},
-                                           {Field::word, QByteArray(2 * 1024 * 1024, 'w')},
-                                           {Field::time, QByteArray("t")}})
-                    && t.commit();
+                && s.storeWriteFields({{Field::fn, QByteArray("big")}, {Field::word, QByteArray(2 * 1024 * 1024, 'w')},
+                    {Field::time, QByteArray("t")}})
+                && t.commit();
         }
         if (saved)
             _exit(12);

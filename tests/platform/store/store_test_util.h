@@ -25,7 +25,7 @@ inline AccountSeed defaultAccount()
     return {"yzmm", "yzmm", "v-test"};
 }
 
-inline fixtures::FixtureDocument doc(const char *name, bool recycled = false)
+inline fixtures::FixtureDocument doc(const char* name, bool recycled = false)
 {
     return {name, QByteArray("image of ") + name, QByteArray("2026-01-01 10:00:00 ") + name, recycled};
 }
@@ -39,27 +39,27 @@ struct TempRun {
         QDir(dir.path()).mkpath(QStringLiteral("yzlib"));
         live = StorePaths::forRunFolder(dir.path());
     }
-    QString path(const QString &rel) const { return QDir(dir.path()).filePath(rel); }
-    StoreStatus make(const std::vector<fixtures::FixtureDocument> &docs = {}, const AccountSeed &a = defaultAccount())
+    QString path(const QString& rel) const { return QDir(dir.path()).filePath(rel); }
+    StoreStatus make(const std::vector<fixtures::FixtureDocument>& docs = {}, const AccountSeed& a = defaultAccount())
     {
         return fixtures::makeFixtureStore(live, kPassword, a, docs);
     }
 };
 
-inline QByteArray readAll(const QString &path)
+inline QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline bool writeAllBytes(const QString &path, const QByteArray &bytes)
+inline bool writeAllBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // (fn, recycled) of every record in store order; leaves the store past its end.
-inline std::vector<std::pair<std::string, bool>> listRecords(PrivateStore &s)
+inline std::vector<std::pair<std::string, bool>> listRecords(PrivateStore& s)
 {
     std::vector<std::pair<std::string, bool>> out;
     s.storeFirst();
@@ -71,18 +71,18 @@ inline std::vector<std::pair<std::string, bool>> listRecords(PrivateStore &s)
     return out;
 }
 
-inline PrivateStore::Condition nameIs(const char *name)
+inline PrivateStore::Condition nameIs(const char* name)
 {
-    return [n = QByteArray(name)](PrivateStore &s) { return s.storeReadField(Field::fn) == n; };
+    return [n = QByteArray(name)](PrivateStore& s) { return s.storeReadField(Field::fn) == n; };
 }
 
 // Sets one column of one row through plain SQLite, as an attacker or a bad disk would.
-inline bool rawUpdate(const QString &file, const char *sql, const std::function<void(sqlite3_stmt *)> &bind)
+inline bool rawUpdate(const QString& file, const char* sql, const std::function<void(sqlite3_stmt*)>& bind)
 {
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
         return false;
-    sqlite3_stmt *s = nullptr;
+    sqlite3_stmt* s = nullptr;
     bool ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK;
     if (ok) {
         bind(s);
@@ -93,14 +93,14 @@ inline bool rawUpdate(const QString &file, const char *sql, const std::function<
     return ok;
 }
 
-inline QByteArray rawBlob(const QString &file, const char *sql)
+inline QByteArray rawBlob(const QString& file, const char* sql)
 {
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(file).constData(), &db);
-    sqlite3_stmt *s = nullptr;
+    sqlite3_stmt* s = nullptr;
     QByteArray out;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        out = QByteArray(static_cast<const char *>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
+        out = QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
     sqlite3_finalize(s);
     sqlite3_close(db);
     return out;

@@ -18,7 +18,7 @@ using namespace yz;
 
 namespace {
 
-int runTool(const QStringList &args)
+int runTool(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(YZINSTALL_EXE), args);
@@ -27,13 +27,13 @@ int runTool(const QStringList &args)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-QByteArray bytesOf(const QString &path)
+QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-unsigned modeOf(const QString &path)
+unsigned modeOf(const QString& path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
@@ -110,8 +110,8 @@ TEST(Install, NothingIsEverOverwritten)
     ASSERT_TRUE(QFile::remove(paths.companionFile));
     EXPECT_EQ(runTool({"store", run.path()}), 1);
     EXPECT_FALSE(QFile::exists(paths.companionFile));
-    EXPECT_EQ(QDir(run.path() + "/yzlib").entryList(QDir::Files | QDir::Hidden),
-              QStringList({"msdb32.dll", "yzbox.ini"}));
+    EXPECT_EQ(
+        QDir(run.path() + "/yzlib").entryList(QDir::Files | QDir::Hidden), QStringList({"msdb32.dll", "yzbox.ini"}));
 
     EXPECT_EQ(runTool({"bogus", run.path()}), 2);
     EXPECT_EQ(runTool({}), 2);

@@ -275,15 +275,6 @@ void bindFittingWindow(Window& w)
     w.on(QStringLiteral("运算超级按钮"), Event::Clicked, [r] { r->computeFit(); });
 }
 
-// Help lines: leading blanks, then the text.
-QString helpText(std::initializer_list<std::pair<int, const char*>> lines)
-{
-    QStringList out;
-    for (const auto& [blanks, text] : lines)
-        out << QString(blanks, QLatin1Char(' ')) + QString::fromUtf8(text);
-    return out.join(QStringLiteral("\r\n"));
-}
-
 } // namespace
 
 const WindowSpec& expressionFittingWindowSpec()
@@ -294,7 +285,7 @@ const WindowSpec& expressionFittingWindowSpec()
 
 QString expressionFittingHelpText()
 {
-    return helpText({
+    return helpTextFromLines({
         {0, "************算式解析************"},
         {4, "1.计算表达式：必须输入要解析的表达式。"},
         {6, "支持各种复杂的积分表达式，可含任何数学函数，如 3*exp(x)*tan(x)/(8+log(x))。"},

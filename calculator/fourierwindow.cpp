@@ -348,15 +348,6 @@ void bindFourierWindow(Window& w)
     w.on(QStringLiteral("二维开始计算按钮"), Event::Clicked, [r] { r->compute2D(); });
 }
 
-// Help lines: leading blanks, then the text.
-QString helpText(std::initializer_list<std::pair<int, const char*>> lines)
-{
-    QStringList out;
-    for (const auto& [blanks, text] : lines)
-        out << QString(blanks, QLatin1Char(' ')) + QString::fromUtf8(text);
-    return out.join(QStringLiteral("\r\n"));
-}
-
 } // namespace
 
 const WindowSpec& fourierWindowSpec()
@@ -374,7 +365,7 @@ QStringList fourierWindowNames()
 
 QString fourierHelpText()
 {
-    return helpText({
+    return helpTextFromLines({
         {19, "傅立叶变换"},
         {0, ""},
         {0, ""},

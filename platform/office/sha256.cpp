@@ -94,6 +94,28 @@ bool cpuHasSha()
     return sse && (b & bit_SHA);
 }
 
+// AVX in use: the processor has it and the system saves its registers.
+bool cpuHasAvx()
+{
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_AVX) || !(c & bit_OSXSAVE))
+        return false;
+    unsigned lo, hi;
+    asm("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (lo & 6) == 6;
+}
+
+// Code built for AVX elsewhere (some of Qt's string functions) may return with the upper halves
+// of the vector registers still in use; the SHA instructions have only the older SSE form, and
+// after such code every one of them waited on those halves: hashing took 70% longer right after
+// Qt had imported some HTML. vzeroupper clears them (where AVX exists at all).
+void clearUpperHalves()
+{
+    static const bool avx = cpuHasAvx();
+    if (avx)
+        asm volatile("vzeroupper" ::: "memory");
+}
+
 #define YZ_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 
 // The instructions keep the state as ABEF and CDGH.
@@ -144,6 +166,8 @@ YZ_SHA_TARGET void blocksNi(quint32 state[8], const unsigned char* p, size_t n)
     for (; n > 0; --n, p += 64) {
         const __m128i abefSaved = abef, cdghSaved = cdgh;
         __m128i w[4];
+        // Unrolled, the message words stay in registers.
+#pragma GCC unroll 16
         for (int i = 0; i < 16; ++i)
             fourRounds(i, w, p, abef, cdgh);
         abef = _mm_add_epi32(abef, abefSaved);
@@ -162,6 +186,7 @@ YZ_SHA_TARGET void blocksNiPair(quint32 a[8], const unsigned char* pa, quint32 b
     for (; n > 0; --n, pa += 64, pb += 64) {
         const __m128i savedA0 = abefA, savedA1 = cdghA, savedB0 = abefB, savedB1 = cdghB;
         __m128i wa[4], wb[4];
+#pragma GCC unroll 16
         for (int i = 0; i < 16; ++i) {
             fourRounds(i, wa, pa, abefA, cdghA);
             fourRounds(i, wb, pb, abefB, cdghB);
@@ -202,6 +227,7 @@ QByteArray finishNi(quint32 state[8], const QByteArray& bytes, size_t done)
 
 QByteArray sha256Ni(const QByteArray& bytes)
 {
+    clearUpperHalves();
     quint32 state[8];
     std::memcpy(state, kInitial, sizeof state);
     return finishNi(state, bytes, 0);
@@ -209,6 +235,7 @@ QByteArray sha256Ni(const QByteArray& bytes)
 
 void sha256NiPair(const QByteArray& a, const QByteArray& b, QByteArray& digestA, QByteArray& digestB)
 {
+    clearUpperHalves();
     quint32 sa[8], sb[8];
     std::memcpy(sa, kInitial, sizeof sa);
     std::memcpy(sb, kInitial, sizeof sb);

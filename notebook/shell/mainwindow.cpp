@@ -446,6 +446,9 @@ gui::WindowSpec mainWindowSpec()
     s.height = 599;
     s.hidden = true;
     s.disabled = true;
+    // Hidden behind the login window until the login succeeds: its menus, toolbar and editor are
+    // made while the login window waits for the store, not before it shows.
+    s.buildContentLater = true;
     s.icon = QStringLiteral(":/notebook/yzbox.png");
 
     gui::UnitSpec bar;

@@ -101,6 +101,11 @@ struct WindowSpec {
     QString backgroundColor{}; // "#rrggbb"; empty = platform default
     std::vector<UnitSpec> units{};
     std::vector<MenuSpec> menus{};
+    // A window that stays hidden behind the first window it opens (a main window behind its
+    // login) makes its units and menus once that window has been drawn, or when first used if
+    // sooner: building them would otherwise delay the first window's showing. Handlers bound by
+    // unit or menu name meanwhile are bound once they exist.
+    bool buildContentLater = false;
 };
 
 // One entry of a layout table: the unit's name, type (a unit_types name or a registered

@@ -34,26 +34,55 @@ public:
     void setWrapWhenRoom(bool on)
     {
         wrapGiven_ = on;
-        fitLine();
+        fitPending_ = true;
+    }
+    QSize sizeHint() const override
+    {
+        fitNow();
+        return QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        fitNow();
+        return QLabel::minimumSizeHint();
+    }
+    int heightForWidth(int w) const override
+    {
+        fitNow();
+        return QLabel::heightForWidth(w);
     }
 
 protected:
+    // The fit reads the font's line height, and the first reading loads the font: done when
+    // the label is drawn or measured rather than when it is placed, a window's first showing
+    // does not wait for it (as a window that only draws text does not).
     void resizeEvent(QResizeEvent* e) override
     {
         QLabel::resizeEvent(e);
-        fitLine();
+        fitPending_ = true;
     }
     void changeEvent(QEvent* e) override
     {
         QLabel::changeEvent(e);
         if (e->type() == QEvent::FontChange)
-            fitLine();
+            fitPending_ = true;
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        fitNow();
+        QLabel::paintEvent(e);
     }
 
 private:
+    void fitNow() const
+    {
+        if (fitPending_)
+            const_cast<UnitLabel*>(this)->fitLine();
+    }
     void fitLine()
     {
-        if (height() <= 0)
+        fitPending_ = false;
+        if (!testAttribute(Qt::WA_Resized))
             return; // not placed yet
         const bool wrap = wrapGiven_ && height() >= 2 * fontMetrics().lineSpacing();
         if (wordWrap() != wrap)
@@ -70,6 +99,7 @@ private:
             setAlignment(across | given_);
         }
     }
+    bool fitPending_ = true;
     Qt::Alignment given_ = Qt::AlignTop;
     bool centred_ = false;
     bool wrapGiven_ = true;

@@ -195,16 +195,47 @@ void Window::build()
     client_->setObjectName(QStringLiteral("client"));
     layout->addWidget(client_, 1);
 
-    if (!spec_.menus.empty())
-        buildMenus();
-
-    if (!spec_.icon.isEmpty())
-        setIcon(spec_.icon);
     if (!spec_.backgroundColor.isEmpty())
         setBackgroundColor(spec_.backgroundColor);
     if (!spec_.background.isEmpty())
         setBackgroundPicture(spec_.background);
 
+    if (spec_.buildContentLater)
+        contentBuilt_ = false; // the icon too: nobody sees it before then
+    else
+        buildContent();
+    applyLayoutSize();
+    if ((spec_.centered || !spec_.centeredOver.isEmpty()) && Runtime::active()) {
+        centreByLayout();
+        centreOnShow_ = true;
+    } else {
+        widget_->move(spec_.left, spec_.top);
+    }
+    if (spec_.disabled)
+        widget_->setEnabled(false);
+    if (!contentBuilt_)
+        buildContentAfterFirstPaint();
+}
+
+void Window::applyLayoutSize()
+{
+    // The layout gives the client area's size; a menu bar comes on top of it.
+    const int menuH = (menuBar_ && menuBar_->isVisibleTo(widget_)) ? menuBar_->sizeHint().height() : 0;
+    if (spec_.fixedSize)
+        widget_->setFixedSize(spec_.width, spec_.height + menuH);
+    else
+        widget_->resize(spec_.width, spec_.height + menuH);
+}
+
+void Window::buildContent()
+{
+    contentBuilt_ = true; // what is built below may look the window's units up already
+    if (!alive_ || !widget_)
+        return;
+    if (!spec_.icon.isEmpty())
+        setIcon(spec_.icon);
+    if (!spec_.menus.empty())
+        buildMenus();
     for (const UnitSpec& us : spec_.units) {
         auto u = makeUnit(*this, us);
         if (!u) {
@@ -214,20 +245,48 @@ void Window::build()
         units_.push_back(std::move(u));
     }
     detail::groupRadiosByContainer(*this);
-
-    const int menuH = (menuBar_ && menuBar_->isVisibleTo(widget_)) ? menuBar_->sizeHint().height() : 0;
-    if (spec_.fixedSize)
-        widget_->setFixedSize(spec_.width, spec_.height + menuH);
-    else
-        widget_->resize(spec_.width, spec_.height + menuH);
-    if ((spec_.centered || !spec_.centeredOver.isEmpty()) && Runtime::active()) {
-        centreByLayout();
-        centreOnShow_ = true;
-    } else {
-        widget_->move(spec_.left, spec_.top);
+    if (spec_.buildContentLater) {
+        // Built late: the frame grows by the menu bar, where nobody placed or showed it yet.
+        if (!widget_->isVisible() && moves_ == 0 && menuBar_ && menuBar_->isVisibleTo(widget_)) {
+            applyLayoutSize();
+            if (centreOnShow_)
+                centreByLayout();
+        }
+        for (PendingBind& b : std::exchange(pendingBinds_, {}))
+            on(b.unitOrMenu, b.event, std::move(b.handler));
     }
-    if (spec_.disabled)
-        widget_->setEnabled(false);
+}
+
+// The first window drawn after this one was made (the login in front of a main window) has had
+// its turn at the screen once its first paint is over: the content is built at the next pass of
+// the event loop after it.
+void Window::buildContentAfterFirstPaint()
+{
+    class FirstPaint : public QObject {
+    public:
+        FirstPaint(Window& w) : QObject(w.widget_), w_(w) { qApp->installEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && !armed_ && o->isWidgetType()
+                && static_cast<QWidget*>(o)->window() != w_.widget_) {
+                armed_ = true;
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, this, [this] {
+                    Window& w = w_;
+                    deleteLater();
+                    w.ensureContent();
+                });
+            }
+            return false;
+        }
+
+    private:
+        Window& w_;
+        bool armed_ = false;
+    };
+    new FirstPaint(*this);
 }
 
 void Window::buildMenus()
@@ -241,6 +300,7 @@ void Window::buildMenus()
 
 void Window::refreshShortcuts()
 {
+    ensureContent();
     bool anyVisible = false;
     for (auto& m : menus_) {
         m->refreshShortcuts();
@@ -270,6 +330,7 @@ Unit& Window::unit(const QString& name)
 
 Unit* Window::findUnit(const QString& name) const
 {
+    ensureContent();
     for (const auto& u : units_)
         if (u->name() == name)
             return u.get();
@@ -278,6 +339,7 @@ Unit* Window::findUnit(const QString& name) const
 
 MenuItem* Window::menu(const QString& path) const
 {
+    ensureContent();
     const QStringList parts = path.split(QLatin1Char('/'));
     MenuItem* cur = nullptr;
     for (const auto& m : menus_)
@@ -292,6 +354,7 @@ MenuItem* Window::menu(const QString& path) const
 
 MenuItem* Window::menuByName(const QString& name) const
 {
+    ensureContent();
     std::function<MenuItem*(const std::vector<std::unique_ptr<MenuItem>>&)> find =
         [&](const std::vector<std::unique_ptr<MenuItem>>& items) -> MenuItem* {
         for (const auto& m : items) {
@@ -307,6 +370,10 @@ MenuItem* Window::menuByName(const QString& name) const
 
 void Window::on(const QString& unitOrMenu, Event e, Handler h)
 {
+    if (!contentBuilt_) {
+        pendingBinds_.push_back({unitOrMenu, e, std::move(h)});
+        return;
+    }
     if (Unit* u = findUnit(unitOrMenu)) {
         u->on(e, std::move(h));
         return;
@@ -372,6 +439,7 @@ void Window::setVisible(bool v)
     }
     if (widget_->isVisible())
         return;
+    ensureContent();
     inProgramShow_ = true;
     if (widget_->windowState() & Qt::WindowMinimized)
         widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
@@ -615,6 +683,7 @@ bool Window::setIcon(const QString& path)
 
 QIcon Window::icon() const
 {
+    ensureContent();
     if (widget_ && !widget_->windowIcon().isNull())
         return widget_->windowIcon();
     if (!QApplication::windowIcon().isNull())

@@ -46,10 +46,20 @@ public:
     Unit& unit(const QString& name);
     Unit* findUnit(const QString& name) const;
     template <class T> T* unitAs(const QString& name) const { return dynamic_cast<T*>(findUnit(name)); }
-    const std::vector<std::unique_ptr<Unit>>& units() const { return units_; }
+    const std::vector<std::unique_ptr<Unit>>& units() const
+    {
+        ensureContent();
+        return units_;
+    }
     MenuItem* menu(const QString& path) const;
     MenuItem* menuByName(const QString& name) const;
-    const std::vector<std::unique_ptr<MenuItem>>& menus() const { return menus_; }
+    const std::vector<std::unique_ptr<MenuItem>>& menus() const
+    {
+        ensureContent();
+        return menus_;
+    }
+    // Whether the units and menus exist yet (see WindowSpec::buildContentLater).
+    bool contentBuilt() const { return contentBuilt_; }
 
     // --- handlers: a unit's (by unit name or menu path / menu item name) or the window's own
     void on(const QString& unitOrMenu, Event e, Handler h);
@@ -111,7 +121,11 @@ public:
     void markDead() { alive_ = false; }
     bool createdRan() const { return createdRan_; }
     void setCreatedRan() { createdRan_ = true; }
-    QMenuBar* menuBar() const { return menuBar_; }
+    QMenuBar* menuBar() const
+    {
+        ensureContent();
+        return menuBar_;
+    }
     void refreshShortcuts();
     // The placement went back to normal: applies a move made meanwhile.
     void placementRestored();
@@ -121,7 +135,17 @@ public:
 
 private:
     void build();
+    void buildContent();
+    void applyLayoutSize();
     void buildMenus();
+    // Builds the units and menus of a window that put them off, at their first use.
+    void ensureContent() const
+    {
+        if (!contentBuilt_)
+            const_cast<Window*>(this)->buildContent();
+    }
+    // Builds them once another window has been drawn.
+    void buildContentAfterFirstPaint();
     // force: set size and place even where they read as the target already.
     void setFrame(const QRect& frame, bool force = false);
     // The middle of the screen, or of the window the layout names (`centeredOver`).
@@ -137,6 +161,14 @@ private:
     std::map<QString, std::unique_ptr<Unit>> strays_;
     std::vector<std::unique_ptr<MenuItem>> menus_;
     std::map<Event, Handler> handlers_;
+    bool contentBuilt_ = true;
+    // Unit and menu handlers bound before the content was built.
+    struct PendingBind {
+        QString unitOrMenu;
+        Event event;
+        Handler handler;
+    };
+    std::vector<PendingBind> pendingBinds_;
     bool alive_ = true;
     bool modal_ = false;
     bool inProgramShow_ = false;

@@ -84,6 +84,8 @@ struct Measure {
 
 Measure measureLabel(QLabel& l)
 {
+    // A label settles its alignment and wrapping to its height when it is first drawn.
+    (void)l.grab();
     Measure m;
     m.caption = l.text();
     m.room = l.contentsRect();

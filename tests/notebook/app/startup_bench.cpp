@@ -1,5 +1,6 @@
 // Start-up of yzbox against its floor, started in turns on one X display (an Xvfb of our own, no
-// window manager): the time from starting the process to the map of its first window, its peak
+// window manager): the time from starting the process to the map of its first window and to the
+// first drawing into it (the X server's damage report: the window shows its text), its peak
 // resident memory until then, and its peak once it has sat at that window for a while (for
 // yzbox: the login window, with the store opened behind it). The floor is a Qt Widgets program
 // with one window of the login window's size that draws one Chinese line in the programs' font.
@@ -21,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -95,6 +97,7 @@ struct Xserver {
 struct Sample {
     double mapMs = -1; // start to the map of the first top-level window
     double secondMapMs = -1; // start to the map of the next one (yzbox: the splash), if any
+    double drawnMs = -1; // start to the first drawing into the first window
     long peakAtMapKb = -1; // peak resident size when the first window was mapped
     long peakKb = -1; // peak resident size after the settle time
     std::string title;
@@ -117,6 +120,8 @@ std::string windowTitle(Display* dpy, Window w)
     return out;
 }
 
+int gDamageEvent = -1; // the damage extension's first event code
+
 Sample launch(
     Display* dpy, const std::string& display, const std::string& program, const std::string& runFolder, int settleMs)
 {
@@ -138,6 +143,7 @@ Sample launch(
     }
     Clock::time_point settleEnd = t0 + std::chrono::seconds(20);
     pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
+    int damageReports = 0;
     while (Clock::now() < settleEnd) {
         if (XPending(dpy) == 0) {
             const int left =
@@ -147,10 +153,20 @@ Sample launch(
         }
         XEvent e;
         XNextEvent(dpy, &e);
+        if (e.type == gDamageEvent + XDamageNotify) {
+            // The first report is the server exposing the window as it maps it (contents not
+            // drawn yet); the next one is the program drawing into it.
+            if (++damageReports == 2)
+                s.drawnMs = msSince(t0);
+            continue;
+        }
         if (e.type != MapNotify || e.xmap.event != root)
             continue;
         if (s.mapMs < 0) {
             s.mapMs = msSince(t0);
+            // The window's own drawing, which starts once the server has told it it is exposed.
+            XDamageCreate(dpy, e.xmap.window, XDamageReportRawRectangles);
+            XFlush(dpy);
             s.peakAtMapKb = statusKb(pid, "VmHWM");
             s.title = windowTitle(dpy, e.xmap.window);
             settleEnd = Clock::now() + std::chrono::milliseconds(settleMs);
@@ -216,6 +232,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open display %s\n", x.display.c_str());
         return 1;
     }
+    int damageError = 0;
+    if (!XDamageQueryExtension(dpy, &gDamageEvent, &damageError)) {
+        std::fprintf(stderr, "the X server has no damage extension\n");
+        return 1;
+    }
+    // A damage object whose window went with its killed program is no error of ours.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     struct Program {
         const char* name;
         std::string path;
@@ -225,35 +248,40 @@ int main(int argc, char** argv)
     const std::string runFolder = dir.path().toStdString();
     std::printf("display %s, %d rounds, settle %d ms (first round of each is a warm-up, not counted)\nyzbox: %s\n",
         x.display.c_str(), rounds, settleMs, programs[1].path.c_str());
-    std::printf("%-6s %-9s %10s %12s %14s %12s  %s\n", "round", "program", "map ms", "2nd map ms", "peak@map MiB",
-        "peak MiB", "first window");
+    std::printf("%-6s %-9s %10s %10s %12s %14s %12s  %s\n", "round", "program", "map ms", "drawn ms", "2nd map ms",
+        "peak@map MiB", "peak MiB", "first window");
     for (int r = 0; r <= rounds; ++r) {
         // Turns swap every round, so neither program always runs on a cache the other warmed.
         for (int k = 0; k < 2; ++k) {
             Program& p = programs[(r + k) % 2];
             const Sample s = launch(dpy, x.display, p.path, runFolder, settleMs);
-            std::printf("%-6d %-9s %10.1f %12.1f %14.1f %12.1f  %s\n", r, p.name, s.mapMs, s.secondMapMs,
-                double(s.peakAtMapKb) / 1024.0, double(s.peakKb) / 1024.0, s.title.c_str());
+            std::printf("%-6d %-9s %10.1f %10.1f %12.1f %14.1f %12.1f  %s\n", r, p.name, s.mapMs, s.drawnMs,
+                s.secondMapMs, double(s.peakAtMapKb) / 1024.0, double(s.peakKb) / 1024.0, s.title.c_str());
             if (r > 0)
                 p.samples.push_back(s);
         }
     }
-    std::printf("\n%-9s %16s %16s %16s\n", "program", "median map ms", "median peak MiB", "median peak@map");
-    double map[2], peak[2], peakAtMap[2];
+    std::printf("\n%-9s %16s %16s %16s %16s\n", "program", "median map ms", "median drawn ms", "median peak MiB",
+        "median peak@map");
+    double map[2], drawn[2], peak[2], peakAtMap[2];
     for (int i = 0; i < 2; ++i) {
-        std::vector<double> m, pk, pam;
+        std::vector<double> m, d, pk, pam;
         for (const Sample& s : programs[i].samples) {
             m.push_back(s.mapMs);
+            if (s.drawnMs >= 0)
+                d.push_back(s.drawnMs);
             pk.push_back(double(s.peakKb) / 1024.0);
             pam.push_back(double(s.peakAtMapKb) / 1024.0);
         }
         map[i] = median(m);
+        drawn[i] = median(d);
         peak[i] = median(pk);
         peakAtMap[i] = median(pam);
-        std::printf("%-9s %16.1f %16.1f %16.1f\n", programs[i].name, map[i], peak[i], peakAtMap[i]);
+        std::printf("%-9s %16.1f %16.1f %16.1f %16.1f\n", programs[i].name, map[i], drawn[i], peak[i], peakAtMap[i]);
     }
-    std::printf("\nyzbox / floor: first map %.2fx, peak memory until the map %.2fx, peak memory after settling %.2fx\n",
-        map[1] / map[0], peakAtMap[1] / peakAtMap[0], peak[1] / peak[0]);
+    std::printf("\nyzbox / floor: first map %.2fx, first drawn %.2fx, peak memory until the map %.2fx, peak memory "
+                "after settling %.2fx\n",
+        map[1] / map[0], drawn[1] / drawn[0], peakAtMap[1] / peakAtMap[0], peak[1] / peak[0]);
     XCloseDisplay(dpy);
     return 0;
 }

@@ -83,6 +83,54 @@ TEST(BackgroundPicture, DrawnOnceScaledAndCentredUnlessTheLayoutTilesIt)
     }
 }
 
+// ------------------------------------------------------------------ labels
+
+// Rows of `shot` with dark ink, as [first, last]; {-1, -1} for none.
+std::pair<int, int> inkRows(const QImage& shot)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+// A label lower than a line of its font draws the line in its middle (the CJK faces keep their
+// glyphs low in a tall line box); a taller one draws from the top. It settles that when drawn,
+// and again after a change of height.
+TEST(Labels, ALabelLowerThanALineDrawsItInTheMiddleAndSettlesAgainAfterAResize)
+{
+    registerWindowType(windowSpec("Labels",
+                           {unitSpec("low", unit_types::Label, 10, 10, 120, 12, "汉字汉字"),
+                               unitSpec("tall", unit_types::Label, 10, 40, 120, 60, "汉字汉字")}),
+        nullptr);
+    std::pair<int, int> low, tall, lowMadeTall;
+    Harness h;
+    h.afterStart([&](Harness&) {
+        Window& w = *window("Labels");
+        low = inkRows(w.unit("low").widget()->grab().toImage());
+        tall = inkRows(w.unit("tall").widget()->grab().toImage());
+        w.unit("low").move(std::nullopt, std::nullopt, std::nullopt, 60);
+        lowMadeTall = inkRows(w.unit("low").widget()->grab().toImage());
+    });
+    h.run("Labels");
+    const int lineHeight = QFontMetrics(QApplication::font()).height();
+    ASSERT_GT(lineHeight, 12);
+    // Whole inside the 12 pixels, about as far from the top as from the bottom.
+    ASSERT_GE(low.first, 0);
+    EXPECT_LE(low.second, 11);
+    EXPECT_LE(std::abs(low.first - (11 - low.second)), 2) << low.first << ".." << low.second;
+    // From the top: the ink starts within the line's first half.
+    ASSERT_GE(tall.first, 0);
+    EXPECT_LT(tall.first, lineHeight / 2);
+    EXPECT_EQ(lowMadeTall, tall);
+}
+
 // ------------------------------------------------------------------ the drawn title strip
 
 QPoint dragBy(Window& w, QPoint from, QPoint by)

@@ -4,6 +4,9 @@
 
 #include "util.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 using namespace yz::gui;
 using namespace yz::gui::test;
 using namespace yz::gui::testutil;
@@ -14,6 +17,8 @@ struct MiniNotebook {
     int loggedIn = 0;
     int cleanups = 0;
     QStringList log;
+    bool contentLater = false; // the main window's units and menus made behind the login
+    bool mainBuiltAtLogin = true;
 
     void registerTypes()
     {
@@ -25,6 +30,7 @@ struct MiniNotebook {
         for (const char* item : {"取消", "还原", "退出"})
             tray.items.push_back({item, {}, false, false, false, false, {}, {}});
         main.menus = {tray};
+        main.buildContentLater = contentLater;
         registerWindowType(main, [this](Window& w) {
             w.on(Event::Created, [this, &w] {
                 loadWindow("LoginWindow", true);
@@ -68,7 +74,8 @@ struct MiniNotebook {
                                    unitSpec("编辑框2", unit_types::EditBox, 10, 40, 100, 24, {}, {{"password", true}}),
                                    button("登录", 70)}),
             [this](Window& w) {
-                w.on(Event::Created, [&w] {
+                w.on(Event::Created, [this, &w] {
+                    mainBuiltAtLogin = window("MainWindow")->contentBuilt();
                     window("MainWindow")->setCaption("砚舟密码箱 v1");
                     (void)w;
                 });
@@ -100,14 +107,31 @@ struct MiniNotebook {
     }
 };
 
-TEST(StartUp, LoginSplashTrayAndExit)
+// Whether the main window's content was there, waited for while the login window is up.
+bool contentBuiltWhileLoginUp()
+{
+    QElapsedTimer t;
+    t.start();
+    while (!window("MainWindow")->contentBuilt() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return window("MainWindow")->contentBuilt();
+}
+
+class StartUpRoad : public ::testing::TestWithParam<bool> { };
+
+// With the main window's content made late, the road is the same: the tray menu and the
+// balloon, bound and looked up by name, work as when made at once.
+TEST_P(StartUpRoad, LoginSplashTrayAndExit)
 {
     MiniNotebook nb;
+    nb.contentLater = GetParam();
     nb.registerTypes();
     Harness h;
     h.exitRoutine([&] { ++nb.cleanups; });
     h.onWindow("SplashWindow", [&h](Win&) { h.advance(5000); });
-    h.onWindow("LoginWindow", [](Win& w) {
+    bool builtWhileLoginUp = false;
+    h.onWindow("LoginWindow", [&builtWhileLoginUp](Win& w) {
+        builtWhileLoginUp = contentBuiltWhileLoginUp();
         w.unit("编辑框1").type("admin");
         w.unit("编辑框2").type("bad");
         w.unit("登录").click();
@@ -135,6 +159,9 @@ TEST(StartUp, LoginSplashTrayAndExit)
         hh.win("MainWindow").close();
     });
     EXPECT_EQ(h.run("MainWindow"), 0);
+    // Made late, the content waits for the login window, then comes while it is still up.
+    EXPECT_EQ(nb.mainBuiltAtLogin, !GetParam());
+    EXPECT_TRUE(builtWhileLoginUp);
     EXPECT_EQ(nb.loggedIn, 1);
     EXPECT_EQ(caption, "砚舟密码箱 v1");
     EXPECT_TRUE(visibleAfterLogin);
@@ -150,6 +177,9 @@ TEST(StartUp, LoginSplashTrayAndExit)
     EXPECT_EQ(nb.cleanups, 1);
     EXPECT_TRUE(h.notes().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindowContent, StartUpRoad, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "MadeBehindTheLogin" : "MadeAtOnce"; });
 
 TEST(StartUp, ClosingTheLoginEndsTheProgramBeforeTheLoop)
 {

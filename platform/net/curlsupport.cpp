@@ -1,8 +1,11 @@
 #include "net/curlsupport.h"
 
+#include "core/runtimelibrary.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
@@ -10,17 +13,47 @@
 
 namespace yz::net::detail {
 
+namespace {
+
+// The run-time name of the library the headers describe (Debian's libcurl4).
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+std::optional<CurlApi> loadCurl()
+{
+    const RuntimeLibrary lib(kCurlLibrary);
+    CurlApi a;
+    const bool complete = lib.resolve("curl_global_init", a.globalInit) && lib.resolve("curl_easy_init", a.easyInit)
+        && lib.resolve("curl_easy_setopt", a.easySetopt) && lib.resolve("curl_easy_perform", a.easyPerform)
+        && lib.resolve("curl_easy_cleanup", a.easyCleanup) && lib.resolve("curl_easy_strerror", a.easyStrerror)
+        && lib.resolve("curl_slist_append", a.slistAppend) && lib.resolve("curl_slist_free_all", a.slistFreeAll);
+    if (!complete)
+        return std::nullopt;
+    // Once, before any handle of the process.
+    a.globalInit(CURL_GLOBAL_DEFAULT);
+    return a;
+}
+
+} // namespace
+
+const CurlApi* curlApi()
+{
+    // Mail and pages are fetched on worker threads: the static's start runs once, the others wait.
+    static const std::optional<CurlApi> api = loadCurl();
+    return api ? &*api : nullptr;
+}
+
 CurlHandle newHandle(char (&errorBuffer)[CURL_ERROR_SIZE])
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CurlHandle c(curl_easy_init());
+    const CurlApi* api = curlApi();
+    if (!api)
+        return nullptr;
+    CurlHandle c(api->easyInit());
     if (!c)
         return c;
     errorBuffer[0] = '\0';
-    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, errorBuffer);
+    setOption(c.get(), CURLOPT_NOSIGNAL, 1L);
+    setOption(c.get(), CURLOPT_VERBOSE, 0L);
+    setOption(c.get(), CURLOPT_ERRORBUFFER, errorBuffer);
     return c;
 }
 
@@ -94,10 +127,10 @@ BoundedHandle::BoundedHandle(char (&errorBuffer)[CURL_ERROR_SIZE], int limitMs)
 {
     if (!handle_)
         return;
-    curl_easy_setopt(handle_.get(), CURLOPT_OPENSOCKETFUNCTION, &Watch::open);
-    curl_easy_setopt(handle_.get(), CURLOPT_OPENSOCKETDATA, watch_.get());
-    curl_easy_setopt(handle_.get(), CURLOPT_CLOSESOCKETFUNCTION, &Watch::close);
-    curl_easy_setopt(handle_.get(), CURLOPT_CLOSESOCKETDATA, watch_.get());
+    setOption(handle_.get(), CURLOPT_OPENSOCKETFUNCTION, &Watch::open);
+    setOption(handle_.get(), CURLOPT_OPENSOCKETDATA, watch_.get());
+    setOption(handle_.get(), CURLOPT_CLOSESOCKETFUNCTION, &Watch::close);
+    setOption(handle_.get(), CURLOPT_CLOSESOCKETDATA, watch_.get());
 }
 
 BoundedHandle::~BoundedHandle()
@@ -107,7 +140,7 @@ BoundedHandle::~BoundedHandle()
 
 CURLcode BoundedHandle::perform()
 {
-    const CURLcode code = curl_easy_perform(handle_.get());
+    const CURLcode code = curlApi()->easyPerform(handle_.get());
     if (code != CURLE_OK)
         watch_->expireNow();
     return code;
@@ -121,8 +154,8 @@ void BoundedHandle::close()
 QString errorText(CURLcode code, const char* errorBuffer, const char* fallback)
 {
     QString text = QString::fromUtf8(errorBuffer).trimmed();
-    if (text.isEmpty() && code != CURLE_OK)
-        text = QString::fromUtf8(curl_easy_strerror(code)).trimmed();
+    if (text.isEmpty() && code != CURLE_OK && curlApi())
+        text = QString::fromUtf8(curlApi()->easyStrerror(code)).trimmed();
     if (text.isEmpty())
         text = QString::fromUtf8(fallback);
     return text;

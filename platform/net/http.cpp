@@ -43,20 +43,20 @@ HttpResult httpGet(const QString& url, const HttpLimits& limits)
     }
     Sink sink;
     sink.cap = limits.maxBytes;
-    curl_easy_setopt(c.get(), CURLOPT_URL, u.constData());
-    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes));
-    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectMs));
-    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, long(limits.totalMs));
-    curl_easy_setopt(c.get(), CURLOPT_USERAGENT, "yzbox");
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
-    const CURLcode code = curl_easy_perform(c.get());
+    detail::setOption(c.get(), CURLOPT_URL, u.constData());
+    detail::setOption(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    detail::setOption(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    detail::setOption(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    detail::setOption(c.get(), CURLOPT_MAXREDIRS, 5L);
+    detail::setOption(c.get(), CURLOPT_FAILONERROR, 1L);
+    detail::setOption(c.get(), CURLOPT_ACCEPT_ENCODING, "");
+    detail::setOption(c.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes));
+    detail::setOption(c.get(), CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectMs));
+    detail::setOption(c.get(), CURLOPT_TIMEOUT_MS, long(limits.totalMs));
+    detail::setOption(c.get(), CURLOPT_USERAGENT, "yzbox");
+    detail::setOption(c.get(), CURLOPT_WRITEFUNCTION, writeBody);
+    detail::setOption(c.get(), CURLOPT_WRITEDATA, &sink);
+    const CURLcode code = detail::curlApi()->easyPerform(c.get());
     if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = QStringLiteral("the page is larger than %1 bytes").arg(limits.maxBytes);
     } else if (code != CURLE_OK) {

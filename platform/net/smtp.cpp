@@ -39,17 +39,17 @@ QByteArray serverUrl(const SmtpAccount& a)
 void setAccountOptions(CURL* c, const SmtpAccount& a, const QByteArray& url, const QByteArray& login,
     const QByteArray& password, const QByteArray& caFile, int connectMs, int totalMs)
 {
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    detail::setOption(c, CURLOPT_URL, url.constData());
+    detail::setOption(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    detail::setOption(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    detail::setOption(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    detail::setOption(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!a.caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(c, CURLOPT_USERNAME, login.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(totalMs));
+        detail::setOption(c, CURLOPT_CAINFO, caFile.constData());
+    detail::setOption(c, CURLOPT_USERNAME, login.constData());
+    detail::setOption(c, CURLOPT_PASSWORD, password.constData());
+    detail::setOption(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
+    detail::setOption(c, CURLOPT_TIMEOUT_MS, long(totalMs));
 }
 
 struct Upload {
@@ -108,7 +108,7 @@ bool SmtpClient::connect(const SmtpAccount& account)
     setAccountOptions(
         c.get(), account, serverUrl(account), login, password, caFile, timeouts_.connectMs, timeouts_.connectMs);
     // Connect only: greeting, EHLO, STARTTLS and AUTH, then stop.
-    curl_easy_setopt(c.get(), CURLOPT_CONNECT_ONLY, 1L);
+    detail::setOption(c.get(), CURLOPT_CONNECT_ONLY, 1L);
     const CURLcode code = c.perform();
     c.close();
     wipe(password);
@@ -140,20 +140,20 @@ QString SmtpClient::sendMail(const MailMessage& m)
     setAccountOptions(
         c.get(), account_, serverUrl(account_), login, password, caFile, timeouts_.connectMs, timeouts_.transferMs);
     const QByteArray from = "<" + m.fromAddress.toLatin1() + ">";
-    curl_easy_setopt(c.get(), CURLOPT_MAIL_FROM, from.constData());
-    curl_slist* rcpt = curl_slist_append(nullptr, ("<" + m.to.toLatin1() + ">").constData());
+    detail::setOption(c.get(), CURLOPT_MAIL_FROM, from.constData());
+    curl_slist* rcpt = detail::curlApi()->slistAppend(nullptr, ("<" + m.to.toLatin1() + ">").constData());
     if (!m.cc.isEmpty())
-        rcpt = curl_slist_append(rcpt, ("<" + m.cc.toLatin1() + ">").constData());
+        rcpt = detail::curlApi()->slistAppend(rcpt, ("<" + m.cc.toLatin1() + ">").constData());
     detail::CurlList recipients(rcpt);
-    curl_easy_setopt(c.get(), CURLOPT_MAIL_RCPT, recipients.get());
+    detail::setOption(c.get(), CURLOPT_MAIL_RCPT, recipients.get());
 
     const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 36) + '.'
         + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36);
     Upload upload{composeMail(m, QDateTime::currentDateTime(), token)};
-    curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(c.get(), CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
+    detail::setOption(c.get(), CURLOPT_UPLOAD, 1L);
+    detail::setOption(c.get(), CURLOPT_READFUNCTION, readUpload);
+    detail::setOption(c.get(), CURLOPT_READDATA, &upload);
+    detail::setOption(c.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
 
     const CURLcode code = c.perform();
     c.close();

@@ -1,5 +1,7 @@
 #include "speech/synthworker.h"
 
+#include "core/runtimelibrary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +14,54 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace yz::speech {
 
 namespace {
+
+// The program does not link espeak-ng: most runs never speak, and it would be loaded, with its
+// audio libraries, at every start. Its functions are taken from the library when the worker first
+// needs them.
+struct EspeakApi {
+    decltype(&espeak_ng_InitializePath) initializePath = nullptr;
+    decltype(&espeak_ng_Initialize) initialize = nullptr;
+    decltype(&espeak_ng_InitializeOutput) initializeOutput = nullptr;
+    decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+    decltype(&espeak_ng_GetSampleRate) getSampleRate = nullptr;
+    decltype(&espeak_ListVoices) listVoices = nullptr;
+    decltype(&espeak_ng_SetVoiceByName) setVoiceByName = nullptr;
+    decltype(&espeak_ng_SetParameter) setParameter = nullptr;
+    decltype(&espeak_ng_Synthesize) synthesize = nullptr;
+    decltype(&espeak_ng_Terminate) terminate = nullptr;
+};
+
+// The run-time name of the library the headers describe (Debian's libespeak-ng1).
+constexpr const char* kEspeakLibrary = "libespeak-ng.so.1";
+
+std::optional<EspeakApi> loadEspeak()
+{
+    const RuntimeLibrary lib(kEspeakLibrary);
+    EspeakApi a;
+    const bool complete = lib.resolve("espeak_ng_InitializePath", a.initializePath)
+        && lib.resolve("espeak_ng_Initialize", a.initialize)
+        && lib.resolve("espeak_ng_InitializeOutput", a.initializeOutput)
+        && lib.resolve("espeak_SetSynthCallback", a.setSynthCallback)
+        && lib.resolve("espeak_ng_GetSampleRate", a.getSampleRate) && lib.resolve("espeak_ListVoices", a.listVoices)
+        && lib.resolve("espeak_ng_SetVoiceByName", a.setVoiceByName)
+        && lib.resolve("espeak_ng_SetParameter", a.setParameter) && lib.resolve("espeak_ng_Synthesize", a.synthesize)
+        && lib.resolve("espeak_ng_Terminate", a.terminate);
+    return complete ? std::optional<EspeakApi>(a) : std::nullopt;
+}
+
+// Null when the library cannot be loaded or lacks a function: speech then fails as when the
+// library does not start. Called on the worker thread; the static's start runs once all the same.
+const EspeakApi* espeakApi()
+{
+    static const std::optional<EspeakApi> api = loadEspeak();
+    return api ? &*api : nullptr;
+}
 
 // The job whose piece is being synthesised; set and read on the worker thread only.
 SynthJob* gCurrentJob = nullptr;
@@ -56,6 +101,7 @@ struct SynthWorker::State {
 
     // Worker thread only.
     enum class Library { Untouched, Ready, Broken } library = Library::Untouched;
+    const EspeakApi* api = nullptr; // once Ready
     QStringList voices;
     int rate = 0;
     QByteArray voiceSet; // the voice the library holds now; loading one reads its dictionary
@@ -66,18 +112,23 @@ struct SynthWorker::State {
             return true;
         if (library == Library::Broken || !holdsSpeechData(path))
             return false;
-        const QByteArray native = QFile::encodeName(path);
-        espeak_ng_InitializePath(path.isEmpty() ? nullptr : native.constData());
-        if (espeak_ng_Initialize(nullptr) != ENS_OK
-            || espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) {
+        const EspeakApi* e = espeakApi();
+        if (!e) {
             library = Library::Broken;
             return false;
         }
-        espeak_SetSynthCallback(receiveSamples);
-        rate = espeak_ng_GetSampleRate();
-        for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v)
+        const QByteArray native = QFile::encodeName(path);
+        e->initializePath(path.isEmpty() ? nullptr : native.constData());
+        if (e->initialize(nullptr) != ENS_OK || e->initializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) {
+            library = Library::Broken;
+            return false;
+        }
+        e->setSynthCallback(receiveSamples);
+        rate = e->getSampleRate();
+        for (const espeak_VOICE** v = e->listVoices(nullptr); v && *v; ++v)
             if ((*v)->name)
                 voices << QString::fromUtf8((*v)->name);
+        api = e;
         library = Library::Ready;
         return true;
     }
@@ -91,7 +142,7 @@ struct SynthWorker::State {
         if (voice == voiceSet && !voice.isEmpty())
             return true;
         voiceSet.clear();
-        if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK)
+        if (api->setVoiceByName(voice.constData()) != ENS_OK)
             return false;
         voiceSet = voice;
         return true;
@@ -101,11 +152,11 @@ struct SynthWorker::State {
     {
         const QByteArray& text = job->segments[job->next];
         bool ok = readyFor(job->dataPath) && useVoice(job->voice)
-            && espeak_ng_SetParameter(espeakRATE, job->wordsPerMinute, 0) == ENS_OK;
+            && api->setParameter(espeakRATE, job->wordsPerMinute, 0) == ENS_OK;
         if (ok) {
             gCurrentJob = job.get();
             // The text is plain: no SSML, no phoneme input, whatever it holds.
-            const espeak_ng_STATUS st = espeak_ng_Synthesize(text.constData(), std::size_t(text.size()) + 1, 0,
+            const espeak_ng_STATUS st = api->synthesize(text.constData(), std::size_t(text.size()) + 1, 0,
                 POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
             gCurrentJob = nullptr;
             ok = st == ENS_OK || st == ENS_SPEECH_STOPPED;
@@ -172,7 +223,7 @@ struct SynthWorker::State {
                 j->onDone(false);
         jobs.clear();
         if (library == Library::Ready)
-            espeak_ng_Terminate();
+            api->terminate();
     }
 
     template <class T> T ask(std::function<T()> fn)

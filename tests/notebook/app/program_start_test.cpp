@@ -21,6 +21,9 @@ TEST(ProgramStart, NoWebEngineAmongTheLibrariesAndItsModuleBesideTheProgram)
     const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     ASSERT_TRUE(libraries.contains(QLatin1String("libQt6Widgets"))) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains(QLatin1String("WebEngine"), Qt::CaseInsensitive)) << libraries.toStdString();
+    // Loaded at their first use (mail and web pages, speech), never at the start.
+    for (const char* lib : {"libcurl", "libespeak-ng"})
+        EXPECT_FALSE(libraries.contains(QLatin1String(lib))) << lib;
     const QFileInfo module(
         QFileInfo(QStringLiteral(YZ_YZBOX)).dir().filePath(QLatin1String(yz::net::kWebEngineModuleFile)));
     EXPECT_TRUE(module.isFile()) << module.filePath().toStdString();

@@ -13,8 +13,10 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mkdir -p "$run/yzlib" "$run/yzlib/arther"
 mkdir -p "$run/databak" "$run/图片输出" "$run/语音输出" "$run/pley" "$run/多媒体文件"
 [ -x "$build/notebook/yzbox" ] && install -m 755 "$build/notebook/yzbox" "$run/yzbox"
-# The web pages' engine, which yzbox loads from its own folder when a page first shows.
+# The web pages' engine, which yzbox loads from its own folder when a page first shows, and Qt
+# Multimedia, which it loads from there when a medium first opens or a reading first starts.
 [ -f "$build/notebook/libyzwebengine.so" ] && install -m 755 "$build/notebook/libyzwebengine.so" "$run/libyzwebengine.so"
+[ -f "$build/notebook/libyzmultimedia.so" ] && install -m 755 "$build/notebook/libyzmultimedia.so" "$run/libyzmultimedia.so"
 [ -x "$build/calculator/yzcounter" ] && install -m 755 "$build/calculator/yzcounter" "$run/yzlib/yzcounter"
 
 # Shipped files: copied over on each run (they are ours, not the user's).

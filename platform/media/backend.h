@@ -38,7 +38,8 @@ public:
 using BackendFactory = std::function<std::unique_ptr<MediaBackend>()>;
 
 // Engines for the units made from now on in this process; an empty factory restores the real
-// one (Qt Multimedia on GStreamer).
+// one: the multimedia module's player (Qt Multimedia on GStreamer), loaded with the first real
+// engine, or an engine that turns every medium down when the module cannot be loaded.
 void setBackendFactory(BackendFactory factory);
 std::unique_ptr<MediaBackend> makeBackend();
 

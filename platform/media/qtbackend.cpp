@@ -31,7 +31,6 @@ int QtMediaBackend::openTimeout()
 
 QtMediaBackend::QtMediaBackend()
 {
-    forceGStreamerBackend();
     audio_ = std::make_unique<QAudioOutput>();
     freshPlayer();
 }

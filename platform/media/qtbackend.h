@@ -1,7 +1,7 @@
 #pragma once
-// The real engine: Qt Multimedia with its GStreamer backend. Qt's other backend (ffmpeg)
-// crashes in its audio thread on a machine without an audio device, so the choice is forced
-// before the first media object is made.
+// The real engine, part of the multimedia module: Qt Multimedia with its GStreamer backend.
+// Qt's other backend (ffmpeg) crashes in its audio thread on a machine without an audio device,
+// so the module forces the choice when it is loaded, before its first media object is made.
 
 #include "media/backend.h"
 

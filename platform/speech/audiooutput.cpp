@@ -1,62 +1,22 @@
 #include "speech/audiooutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
+#include "media/multimedialoader.h"
+#include "media/multimediamodule.h"
 
 namespace yz::speech {
 
 namespace {
 
-class SinkOutput : public AudioOutput {
+// The output without the multimedia module: no device, as on a machine without one, so a
+// reading fails to start the way it does there.
+class NoDevice : public AudioOutput {
 public:
-    bool start(int sampleRate) override
-    {
-        stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return false;
-        QAudioFormat format;
-        format.setSampleRate(sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            return false;
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        // About a second in hand, so a busy window thread does not make the speech stutter.
-        sink_->setBufferSize(sampleRate * 2);
-        io_ = sink_->start();
-        if (!io_) {
-            sink_.reset();
-            return false;
-        }
-        return true;
-    }
-    qint64 bytesFree() const override { return sink_ && io_ ? sink_->bytesFree() : 0; }
-    qint64 write(const char* data, qint64 bytes) override { return io_ ? io_->write(data, bytes) : 0; }
-    void suspend() override
-    {
-        if (sink_)
-            sink_->suspend();
-    }
-    void resume() override
-    {
-        if (sink_)
-            sink_->resume();
-    }
-    void stop() override
-    {
-        if (sink_)
-            sink_->stop();
-        io_ = nullptr;
-        sink_.reset();
-    }
-
-private:
-    std::unique_ptr<QAudioSink> sink_;
-    QIODevice* io_ = nullptr;
+    bool start(int) override { return false; }
+    qint64 bytesFree() const override { return 0; }
+    qint64 write(const char*, qint64) override { return 0; }
+    void suspend() override { }
+    void resume() override { }
+    void stop() override { }
 };
 
 class FakeOutput : public AudioOutput {
@@ -115,7 +75,10 @@ std::unique_ptr<AudioOutput> makeAudioOutput()
 {
     if (factory())
         return factory()();
-    return std::make_unique<SinkOutput>();
+    if (media::MultimediaModule* module = media::multimediaModule())
+        if (std::unique_ptr<AudioOutput> out = module->createAudioOutput())
+            return out;
+    return std::make_unique<NoDevice>();
 }
 
 std::shared_ptr<FakeAudioRecords> useFakeAudioOutputs()

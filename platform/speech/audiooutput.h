@@ -1,7 +1,8 @@
 #pragma once
 // Where an engine's speech is played: 16-bit mono PCM pushed in pieces. The real form is a Qt
-// Multimedia sink on the default output device; tests put a fake form in its place that only
-// records what it was given.
+// Multimedia sink on the default output device, made by the multimedia module
+// (media/multimediamodule.h), which the first real output loads; without the module there is no
+// device. Tests put a fake form in its place that only records what it was given.
 #include <QByteArray>
 #include <functional>
 #include <memory>

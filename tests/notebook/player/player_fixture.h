@@ -9,6 +9,7 @@
 #include "gui/window.h"
 #include "media/fakebackend.h"
 #include "media/mediaunit.h"
+#include "media/multimedialoader.h"
 
 #include <QDir>
 #include <QFile>

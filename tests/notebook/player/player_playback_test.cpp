@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace {
@@ -312,6 +313,7 @@ TEST(PlayerPlayback, RealEngineMovesOnAtTheEndOfATrack)
 {
     PlayerRun r;
     yz::media::setBackendFactory({});
+    yz::media::setMultimediaModuleFolder(QStringLiteral(YZ_MULTIMEDIA_MODULE_DIR));
     ASSERT_TRUE(yztest::writeWav(r.path("one.wav"), 300));
     ASSERT_TRUE(yztest::writeWav(r.path("two.wav"), 300));
     r.run([&](Harness& h, Win& w) {
@@ -339,6 +341,7 @@ TEST(PlayerPlayback, RealEngineGoodFilesPlayAfterOneItTurnedDown)
 {
     PlayerRun r;
     yz::media::setBackendFactory({});
+    yz::media::setMultimediaModuleFolder(QStringLiteral(YZ_MULTIMEDIA_MODULE_DIR));
     writeFile(r.path("note.mp3"), "this is no sound at all\n");
     writeFile(r.path("empty.wav"), QByteArray());
     ASSERT_TRUE(yztest::writeWav(r.path("one.wav"), 3000));
@@ -358,6 +361,34 @@ TEST(PlayerPlayback, RealEngineGoodFilesPlayAfterOneItTurnedDown)
             EXPECT_EQ(w->unit(name(kPlayButton)).caption(), kStopCaption);
         }
     });
+}
+
+// A run folder without the multimedia module: good files fail as files the engine turns down
+// do, each gets its marker, the timer moves on, and no message shows.
+TEST(PlayerPlayback, WithoutTheMultimediaModuleEveryFileFailsAsATurnedDownOne)
+{
+    PlayerRun r;
+    yz::media::setBackendFactory({});
+    QTemporaryDir empty;
+    yz::media::setMultimediaModuleFolder(empty.path());
+    if (yz::media::loadMultimediaModule())
+        GTEST_SKIP() << "the module was loaded before in this process";
+    ASSERT_TRUE(yztest::writeWav(r.path("one.wav"), 300));
+    ASSERT_TRUE(yztest::writeWav(r.path("two.wav"), 300));
+    r.run([&](Harness& h, Win& w) {
+        appendPlayListEntry(r.path("one.wav"));
+        appendPlayListEntry(r.path("two.wav"));
+        w.unit(name(kPlayListBox)).doubleClick(0);
+        EXPECT_EQ(playListText(0), r.path("one.wav") + invalidEntryMarker());
+        EXPECT_EQ(loadedName(w), QString());
+        EXPECT_EQ(w->unit(name(kPlayButton)).caption(), kPlayCaption);
+        EXPECT_EQ(period(w, kTrackEndTimer), 1000);
+        h.advance(1000);
+        EXPECT_EQ(playListText(1), r.path("two.wav") + invalidEntryMarker());
+        EXPECT_EQ(media(w).mediaGetState(), yz::media::kStateStopped);
+        EXPECT_TRUE(h.messages().empty());
+    });
+    yz::media::setMultimediaModuleFolder(QStringLiteral(YZ_MULTIMEDIA_MODULE_DIR));
 }
 
 } // namespace

@@ -390,6 +390,7 @@ TEST(PlayListFilter, RealEngineRemovesOnlyWhatDoesNotOpen)
 {
     PlayerRun r;
     yz::media::setBackendFactory({});
+    yz::media::setMultimediaModuleFolder(QStringLiteral(YZ_MULTIMEDIA_MODULE_DIR));
     writeFile(r.path("note.mp3"), "this is no sound at all\n");
     writeFile(r.path("empty.wav"), QByteArray());
     for (const char* n : {"one.wav", "two.wav", "three.wav"})

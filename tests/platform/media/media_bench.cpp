@@ -1,13 +1,15 @@
 // Open-to-playing latency of a short WAV: the media unit's synchronous open and play against
 // Qt Multimedia driven directly, in alternating rounds of one run. "Playing" is the first
-// position past 0 (sound actually flowing), so both roads wait for the same thing.
+// position past 0 (sound actually flowing), so both roads wait for the same thing. The unit's
+// engine comes from the multimedia module the build puts beside yzbox; the first play with the
+// module's load is media_first_play_bench.
 #include "wavfile.h"
 
 #include "gui/runtime.h"
 #include "gui/testdriver/driver.h"
 #include "gui/window.h"
 #include "media/mediaunit.h"
-#include "media/qtbackend.h"
+#include "media/multimedialoader.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -80,8 +82,10 @@ void report(const char* name, std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    media::forceGStreamerBackend();
+    // The back end the module forces, for the raw player too (set before any media object).
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);
+    media::setMultimediaModuleFolder(QStringLiteral(YZ_MULTIMEDIA_MODULE_DIR));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     QTemporaryDir dir;
     const QString file = dir.filePath("tone.wav");

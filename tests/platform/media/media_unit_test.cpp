@@ -1,5 +1,6 @@
-// The media unit on its real engine (Qt Multimedia on GStreamer) with media the tests make, and
-// the checks that keep unplayable paths away from any engine.
+// The media unit on its real engine (Qt Multimedia on GStreamer, from the multimedia module the
+// build puts beside yzbox) with media the tests make, the unit without that module, and the
+// checks that keep unplayable paths away from any engine.
 #include "wavfile.h"
 
 #include "gui/runtime.h"
@@ -7,6 +8,7 @@
 #include "gui/window.h"
 #include "media/fakebackend.h"
 #include "media/mediaunit.h"
+#include "media/multimedialoader.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QVideoWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -60,7 +61,11 @@ protected:
             unitSpec(kArea, unit_types::GroupBox, 10, 10, 369, 296, QStringLiteral("视频窗口"))};
         registerWindowType(s, [](Window&) {});
     }
-    void SetUp() override { media::setBackendFactory({}); }
+    void SetUp() override
+    {
+        media::setBackendFactory({});
+        media::setMultimediaModuleFolder(QStringLiteral(YZ_MULTIMEDIA_MODULE_DIR));
+    }
     void TearDown() override { media::setBackendFactory({}); }
 
     // Runs `fn` on the unit of a window inside a program run.
@@ -252,15 +257,16 @@ TEST_F(MediaUnitTest, VideoGoesIntoTheHostOrIntoAWindowOfItsOwn)
         ASSERT_TRUE(m.mediaOpen(path("clip.avi")));
         EXPECT_EQ(m.mediaHasVideo(), 1);
         m.mediaPlay(-1);
+        // The picture's widget comes from the module: this test links no Qt Multimedia.
         auto shownIn = [](QWidget* parent) {
-            for (QVideoWidget* v : parent->findChildren<QVideoWidget*>())
-                if (v->isVisible())
+            for (QWidget* v : parent->findChildren<QWidget*>())
+                if (v->inherits("QVideoWidget") && v->isVisible())
                     return true;
             return false;
         };
         auto ownWindowShown = [] {
             for (QWidget* t : QApplication::topLevelWidgets())
-                if (qobject_cast<QVideoWidget*>(t) && t->isVisible())
+                if (t->inherits("QVideoWidget") && t->isVisible())
                     return true;
             return false;
         };
@@ -298,6 +304,59 @@ TEST_F(MediaUnitTest, RefusedPathsNeverReachTheEngine)
         lib->finishTrack();
         EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
     });
+}
+
+// Whether a library of that file name is mapped into this process.
+bool mapped(const char* fileName)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(fileName);
+}
+
+// Qt Multimedia comes with the first medium opened, not with the unit: a window that never plays
+// loads none of it.
+TEST_F(MediaUnitTest, TheModuleIsLoadedWithTheFirstOpen)
+{
+    if (mapped(media::kMultimediaModuleFile))
+        GTEST_SKIP() << "the module was loaded before in this process";
+    ASSERT_TRUE(yztest::writeWav(path("tone.wav"), 300));
+    withUnit([&](MediaUnit& m, Window& w) {
+        m.mediaSetVideoWindow(w.unit(kArea).widget());
+        for (const char* library : {media::kMultimediaModuleFile, "libQt6Multimedia"})
+            EXPECT_FALSE(mapped(library)) << library;
+        ASSERT_TRUE(m.mediaOpen(path("tone.wav")));
+        for (const char* library : {media::kMultimediaModuleFile, "libQt6Multimedia"})
+            EXPECT_TRUE(mapped(library)) << library;
+    });
+}
+
+// A run folder without the module (one laid out by an older script, say): every medium is turned
+// down as a file the engine cannot play and nothing counts as loaded, whatever is asked of the
+// unit; the next try with the module's folder loads it.
+TEST_F(MediaUnitTest, WithoutTheModuleEveryMediumIsTurnedDown)
+{
+    ASSERT_TRUE(yztest::writeWav(path("tone.wav"), 300));
+    QTemporaryDir empty;
+    media::setMultimediaModuleFolder(empty.path());
+    QString error;
+    if (media::loadMultimediaModule(&error))
+        GTEST_SKIP() << "the module was loaded before in this process";
+    EXPECT_TRUE(error.contains(QLatin1String(media::kMultimediaModuleFile))) << error.toStdString();
+    withUnit([&](MediaUnit& m, Window& w) {
+        m.mediaSetVideoWindow(w.unit(kArea).widget());
+        EXPECT_FALSE(m.mediaOpen(path("tone.wav")));
+        m.mediaPlay(0);
+        m.mediaPause();
+        m.mediaPlay(-1);
+        EXPECT_EQ(m.mediaGetState(), media::kStateStopped);
+        EXPECT_EQ(m.mediaGetLength(), 0);
+        EXPECT_EQ(m.mediaHasVideo(), 0);
+        EXPECT_FALSE(m.loaded());
+        m.mediaStop();
+        m.mediaClose();
+    });
+    media::setMultimediaModuleFolder(QStringLiteral(YZ_MULTIMEDIA_MODULE_DIR));
+    withUnit([&](MediaUnit& m, Window&) { EXPECT_TRUE(m.mediaOpen(path("tone.wav"))); });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // typed login name and password against the account record.
 #include "windows.h"
 
+#include "commandnames.h"
 #include "commands.h"
 #include "globals.h"
 #include "mainwindow.h"
@@ -174,6 +175,7 @@ void bindLoginWindow(gui::Window& w)
 
 void registerLoginWindow()
 {
+    registerCommand(cmd::kBeginStoreChecks, beginStoreChecks);
     gui::registerWindowType(loginWindowSpec(), bindLoginWindow);
 }
 

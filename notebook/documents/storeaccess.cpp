@@ -38,25 +38,55 @@ StoreStatus gOpenStatus = StoreStatus::Ok;
 QString gOpenedLabel;
 // The open's work until it is first waited for.
 std::function<void()> gPendingOpen;
+
+// The lock and the files' check, taken on the store's worker while the login window is made;
+// written by the worker, read once it has been waited for.
+struct EarlyChecks {
+    bool done = false;
+    StoreLock::Result lock = StoreLock::Result::Error;
+    StoreStatus files = StoreStatus::Ok;
+};
+EarlyChecks gEarly;
 } // namespace
+
+void beginStoreChecks()
+{
+    gEarly = {};
+    StoreLock* lock = storeLock();
+    if (!lock)
+        return;
+    const StorePaths paths = StorePaths::forRunFolder(runFolder());
+    startStoreWork([lock, paths] {
+        gEarly.lock = lock->acquire();
+        if (gEarly.lock == StoreLock::Result::Acquired)
+            gEarly.files = precheckStorePair(paths);
+        gEarly.done = true;
+    });
+}
 
 bool beginOpeningPrivateStore()
 {
     gStoreBusy = false;
     gOpening = Opening::Failed;
     gPendingOpen = nullptr;
-    PrivateStore* s = store();
+    PrivateStore* s = store(); // waits for the early checks
     StoreLock* lock = storeLock();
     if (!s || !lock)
         return false;
-    switch (lock->acquire()) {
+    const StorePaths paths = StorePaths::forRunFolder(runFolder());
+    EarlyChecks checks = std::exchange(gEarly, {});
+    if (!checks.done) {
+        checks.lock = lock->acquire();
+        if (checks.lock == StoreLock::Result::Acquired)
+            checks.files = precheckStorePair(paths);
+    }
+    switch (checks.lock) {
     case StoreLock::Result::Acquired: break;
     case StoreLock::Result::Busy: gStoreBusy = true; return false;
     case StoreLock::Result::Error: return false;
     }
-    const StorePaths paths = StorePaths::forRunFolder(runFolder());
     // A missing, foreign or mismatched file is told without the key, before any window shows.
-    if (precheckStorePair(paths) != StoreStatus::Ok)
+    if (checks.files != StoreStatus::Ok)
         return false;
     gOpening = Opening::Running;
     auto key = std::make_shared<AccessKey>();

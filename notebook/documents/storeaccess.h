@@ -6,10 +6,14 @@ class Window;
 
 namespace yz::notebook {
 
+// Takes the store's lock and checks its files on the store's worker, for the next
+// beginOpeningPrivateStore to use: begun before the login window is made, they are done by the
+// time it opens the store.
+void beginStoreChecks();
 // Starts opening the store of the run folder under the alias "data". What tells a broken store
-// at once is checked here, on the calling thread: another running copy (the lock) and a missing
-// file; false then, and the repair (or the busy message) is due. The rest of the open, with the
-// key derivation, runs on a worker thread (see startStoreWork).
+// at once is known when this returns (taken here, or by beginStoreChecks): another running copy
+// (the lock) and a missing file; false then, and the repair (or the busy message) is due. The
+// rest of the open, with the key derivation, runs on a worker thread (see startStoreWork).
 bool beginOpeningPrivateStore();
 // Waits for the open begun above, with the windows painted meanwhile; then record 1 is current
 // and gVersionText holds its version label. False when the store did not open.

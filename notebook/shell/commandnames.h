@@ -14,6 +14,9 @@ inline constexpr const char* kInsertOleObject = "insertOleObject";
 inline constexpr const char* kExitWithSaveQuestion = "exitWithSaveQuestion";
 // The question "does the editor hold unsaved edits?"
 inline constexpr const char* kDocumentChanged = "documentChanged";
+// The store's lock and the check of its files, which need no key, begun while the login window
+// is made (storeaccess.cpp).
+inline constexpr const char* kBeginStoreChecks = "beginStoreChecks";
 
 // ---- MainWindow's own routines (mainwindow.cpp)
 inline constexpr const char* kExitFromMenu = "exitFromMenu";

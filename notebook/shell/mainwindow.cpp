@@ -211,6 +211,7 @@ const std::map<QString, std::function<void()>>& ownRoutines()
 
 void initMainWindow(gui::Window& w)
 {
+    runCommand(cmd::kBeginStoreChecks);
     launchWindow(QStringLiteral("LoginWindow"), true);
     if (gLoggedIn != 1) {
         w.setVisible(false);

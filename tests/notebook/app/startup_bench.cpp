@@ -1,5 +1,5 @@
 // Start-up of yzbox against its floor, started in turns on one X display (an Xvfb of our own, no
-// window manager): the time from starting the process to the map of its first window and to the
+// window manager, a session bus of its own): the time from starting the process to the map of its first window and to the
 // first drawing into it (the X server's damage report: the window shows its text), its peak
 // resident memory until then, and its peak once it has sat at that window for a while (for
 // yzbox: the login window, with the store opened behind it). The floor is a Qt Widgets program
@@ -57,6 +57,43 @@ long statusKb(pid_t pid, const char* key)
             return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
     return -1;
 }
+
+// The desktop session's message bus, which every desktop start has: without one, Qt's
+// accessibility bridge hunts for a bus when the first widget changes, a cost no desktop has.
+struct SessionBus {
+    pid_t pid = -1;
+    std::string address;
+
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = "--print-address=" + std::to_string(fds[1]);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[512] = {};
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0)
+            return false;
+        address.assign(buf, std::size_t(n));
+        address.erase(address.find_last_not_of("\n") + 1);
+        return true;
+    }
+    ~SessionBus()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
 
 struct Xserver {
     pid_t pid = -1;
@@ -222,6 +259,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the run folder\n");
         return 1;
     }
+    SessionBus bus;
+    if (!bus.start()) {
+        std::fprintf(stderr, "cannot start a session bus (dbus-daemon)\n");
+        return 1;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
     Xserver x;
     if (!x.start()) {
         std::fprintf(stderr, "cannot start Xvfb\n");

@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <map>
+#include <thread>
 
 namespace yz::gui {
 
@@ -395,6 +397,17 @@ int Runtime::run(const QString& startWindow)
     runToken_ = ++runs;
     ensureTranslator();
     ensureApplicationFont();
+    // The font database is read on the side (it is shared and thread-safe): the first window's
+    // text boxes need it to lay out their text before the window can show, and reading the
+    // system's font configuration would otherwise come first.
+    struct Joined {
+        std::thread t;
+        ~Joined()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } fontDatabase{std::thread([] { (void)QFontDatabase::families(); })};
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     KeyPreviewFilter keys;

@@ -8,6 +8,7 @@
 //   startup_bench [rounds] [settle-ms] [yzbox]   (defaults 10, 1500 and the yzbox built with it;
 //                                                another build of yzbox gives the figures before a change)
 //
+// With YZ_BENCH_NO_BUS=1 both start without a session bus (as under a bare X server).
 // With YZ_BENCH_MINIMAL=1 the store is sealed at the cheapest key cost instead of the installed
 // one, which shows what the start-up costs besides the key.
 #include "core/settings.h"
@@ -260,11 +261,14 @@ int main(int argc, char** argv)
         return 1;
     }
     SessionBus bus;
-    if (!bus.start()) {
+    if (std::getenv("YZ_BENCH_NO_BUS")) {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else if (!bus.start()) {
         std::fprintf(stderr, "cannot start a session bus (dbus-daemon)\n");
         return 1;
+    } else {
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
     }
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
     Xserver x;
     if (!x.start()) {
         std::fprintf(stderr, "cannot start Xvfb\n");

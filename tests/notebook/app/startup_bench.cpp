@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,22 +60,27 @@ long statusKb(pid_t pid, const char* key)
     return -1;
 }
 
-// The desktop session's message bus, which every desktop start has: without one, Qt's
-// accessibility bridge hunts for a bus when the first widget changes, a cost no desktop has.
-struct SessionBus {
+// A server started for the benchmark's length, which writes where to reach it (the X display's
+// number, the bus's address) on a pipe whose descriptor its command line names.
+struct Server {
     pid_t pid = -1;
-    std::string address;
+    std::string said; // its first write, without the line end
 
-    bool start()
+    // `args` builds the command line from the pipe's descriptor.
+    bool start(const std::function<std::vector<std::string>(int fd)>& args)
     {
         int fds[2];
         if (pipe(fds) != 0)
             return false;
+        const std::vector<std::string> line = args(fds[1]);
         pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            const std::string fd = "--print-address=" + std::to_string(fds[1]);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (const std::string& a : line)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -83,47 +89,11 @@ struct SessionBus {
         close(fds[0]);
         if (n <= 0)
             return false;
-        address.assign(buf, std::size_t(n));
-        address.erase(address.find_last_not_of("\n") + 1);
+        said.assign(buf, std::size_t(n));
+        said.erase(said.find_last_not_of("\n") + 1);
         return true;
     }
-    ~SessionBus()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-struct Xserver {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n <= 0)
-            return false;
-        display = ":" + std::string(buf, std::size_t(n));
-        display.erase(display.find_last_not_of("\n") + 1);
-        return true;
-    }
-    ~Xserver()
+    ~Server()
     {
         if (pid > 0) {
             kill(pid, SIGTERM);
@@ -260,23 +230,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the run folder\n");
         return 1;
     }
-    SessionBus bus;
+    // The desktop session's message bus, which every desktop start has: without one, Qt's
+    // accessibility bridge hunts for a bus when the first widget changes, a cost no desktop has.
+    Server bus;
     if (std::getenv("YZ_BENCH_NO_BUS")) {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    } else if (!bus.start()) {
+    } else if (!bus.start([](int fd) {
+                   return std::vector<std::string>{
+                       "dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fd)};
+               })) {
         std::fprintf(stderr, "cannot start a session bus (dbus-daemon)\n");
         return 1;
     } else {
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.said.c_str(), 1);
     }
-    Xserver x;
-    if (!x.start()) {
+    Server x;
+    if (!x.start([](int fd) {
+            return std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1280x1024x24",
+                "-nolisten", "tcp", "-noreset"};
+        })) {
         std::fprintf(stderr, "cannot start Xvfb\n");
         return 1;
     }
-    Display* dpy = XOpenDisplay(x.display.c_str());
+    const std::string display = ":" + x.said;
+    Display* dpy = XOpenDisplay(display.c_str());
     if (!dpy) {
-        std::fprintf(stderr, "cannot open display %s\n", x.display.c_str());
+        std::fprintf(stderr, "cannot open display %s\n", display.c_str());
         return 1;
     }
     int damageError = 0;
@@ -294,14 +273,14 @@ int main(int argc, char** argv)
     Program programs[] = {{"floor", YZ_BENCH_EMPTY, {}}, {"yzbox", argc > 3 ? argv[3] : YZ_BENCH_YZBOX, {}}};
     const std::string runFolder = dir.path().toStdString();
     std::printf("display %s, %d rounds, settle %d ms (first round of each is a warm-up, not counted)\nyzbox: %s\n",
-        x.display.c_str(), rounds, settleMs, programs[1].path.c_str());
+        display.c_str(), rounds, settleMs, programs[1].path.c_str());
     std::printf("%-6s %-9s %10s %10s %12s %14s %12s  %s\n", "round", "program", "map ms", "drawn ms", "2nd map ms",
         "peak@map MiB", "peak MiB", "first window");
     for (int r = 0; r <= rounds; ++r) {
         // Turns swap every round, so neither program always runs on a cache the other warmed.
         for (int k = 0; k < 2; ++k) {
             Program& p = programs[(r + k) % 2];
-            const Sample s = launch(dpy, x.display, p.path, runFolder, settleMs);
+            const Sample s = launch(dpy, display, p.path, runFolder, settleMs);
             std::printf("%-6d %-9s %10.1f %10.1f %12.1f %14.1f %12.1f  %s\n", r, p.name, s.mapMs, s.drawnMs,
                 s.secondMapMs, double(s.peakAtMapKb) / 1024.0, double(s.peakKb) / 1024.0, s.title.c_str());
             if (r > 0)

@@ -3,6 +3,7 @@
 // position past 0 (sound actually flowing), so both roads wait for the same thing. The unit's
 // engine comes from the multimedia module the build puts beside yzbox; the first play with the
 // module's load is media_first_play_bench.
+#include "playing.h"
 #include "wavfile.h"
 
 #include "gui/runtime.h"
@@ -29,28 +30,8 @@ namespace {
 
 using namespace yz;
 
-bool waitFor(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return cond();
-}
-
-double ours(media::MediaUnit& m, const QString& file)
-{
-    QElapsedTimer t;
-    t.start();
-    if (!m.mediaOpen(file))
-        return -1;
-    m.mediaPlay(-1);
-    if (!waitFor([&] { return m.position() > 0; }, 5000))
-        return -1;
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    m.mediaClose();
-    return ms;
-}
+using media::bench::openToPlaying;
+using media::bench::waitFor;
 
 double raw(QMediaPlayer& p, const QString& file)
 {
@@ -104,11 +85,11 @@ int main(int argc, char** argv)
         QAudioOutput audio;
         player.setAudioOutput(&audio);
         // One warm-up round each: the first open loads GStreamer's plugins.
-        ours(*m, file);
+        openToPlaying(*m, file);
         raw(player, file);
         std::vector<double> a, b;
         for (int i = 0; i < rounds; ++i) {
-            const double x = ours(*m, file);
+            const double x = openToPlaying(*m, file);
             const double y = raw(player, file);
             if (x >= 0)
                 a.push_back(x);

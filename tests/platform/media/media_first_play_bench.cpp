@@ -5,6 +5,7 @@
 // yzbox does not.
 //
 //   media_first_play_bench [processes]   (default 7; medians over the processes)
+#include "playing.h"
 #include "wavfile.h"
 
 #include "gui/runtime.h"
@@ -27,28 +28,8 @@ namespace {
 
 using namespace yz;
 
-bool waitFor(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return cond();
-}
-
-double openToPlaying(media::MediaUnit& m, const QString& file)
-{
-    QElapsedTimer t;
-    t.start();
-    if (!m.mediaOpen(file))
-        return -1;
-    m.mediaPlay(-1);
-    if (!waitFor([&] { return m.position() > 0; }, 5000))
-        return -1;
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    m.mediaClose();
-    return ms;
-}
+using media::bench::openToPlaying;
+using media::bench::waitFor;
 
 // One fresh process: prints "load first second" in milliseconds.
 int child(int argc, char** argv)

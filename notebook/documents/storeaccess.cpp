@@ -47,6 +47,16 @@ struct EarlyChecks {
     StoreStatus files = StoreStatus::Ok;
 };
 EarlyChecks gEarly;
+
+EarlyChecks takeChecks(StoreLock& lock, const StorePaths& paths)
+{
+    EarlyChecks c;
+    c.lock = lock.acquire();
+    if (c.lock == StoreLock::Result::Acquired)
+        c.files = precheckStorePair(paths);
+    c.done = true;
+    return c;
+}
 } // namespace
 
 void beginStoreChecks()
@@ -56,12 +66,7 @@ void beginStoreChecks()
     if (!lock)
         return;
     const StorePaths paths = StorePaths::forRunFolder(runFolder());
-    startStoreWork([lock, paths] {
-        gEarly.lock = lock->acquire();
-        if (gEarly.lock == StoreLock::Result::Acquired)
-            gEarly.files = precheckStorePair(paths);
-        gEarly.done = true;
-    });
+    startStoreWork([lock, paths] { gEarly = takeChecks(*lock, paths); });
 }
 
 bool beginOpeningPrivateStore()
@@ -75,11 +80,8 @@ bool beginOpeningPrivateStore()
         return false;
     const StorePaths paths = StorePaths::forRunFolder(runFolder());
     EarlyChecks checks = std::exchange(gEarly, {});
-    if (!checks.done) {
-        checks.lock = lock->acquire();
-        if (checks.lock == StoreLock::Result::Acquired)
-            checks.files = precheckStorePair(paths);
-    }
+    if (!checks.done)
+        checks = takeChecks(*lock, paths);
     switch (checks.lock) {
     case StoreLock::Result::Acquired: break;
     case StoreLock::Result::Busy: gStoreBusy = true; return false;

@@ -17,7 +17,6 @@ namespace {
 const QByteArray kBase = "http://www.example.cn";
 const QByteArray kHead = "<script language=JavaScript type=text/JavaScript src=" + kBase + "/js/map.js></script>";
 const QByteArray kClose = "height=480></iframe></td></tr></table>";
-const QByteArray kFixedPieces = buildWeatherPage({}, kBase);
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -29,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!source.toLower().contains("<!-- #beginlibraryitem"))
         FUZZ_CHECK(page.contains("/js/map.js></script><!--Popup--><table width=790 height=3 "),
             "without its marker the body block is the popup mark alone");
-    FUZZ_CHECK((page == kFixedPieces) == !holdsWeatherBlocks(source),
+    // Built at the first input: the builder's own pieces are ready only once the program runs.
+    static const QByteArray fixedPieces = buildWeatherPage({}, kBase);
+    FUZZ_CHECK((page == fixedPieces) == !holdsWeatherBlocks(source),
         "blocks are found exactly when the page holds more than the fixed pieces");
     return 0;
 }

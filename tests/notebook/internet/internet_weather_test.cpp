@@ -255,6 +255,7 @@ TEST(WeatherWindow, PageWithoutEitherBlockEndsInTheCheckFailure)
                          .withTitle(QStringLiteral("导入数据")),
                 Answer::Ok);
         nettest::prepareInternet(h);
+        netTimeouts().web = {10000, 20000, 8 * 1024 * 1024}; // every read here succeeds: room for a busy machine
         h.afterStart([&](Harness& h) {
             WeatherView v = view(h);
             gWeatherPageHtml = "earlier page";

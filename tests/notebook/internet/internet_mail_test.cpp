@@ -235,78 +235,62 @@ TEST(MailWindow, EveryFailureEndsInItsMessage)
     EXPECT_TRUE(secure.received().empty());
 }
 
-// A server that takes the login and the whole message and then never answers its final ".": the
-// send, the closing of its connection included, ends within the window's send time-out and the
-// failure message shows. Should the send hang, ending the server after twenty seconds frees it.
-TEST(MailWindow, ServerSilentAfterTheMessageEndsInTheFailureMessage)
+// A server that falls silent in the middle of the send. After the message's final "." (QUIT
+// unanswered too): the send ends within its time-out, short here, in the failure message. After
+// answering 250 to the mail, only at QUIT, with the program's own time-outs: each step's closing
+// gets a few seconds at most and the send is the success it was. Should a send hang, ending the
+// server after twenty seconds frees it.
+TEST(MailWindow, ServerFallingSilentHoldsTheSendNoLongerThanItsStep)
 {
     ensureApplication();
-    auto server = std::make_unique<MailServer>("mute-at-end");
-    ASSERT_GT(server->port(), 0);
-    nbtest::RunFolder folder(nbtest::Account{}, false);
-    nettest::writeSettings(folder, mailSettings(server->port()));
-    Harness h(folder.path());
-    h.answer(msg(QStringLiteral("发送失败，请检查网络或稍后再试！！"), Buttons::Ok, Icon::Stop)
-                 .withTitle(QStringLiteral("发信")),
-        Answer::Ok);
-    nettest::prepareInternet(h);
-    netTimeouts().mail = {10000, 1500};
-    h.afterStart([&](Harness& h) {
-        Win w = h.win(kWindow);
-        fill(w, QStringLiteral("消息"), QStringLiteral("名"), QStringLiteral("1"), QStringLiteral("a@b.c"));
-        QTimer valve;
-        valve.setSingleShot(true);
-        QObject::connect(&valve, &QTimer::timeout, [&server] { server.reset(); });
-        valve.start(20000);
-        QElapsedTimer clock;
-        clock.start();
-        w.unit(QStringLiteral("按钮1")).click();
-        // The connect gets room; the send's time-out under test is short.
-        EXPECT_LT(clock.elapsed(), 10000 + 1500 + 4000);
-        EXPECT_EQ(h.messages().size(), 1u);
-        EXPECT_EQ(text(w, "透明标签1"), QStringLiteral("错误描述：邮件服务器应答超时"));
-        EXPECT_EQ(text(w, "编辑框4"), QStringLiteral("消息"));
-    });
-    EXPECT_EQ(h.run(kWindow), 0);
-}
-
-// A server that takes the mail (250) and never answers QUIT, with the program's own time-outs:
-// the send is told as the success it was, after a few seconds at most. Should the send hang,
-// ending the server after twenty seconds frees it.
-TEST(MailWindow, ServerThatNeverAnswersQuitEndsInSuccess)
-{
-    ensureApplication();
-    auto server = std::make_unique<MailServer>("mute-at-quit");
-    ASSERT_GT(server->port(), 0);
-    nbtest::RunFolder folder(nbtest::Account{}, false);
-    nettest::writeSettings(folder, mailSettings(server->port()));
-    Harness h(folder.path());
-    nettest::prepareInternet(h);
-    netTimeouts().mail = yz::net::SmtpTimeouts{};
-    std::size_t received = 0;
-    h.afterStart([&](Harness& h) {
-        Win w = h.win(kWindow);
-        fill(w, QStringLiteral("消息"), QStringLiteral("名"), QStringLiteral("1"), QStringLiteral("a@b.c"));
-        QTimer valve;
-        valve.setSingleShot(true);
-        QObject::connect(&valve, &QTimer::timeout, [&] {
-            received = server->received().size();
-            server.reset();
+    const struct {
+        const char* mode;
+        yz::net::SmtpTimeouts timeouts;
+        int limitMs;
+        bool sent;
+        QString status;
+    } cases[] = {
+        {"mute-at-end", {10000, 1500}, 10000 + 1500 + 4000, false, QStringLiteral("错误描述：邮件服务器应答超时")},
+        // Two steps, each closing its connection: a few seconds each at most.
+        {"mute-at-quit", {}, 2 * 3000 + 4000, true, QStringLiteral("发送成功")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto server = std::make_unique<MailServer>(c.mode);
+        ASSERT_GT(server->port(), 0);
+        nbtest::RunFolder folder(nbtest::Account{}, false);
+        nettest::writeSettings(folder, mailSettings(server->port()));
+        Harness h(folder.path());
+        if (!c.sent)
+            h.answer(msg(QStringLiteral("发送失败，请检查网络或稍后再试！！"), Buttons::Ok, Icon::Stop)
+                         .withTitle(QStringLiteral("发信")),
+                Answer::Ok);
+        nettest::prepareInternet(h);
+        netTimeouts().mail = c.timeouts;
+        std::size_t received = 0;
+        h.afterStart([&](Harness& h) {
+            Win w = h.win(kWindow);
+            fill(w, QStringLiteral("消息"), QStringLiteral("名"), QStringLiteral("1"), QStringLiteral("a@b.c"));
+            QTimer valve;
+            valve.setSingleShot(true);
+            QObject::connect(&valve, &QTimer::timeout, [&] {
+                received = server->received().size();
+                server.reset();
+            });
+            valve.start(20000);
+            QElapsedTimer clock;
+            clock.start();
+            w.unit(QStringLiteral("按钮1")).click();
+            EXPECT_LT(clock.elapsed(), c.limitMs);
+            EXPECT_EQ(text(w, "透明标签1"), c.status);
+            EXPECT_EQ(text(w, "编辑框4"), c.sent ? QString() : QStringLiteral("消息"));
+            if (server)
+                received = server->received().size();
         });
-        valve.start(20000);
-        QElapsedTimer clock;
-        clock.start();
-        w.unit(QStringLiteral("按钮1")).click();
-        // Each of the two steps closes its connection: a few seconds each at most.
-        EXPECT_LT(clock.elapsed(), 2 * 3000 + 4000);
-        EXPECT_EQ(text(w, "透明标签1"), QStringLiteral("发送成功"));
-        EXPECT_EQ(text(w, "编辑框4"), QString());
-        if (server)
-            received = server->received().size();
-    });
-    EXPECT_EQ(h.run(kWindow), 0);
-    EXPECT_TRUE(h.messages().empty());
-    EXPECT_EQ(received, 1u);
+        EXPECT_EQ(h.run(kWindow), 0);
+        EXPECT_EQ(h.messages().size(), c.sent ? 0u : 1u);
+        EXPECT_EQ(received, c.sent ? 1u : 0u);
+    }
 }
 
 } // namespace

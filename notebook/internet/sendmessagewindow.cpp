@@ -33,6 +33,7 @@ const QString kCloseButton = QStringLiteral("按钮2");
 const QString kStatusLine = QStringLiteral("透明标签1");
 
 const QString kSubject = QStringLiteral("砚舟记事伴侣软件程序BUG");
+const QString kErrorHeading = QStringLiteral("错误描述：");
 
 gui::WindowSpec sendMessageWindowSpec()
 {
@@ -114,6 +115,9 @@ void sendMessageMail(gui::Window& w, net::SmtpClient& client)
     net::runOffWindowThread([&] { connected = knownSecurity && client.connect(account); });
     if (!connected) {
         gui::messageBox(QStringLiteral("连接服务器超时，请检查网络或再试一次！！"));
+        // The box has one text for every failed connect; the status line tells which it was.
+        showStatus(w,
+            kErrorHeading + (knownSecurity ? client.connectError() : QStringLiteral("邮件服务器的加密方式设置不对")));
         client.disconnect();
         return;
     }
@@ -128,7 +132,7 @@ void sendMessageMail(gui::Window& w, net::SmtpClient& client)
     } else {
         gui::messageBox(QStringLiteral("发送失败，请检查网络或稍后再试！！"), gui::Buttons::Ok, gui::Icon::Stop,
             QStringLiteral("发信"));
-        showStatus(w, QStringLiteral("错误描述：") + error);
+        showStatus(w, kErrorHeading + error);
     }
     client.disconnect();
 }

@@ -76,19 +76,36 @@ const QByteArray kMapTableClose = "height=480></iframe></td></tr></table>";
 const QByteArray kMapName = "index_map.gif";
 const QByteArray kPopup = "<!--Popup-->";
 
-} // namespace
+// The two blocks as they stand in the source: the map from its picture's name up to its frame's
+// end, the body from the first library item up to the last popup mark.
+struct Blocks {
+    QByteArray map;
+    QByteArray body;
+};
 
-QByteArray buildWeatherPage(const QByteArray& source, const QByteArray& base)
+Blocks cutBlocks(const QByteArray& source)
 {
     const qsizetype a = findFirst(source, kMapName);
     const qsizetype b = findFirst(source, "height=480></iframe></td>");
-    QByteArray map = cut(source, a, b);
-    map = replaceAll(map, "<a href=", "<bgcolor=");
-    map = replaceAll(map, "</a>", "");
-
     const qsizetype c = findFirst(source, "<!-- #BeginLibraryItem");
     const qsizetype d = findLast(source, kPopup);
-    const QByteArray body = cut(source, c, d) + kPopup;
+    return {cut(source, a, b), cut(source, c, d)};
+}
+
+} // namespace
+
+bool holdsWeatherBlocks(const QByteArray& source)
+{
+    const Blocks blocks = cutBlocks(source);
+    return !blocks.map.isEmpty() || !blocks.body.isEmpty();
+}
+
+QByteArray buildWeatherPage(const QByteArray& source, const QByteArray& base)
+{
+    const Blocks blocks = cutBlocks(source);
+    QByteArray map = replaceAll(blocks.map, "<a href=", "<bgcolor=");
+    map = replaceAll(map, "</a>", "");
+    const QByteArray body = blocks.body + kPopup;
 
     QByteArray page = pageHead(base) + pageLinks(base) + body + kMapTableOpen + map + kMapTableClose;
     // The name and the byte after it give way to the name alone.

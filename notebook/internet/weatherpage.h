@@ -10,4 +10,8 @@ namespace yz::notebook {
 // ignoring ASCII case; a missing marker (or an end before its start) makes that cut empty.
 QByteArray buildWeatherPage(const QByteArray& source, const QByteArray& base);
 
+// Whether `source` holds either block at all. A page without both is no weather page (another
+// site, or the site after a change of layout): building from it gives the fixed pieces alone.
+bool holdsWeatherBlocks(const QByteArray& source);
+
 } // namespace yz::notebook

@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace yz::notebook {
 
@@ -36,9 +38,11 @@ const QString kUpdated = QStringLiteral("更新完成，欢迎使用");
 const QString kUpdateFailed = QStringLiteral("更新失败，您可以再试一次");
 
 // What one window's last update came to: a failed one must not end in kUpdated when the browser
-// reports its load complete.
+// reports its load complete. The menu stays usable while an update waits for the site: a second
+// 更新数据 meanwhile is not started.
 struct WeatherState {
     bool failed = false;
+    bool updating = false;
 };
 using WeatherStatePtr = std::shared_ptr<WeatherState>;
 
@@ -117,16 +121,35 @@ bool writeWeatherPage()
     return written;
 }
 
+// Reads the site while the program's windows stay usable; nullopt when the window closed or the
+// program began to end meanwhile (the read is then called off).
+std::optional<QByteArray> readWeatherSite(gui::Window& w, const QString& site)
+{
+    QByteArray page;
+    const auto gone = [&w] { return !w.alive() || gui::exiting(); };
+    if (!site.isEmpty())
+        net::runBesideWindows(
+            [&](const std::atomic<bool>& stop) { page = net::httpReadUrl(site, netTimeouts().web, &stop); }, gone);
+    if (gone())
+        return std::nullopt;
+    return page;
+}
+
 void updateWeather(gui::Window& w, WeatherState& state)
 {
+    if (state.updating)
+        return;
     state.failed = true; // until the page is written
     showProgressLine(w, QStringLiteral("正在连接服务器，请销候"));
     const QString site = weatherSiteSetting();
-    QByteArray page;
-    if (!site.isEmpty())
-        net::runOffWindowThread([&] { page = net::httpReadUrl(site, netTimeouts().web); });
-    gWeatherSourcePage = page;
-    if (gWeatherSourcePage.isEmpty()) {
+    state.updating = true;
+    const std::optional<QByteArray> page = readWeatherSite(w, site);
+    state.updating = false;
+    if (!page)
+        return; // closed meanwhile: the update ends without a word
+    gWeatherSourcePage = *page;
+    // A page without either block is not the weather site's, however well it was read.
+    if (gWeatherSourcePage.isEmpty() || !holdsWeatherBlocks(gWeatherSourcePage)) {
         gui::messageBox(QStringLiteral("数据校检失败，请检查网络连接，或再试一次！"), gui::Buttons::Ok,
             gui::Icon::Information, QStringLiteral("导入数据"));
         showProgressLine(w, QStringLiteral("校检失败，您可以再试一次"));
@@ -200,10 +223,6 @@ void bindWeatherWindow(gui::Window& w)
     w.on(gui::Event::Created, gui::SimpleHandler([&w] { initWeatherWindow(w); }));
     w.on(gui::Event::SizeChanged, gui::SimpleHandler([&w] { layoutWeatherWindow(w); }));
     w.on(gui::Event::WillBeDestroyed, gui::SimpleHandler(deleteWeatherPage));
-    w.on(gui::Event::MayClose, gui::Handler([](gui::EventArgs& a) {
-        if (net::waitingOffThread())
-            a.veto = true;
-    }));
     w.on(kUpdateButton, gui::Event::Clicked, gui::SimpleHandler([&w, state] { updateWeather(w, *state); }));
     w.on(kUpdateItem, gui::Event::Clicked, gui::SimpleHandler([&w, state] { updateWeather(w, *state); }));
     w.on(kPrintItem, gui::Event::Clicked, gui::SimpleHandler([&w] {

@@ -2,6 +2,7 @@
 
 #include "core/runtimelibrary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -75,8 +76,30 @@ struct BoundedHandle::Watch {
     void run()
     {
         std::unique_lock lock(mutex);
-        if (!wake.wait_until(lock, deadline, [this] { return stopping; }))
-            shutDownLocked();
+        // The deadline may be brought forward meanwhile (closeWithin).
+        while (!stopping) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                deadlinePassed = true;
+                shutDownLocked();
+                return;
+            }
+            wake.wait_until(lock, deadline);
+        }
+    }
+
+    void closeWithin(int ms)
+    {
+        {
+            std::lock_guard lock(mutex);
+            deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+        }
+        wake.notify_all();
+    }
+
+    bool timedOut()
+    {
+        std::lock_guard lock(mutex);
+        return deadlinePassed;
     }
 
     void shutDownLocked()
@@ -117,8 +140,9 @@ struct BoundedHandle::Watch {
     std::condition_variable wake;
     std::set<curl_socket_t> sockets;
     bool expired = false;
+    bool deadlinePassed = false;
     bool stopping = false;
-    const std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point deadline;
     std::thread watcher; // last: starts once the rest is ready
 };
 
@@ -146,9 +170,16 @@ CURLcode BoundedHandle::perform()
     return code;
 }
 
-void BoundedHandle::close()
+void BoundedHandle::close(int withinMs)
 {
+    if (withinMs >= 0 && handle_)
+        watch_->closeWithin(withinMs);
     handle_.reset();
+}
+
+bool BoundedHandle::timedOut() const
+{
+    return watch_->timedOut();
 }
 
 QString errorText(CURLcode code, const char* errorBuffer, const char* fallback)

@@ -72,8 +72,11 @@ public:
     // at once, so closing it waits for nothing.
     CURLcode perform();
     // Cleans the handle up, closing its connection (a polite QUIT where the server still
-    // answers), by the deadline at the latest.
-    void close();
+    // answers), by the deadline at the latest, or within `withinMs` from now when that is sooner:
+    // once the work is done, a server slow to say goodbye holds nobody for long.
+    void close(int withinMs = -1);
+    // Whether the deadline came before the transfer ended (its sockets were then shut down).
+    bool timedOut() const;
 
 private:
     struct Watch;

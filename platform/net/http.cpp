@@ -24,9 +24,15 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+// libcurl asks this at least about once a second, also while the server says nothing.
+int checkStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 } // namespace
 
-HttpResult httpGet(const QString& url, const HttpLimits& limits)
+HttpResult httpGet(const QString& url, const HttpLimits& limits, const std::atomic<bool>* stop)
 {
     HttpResult r;
     const QByteArray u = url.toUtf8();
@@ -56,8 +62,15 @@ HttpResult httpGet(const QString& url, const HttpLimits& limits)
     detail::setOption(c.get(), CURLOPT_USERAGENT, "yzbox");
     detail::setOption(c.get(), CURLOPT_WRITEFUNCTION, writeBody);
     detail::setOption(c.get(), CURLOPT_WRITEDATA, &sink);
+    if (stop) {
+        detail::setOption(c.get(), CURLOPT_XFERINFOFUNCTION, checkStop);
+        detail::setOption(c.get(), CURLOPT_XFERINFODATA, stop);
+        detail::setOption(c.get(), CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode code = detail::curlApi()->easyPerform(c.get());
-    if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        r.error = QStringLiteral("the read was called off");
+    } else if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = QStringLiteral("the page is larger than %1 bytes").arg(limits.maxBytes);
     } else if (code != CURLE_OK) {
         r.error = detail::errorText(code, error, "the page could not be read");
@@ -67,9 +80,9 @@ HttpResult httpGet(const QString& url, const HttpLimits& limits)
     return r;
 }
 
-QByteArray httpReadUrl(const QString& url, const HttpLimits& limits)
+QByteArray httpReadUrl(const QString& url, const HttpLimits& limits, const std::atomic<bool>* stop)
 {
-    HttpResult r = httpGet(url, limits);
+    HttpResult r = httpGet(url, limits, stop);
     return r.ok() ? r.body : QByteArray();
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 namespace yz::net {
 
 struct HttpLimits {
@@ -18,9 +20,10 @@ struct HttpResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Only http and https, also for redirects (at most 5). Blocks.
-HttpResult httpGet(const QString& url, const HttpLimits& limits = {});
+// Only http and https, also for redirects (at most 5). Blocks; once `stop` (when given) turns
+// true, the read ends within about a second as a failure.
+HttpResult httpGet(const QString& url, const HttpLimits& limits = {}, const std::atomic<bool>* stop = nullptr);
 // The body, or empty on any failure.
-QByteArray httpReadUrl(const QString& url, const HttpLimits& limits = {});
+QByteArray httpReadUrl(const QString& url, const HttpLimits& limits = {}, const std::atomic<bool>* stop = nullptr);
 
 } // namespace yz::net

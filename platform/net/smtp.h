@@ -2,7 +2,8 @@
 // The mail report's SMTP client. The password never leaves this client but towards the server,
 // and only inside TLS: STARTTLS is required (or TLS from the first byte, by setting), the server's
 // certificate and name are checked, and a server that offers neither fails the connect.
-// Error texts name what failed, never the account's secrets.
+// Error texts are Chinese, as the window shows them: they name what failed (with the server's
+// reply code where it gave one), never the account's secrets.
 #include "net/mailmessage.h"
 
 #include <QString>
@@ -24,9 +25,12 @@ struct SmtpAccount {
 
 // Each bounds one step whole, the closing of its connection included: the connect, then the
 // send (which connects again), so a server that stops answering cannot hold the window longer.
+// Once a step's work is done (logged in; the mail taken), closing its connection gets closingMs
+// at most: a server that never answers QUIT holds no successful step for long.
 struct SmtpTimeouts {
     int connectMs = 15000;
     int transferMs = 120000;
+    int closingMs = 3000;
 };
 
 // "starttls" (or empty) and "tls"; anything else is nullopt.

@@ -1,6 +1,7 @@
 #pragma once
 // What the internet windows' tests share: a run folder with the settings each case needs, fake
-// browser units and short time-outs, so that every failure ends well under a second.
+// browser units and time-outs: mail steps that succeed get room for a loaded machine, and a case
+// that tests a mail time-out sets a short one of its own.
 #include "fixture.h"
 #include "netwindows.h"
 
@@ -29,7 +30,7 @@ inline void prepareInternet(yz::gui::test::Harness& h)
     nbtest::prepare(h);
     yz::net::useFakeBrowserUnits();
     yz::notebook::NetTimeouts& t = yz::notebook::netTimeouts();
-    t.mail = {400, 2000};
+    t.mail = {10000, 20000};
     t.web = {1000, 2000, 8 * 1024 * 1024};
     t.timeServerMs = 300;
 }

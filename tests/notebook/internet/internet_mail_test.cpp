@@ -168,10 +168,11 @@ TEST(MailWindow, IncompleteFieldsAreRefusedBeforeAnyConnection)
     EXPECT_TRUE(server.received().empty());
 }
 
+// Each failure ends in the box of its step, and the status line says, in Chinese, what failed.
 TEST(MailWindow, EveryFailureEndsInItsMessage)
 {
     ensureApplication();
-    MailServer secure("secure"), plain("plain"), silent("silent");
+    MailServer secure("secure"), plain("plain"), silent("silent"), hangUp("hang-up");
     nbtest::RunFolder folder(nbtest::Account{}, false);
     const QString connectFailed = QStringLiteral("连接服务器超时，请检查网络或再试一次！！");
     const struct {
@@ -179,16 +180,26 @@ TEST(MailWindow, EveryFailureEndsInItsMessage)
         int port;
         std::map<QString, QString> change;
         bool refused; // connected, the mail refused; else the connect failed
+        QString status;
+        yz::net::SmtpTimeouts timeouts = {10000, 20000};
     } cases[] = {
         {"refused recipient", secure.port(),
-            {{QStringLiteral("mail/recipient"), QStringLiteral("refused@example.com")}}, true},
-        {"server without STARTTLS", plain.port(), {}, false},
-        {"closed port", nettest::closedPort(), {}, false},
-        {"silent after the greeting", silent.port(), {}, false},
-        {"wrong password", secure.port(), {{QStringLiteral("mail/password"), QStringLiteral("wrong pa55")}}, false},
-        {"security not known", secure.port(), {{QStringLiteral("mail/security"), QStringLiteral("none")}}, false},
+            {{QStringLiteral("mail/recipient"), QStringLiteral("refused@example.com")}}, true,
+            QStringLiteral("错误描述：邮件服务器拒绝了收件人（550）")},
+        {"server without STARTTLS", plain.port(), {}, false, QStringLiteral("错误描述：邮件服务器不支持加密连接")},
+        {"closed port", nettest::closedPort(), {}, false, QStringLiteral("错误描述：无法连接到邮件服务器")},
+        {"silent after the greeting", silent.port(), {}, false, QStringLiteral("错误描述：邮件服务器应答超时"),
+            {1000, 1000}},
+        {"connection closed after the greeting", hangUp.port(), {}, false,
+            QStringLiteral("错误描述：邮件服务器断开了连接")},
+        {"wrong password", secure.port(), {{QStringLiteral("mail/password"), QStringLiteral("wrong pa55")}}, false,
+            QStringLiteral("错误描述：邮件服务器拒绝登录，账号或密码不对")},
+        {"certificate not trusted", secure.port(), {{QStringLiteral("mail/caFile"), QString()}}, false,
+            QStringLiteral("错误描述：邮件服务器的证书未通过验证")},
+        {"security not known", secure.port(), {{QStringLiteral("mail/security"), QStringLiteral("none")}}, false,
+            QStringLiteral("错误描述：邮件服务器的加密方式设置不对")},
         {"sender of two addresses", secure.port(), {{QStringLiteral("mail/sender"), QStringLiteral("a@b.c, x@y.z")}},
-            true},
+            true, QStringLiteral("错误描述：设置中的邮件地址不对，每项只能是一个地址")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,18 +215,15 @@ TEST(MailWindow, EveryFailureEndsInItsMessage)
         else
             h.answer(msg(connectFailed, Buttons::Ok, Icon::None).noTitle(), Answer::Ok);
         nettest::prepareInternet(h);
+        netTimeouts().mail = c.timeouts;
         h.afterStart([&c](Harness& h) {
             Win w = h.win(kWindow);
             fill(w, QStringLiteral("消息"), QStringLiteral("名"), QStringLiteral("1"), QStringLiteral("a@b.c"));
+            QElapsedTimer clock;
+            clock.start();
             w.unit(QStringLiteral("按钮1")).click();
-            const QString status = text(w, "透明标签1");
-            if (c.refused) {
-                EXPECT_TRUE(status.startsWith(QStringLiteral("错误描述："))) << status.toStdString();
-                EXPECT_GT(status.size(), 5);
-            } else {
-                EXPECT_EQ(status, kHint); // a failed connect changes no status
-            }
-            EXPECT_FALSE(status.contains(QStringLiteral("pa55")));
+            EXPECT_LT(clock.elapsed(), c.timeouts.connectMs + c.timeouts.transferMs + 4000);
+            EXPECT_EQ(text(w, "透明标签1"), c.status);
             EXPECT_EQ(text(w, "编辑框4"), QStringLiteral("消息"));
             // The window stays for another try.
             EXPECT_TRUE(w);
@@ -227,39 +235,62 @@ TEST(MailWindow, EveryFailureEndsInItsMessage)
     EXPECT_TRUE(secure.received().empty());
 }
 
-// A server that takes the login and the whole message and then never answers its final ".": the
-// send, the closing of its connection included, ends within the window's send time-out and the
-// failure message shows. Should the send hang, ending the server after ten seconds frees it.
-TEST(MailWindow, ServerSilentAfterTheMessageEndsInTheFailureMessage)
+// A server that falls silent in the middle of the send. After the message's final "." (QUIT
+// unanswered too): the send ends within its time-out, short here, in the failure message. After
+// answering 250 to the mail, only at QUIT, with the program's own time-outs: each step's closing
+// gets a few seconds at most and the send is the success it was. Should a send hang, ending the
+// server after twenty seconds frees it.
+TEST(MailWindow, ServerFallingSilentHoldsTheSendNoLongerThanItsStep)
 {
     ensureApplication();
-    auto server = std::make_unique<MailServer>("mute-at-end");
-    ASSERT_GT(server->port(), 0);
-    nbtest::RunFolder folder(nbtest::Account{}, false);
-    nettest::writeSettings(folder, mailSettings(server->port()));
-    Harness h(folder.path());
-    h.answer(msg(QStringLiteral("发送失败，请检查网络或稍后再试！！"), Buttons::Ok, Icon::Stop)
-                 .withTitle(QStringLiteral("发信")),
-        Answer::Ok);
-    nettest::prepareInternet(h);
-    netTimeouts().mail = {2000, 1500};
-    h.afterStart([&](Harness& h) {
-        Win w = h.win(kWindow);
-        fill(w, QStringLiteral("消息"), QStringLiteral("名"), QStringLiteral("1"), QStringLiteral("a@b.c"));
-        QTimer valve;
-        valve.setSingleShot(true);
-        QObject::connect(&valve, &QTimer::timeout, [&server] { server.reset(); });
-        valve.start(10000);
-        QElapsedTimer clock;
-        clock.start();
-        w.unit(QStringLiteral("按钮1")).click();
-        EXPECT_LT(clock.elapsed(), 1500 + 1000);
-        EXPECT_EQ(h.messages().size(), 1u);
-        const QString status = text(w, "透明标签1");
-        EXPECT_TRUE(status.startsWith(QStringLiteral("错误描述："))) << status.toStdString();
-        EXPECT_EQ(text(w, "编辑框4"), QStringLiteral("消息"));
-    });
-    EXPECT_EQ(h.run(kWindow), 0);
+    const struct {
+        const char* mode;
+        yz::net::SmtpTimeouts timeouts;
+        int limitMs;
+        bool sent;
+        QString status;
+    } cases[] = {
+        {"mute-at-end", {10000, 1500}, 10000 + 1500 + 4000, false, QStringLiteral("错误描述：邮件服务器应答超时")},
+        // Two steps, each closing its connection: a few seconds each at most.
+        {"mute-at-quit", {}, 2 * 3000 + 4000, true, QStringLiteral("发送成功")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto server = std::make_unique<MailServer>(c.mode);
+        ASSERT_GT(server->port(), 0);
+        nbtest::RunFolder folder(nbtest::Account{}, false);
+        nettest::writeSettings(folder, mailSettings(server->port()));
+        Harness h(folder.path());
+        if (!c.sent)
+            h.answer(msg(QStringLiteral("发送失败，请检查网络或稍后再试！！"), Buttons::Ok, Icon::Stop)
+                         .withTitle(QStringLiteral("发信")),
+                Answer::Ok);
+        nettest::prepareInternet(h);
+        netTimeouts().mail = c.timeouts;
+        std::size_t received = 0;
+        h.afterStart([&](Harness& h) {
+            Win w = h.win(kWindow);
+            fill(w, QStringLiteral("消息"), QStringLiteral("名"), QStringLiteral("1"), QStringLiteral("a@b.c"));
+            QTimer valve;
+            valve.setSingleShot(true);
+            QObject::connect(&valve, &QTimer::timeout, [&] {
+                received = server->received().size();
+                server.reset();
+            });
+            valve.start(20000);
+            QElapsedTimer clock;
+            clock.start();
+            w.unit(QStringLiteral("按钮1")).click();
+            EXPECT_LT(clock.elapsed(), c.limitMs);
+            EXPECT_EQ(text(w, "透明标签1"), c.status);
+            EXPECT_EQ(text(w, "编辑框4"), c.sent ? QString() : QStringLiteral("消息"));
+            if (server)
+                received = server->received().size();
+        });
+        EXPECT_EQ(h.run(kWindow), 0);
+        EXPECT_EQ(h.messages().size(), c.sent ? 0u : 1u);
+        EXPECT_EQ(received, c.sent ? 1u : 0u);
+    }
 }
 
 } // namespace

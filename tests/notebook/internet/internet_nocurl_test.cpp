@@ -57,7 +57,7 @@ TEST_F(WithoutCurl, TheMailReportEndsInTheConnectFailure)
         w.unit(QStringLiteral("编辑框2")).type(QStringLiteral("1"));
         w.unit(QStringLiteral("编辑框3")).type(QStringLiteral("a@b.c"));
         w.unit(QStringLiteral("按钮1")).click();
-        EXPECT_EQ(text(w, "透明标签1"), QStringLiteral("正准备连接服务器，请稍候......"));
+        EXPECT_EQ(text(w, "透明标签1"), QStringLiteral("错误描述：邮件组件无法启动"));
         EXPECT_EQ(text(w, "编辑框4"), QStringLiteral("消息"));
     });
     EXPECT_EQ(h.run(window), 0);

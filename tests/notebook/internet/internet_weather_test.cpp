@@ -10,11 +10,16 @@
 #include "gui/runtime.h"
 #include "gui/units.h"
 #include "gui/window.h"
+#include "mainwindow.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,6 +187,8 @@ TEST(WeatherWindow, FailedReadsEndInTheCheckMessage)
 {
     ensureApplication();
     WebServer missing("missing"), empty("empty"), huge("huge"), silent("silent");
+    QTcpServer mute; // takes the connection, never answers: the read's own time-out ends it
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
     nbtest::RunFolder folder(nbtest::Account{}, false);
     QDir(folder.path()).mkpath(QStringLiteral("yzlib/arther"));
     const struct {
@@ -192,6 +199,7 @@ TEST(WeatherWindow, FailedReadsEndInTheCheckMessage)
         {"empty body", empty.address()},
         {"50 MB body", huge.address()},
         {"stalled server", silent.address()},
+        {"server that never answers", QStringLiteral("http://127.0.0.1:%1").arg(mute.serverPort())},
         {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(nettest::closedPort())},
         {"site with a path", missing.address() + QStringLiteral("/x")},
         {"site of another scheme", QStringLiteral("file:///etc")},
@@ -216,61 +224,187 @@ TEST(WeatherWindow, FailedReadsEndInTheCheckMessage)
     }
 }
 
-TEST(WeatherWindow, PageWithoutMarkersAndAFolderThatCannotTakeIt)
+// A page read well that holds neither block is no weather page (another site, or the site after
+// a change of layout): the update ends as the check failure, nothing written, nothing shown. A
+// page with either block goes on.
+TEST(WeatherWindow, PageWithoutEitherBlockEndsInTheCheckFailure)
 {
     ensureApplication();
-    const QByteArray plainPage = "<html><body>no blocks</body></html>";
-    WebServer site("page", plainPage);
+    nbtest::RunFolder folder(nbtest::Account{}, false);
+    QDir(folder.path()).mkpath(QStringLiteral("yzlib/arther"));
+    const QString pageFile = folder.file(QStringLiteral("yzlib/arther/temp.htm"));
+    const struct {
+        const char* name;
+        QByteArray page;
+        bool blocks;
+    } cases[] = {
+        {"another site's page", "<html><body>no blocks</body></html>", false},
+        {"popup marks without the body's start", "<!--Popup-->a<!--Popup--> height=480></iframe></td>", false},
+        {"each block ends before it starts",
+            "height=480></iframe></td> index_map.gif <!--Popup--> <!-- #BeginLibraryItem", false},
+        {"only the body block", "<!-- #BeginLibraryItem -->\xbd\xf1\xc8\xd5<!--Popup-->", true},
+        {"only the map block", "<img src=index_map.gif usemap=#m>height=480></iframe></td>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebServer site("page", c.page);
+        nettest::writeSettings(folder, siteSettings(site.address()));
+        Harness h(folder.path());
+        if (!c.blocks)
+            h.answer(msg(QStringLiteral("数据校检失败，请检查网络连接，或再试一次！"), Buttons::Ok, Icon::Information)
+                         .withTitle(QStringLiteral("导入数据")),
+                Answer::Ok);
+        nettest::prepareInternet(h);
+        netTimeouts().web = {10000, 20000, 8 * 1024 * 1024}; // every read here succeeds: room for a busy machine
+        h.afterStart([&](Harness& h) {
+            WeatherView v = view(h);
+            gWeatherPageHtml = "earlier page";
+            v.w.menu(QStringLiteral("程序/更新数据"));
+            EXPECT_EQ(gWeatherSourcePage, c.page);
+            if (!c.blocks) {
+                EXPECT_EQ(v.line(), QStringLiteral("校检失败，您可以再试一次"));
+                EXPECT_EQ(v.browser->navigations.size(), 1); // still the intro
+                EXPECT_EQ(gWeatherPageHtml, QByteArray("earlier page"));
+                EXPECT_FALSE(QFile::exists(pageFile));
+                return;
+            }
+            EXPECT_EQ(readFile(pageFile), buildWeatherPage(c.page, site.address().toLatin1()));
+            EXPECT_EQ(v.browser->navigations.last(), pageFile);
+            v.browser->begin();
+            v.browser->progress(100);
+            EXPECT_EQ(v.line(), QStringLiteral("更新完成，欢迎使用"));
+        });
+        EXPECT_EQ(h.run(kWindow), 0);
+    }
+}
+
+TEST(WeatherWindow, FolderThatCannotTakeThePage)
+{
+    ensureApplication();
+    WebServer site("page", kSiteFixture);
     nbtest::RunFolder folder(nbtest::Account{}, false);
     nettest::writeSettings(folder, siteSettings(site.address()));
     const QString arther = folder.file(QStringLiteral("yzlib/arther"));
     const struct {
         const char* name;
         std::function<void()> prepare;
-        bool written;
     } cases[] = {
-        {"page without markers is written all the same", [&] { QDir().mkpath(arther); }, true},
-        {"no arther folder", [&] { QDir(arther).removeRecursively(); }, false},
+        {"no arther folder", [&] { QDir(arther).removeRecursively(); }},
         {"arther is a file",
             [&] {
                 QDir(arther).removeRecursively();
                 QFile f(arther);
                 f.open(QIODevice::WriteOnly);
-            },
-            false},
+            }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         Harness h(folder.path());
-        if (!c.written)
-            h.answer(
-                msg(QStringLiteral("文件未找到，请不要随意移动本软件中的文件！"), Buttons::Ok, Icon::None).noTitle(),
-                Answer::Ok);
+        h.answer(msg(QStringLiteral("文件未找到，请不要随意移动本软件中的文件！"), Buttons::Ok, Icon::None).noTitle(),
+            Answer::Ok);
         nettest::prepareInternet(h);
         h.afterStart([&](Harness& h) {
             WeatherView v = view(h);
             v.w.menu(QStringLiteral("程序/更新数据"));
-            const QString pageFile = folder.file(QStringLiteral("yzlib/arther/temp.htm"));
-            EXPECT_EQ(readFile(pageFile),
-                c.written ? buildWeatherPage(plainPage, site.address().toLatin1()) : QByteArray("<none>"));
-            // Navigates whether or not the write succeeded; with no page file, to a blank page
-            // rather than the browser's error page.
+            EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("yzlib/arther/temp.htm"))));
+            // Navigates all the same; with no page file, to a blank page rather than the
+            // browser's error page.
             ASSERT_EQ(v.browser->navigations.size(), 2);
-            EXPECT_EQ(v.browser->navigations.last(), c.written ? pageFile : QStringLiteral("about:blank"));
-            EXPECT_EQ(
-                v.line(), c.written ? QStringLiteral("正在更新，请稍候") : QStringLiteral("更新失败，您可以再试一次"));
+            EXPECT_EQ(v.browser->navigations.last(), QStringLiteral("about:blank"));
+            EXPECT_EQ(v.line(), QStringLiteral("更新失败，您可以再试一次"));
             // The load that follows never reports a failed update as done.
             v.browser->begin();
             v.browser->progress(100);
             v.browser->complete();
             EXPECT_EQ(v.state(), QStringLiteral("就绪"));
-            EXPECT_EQ(v.line(),
-                c.written ? QStringLiteral("更新完成，欢迎使用") : QStringLiteral("更新失败，您可以再试一次"));
+            EXPECT_EQ(v.line(), QStringLiteral("更新失败，您可以再试一次"));
         });
         EXPECT_EQ(h.run(kWindow), 0);
     }
     QFile::remove(arther);
+}
+
+// A site that takes the connection and never answers, with the program's own time-outs: while
+// the update waits, the program's windows answer (the main window's menu opens a window, a
+// second 更新数据 starts nothing), and closing the weather window, or the main window, ends the
+// update at once and without a word.
+TEST(WeatherWindow, HungSiteLeavesTheProgramUsable)
+{
+    ensureApplication();
+    QTcpServer mute; // listens, and never answers what it takes
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    const QString site = QStringLiteral("http://127.0.0.1:%1").arg(mute.serverPort());
+    nbtest::RunFolder folder;
+    QDir(folder.path()).mkpath(QStringLiteral("yzlib/arther"));
+    nettest::writeSettings(folder, siteSettings(site));
+    const QString main = QString::fromUtf8(kMainWindow);
+    const struct {
+        const char* name;
+        bool closeMain; // else the weather window
+    } cases[] = {
+        {"weather window closed", false},
+        {"main window closed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(folder.path());
+        nbtest::scriptLogin(h, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        nettest::prepareInternet(h);
+        netTimeouts().web = yz::net::HttpLimits{}; // the program's own
+        qint64 updateMs = -1, afterCloseMs = -1;
+        std::size_t loginMessages = 0;
+        h.afterStart([&](Harness& h) {
+            loginMessages = h.messages().size();
+            ASSERT_TRUE(h.win(main).menu(QStringLiteral("工具/天气预报")));
+            WeatherView v = view(h);
+            ASSERT_TRUE(v.w);
+            gWeatherSourcePage = "earlier";
+            QElapsedTimer sinceClose;
+            bool acted = false;
+            QTimer during;
+            during.setSingleShot(true);
+            QObject::connect(&during, &QTimer::timeout, [&] {
+                acted = true;
+                EXPECT_EQ(v.line(), QStringLiteral("正在连接服务器，请销候"));
+                QElapsedTimer again;
+                again.start();
+                EXPECT_TRUE(v.w.menu(QStringLiteral("程序/更新数据")));
+                EXPECT_LT(again.elapsed(), 2000);
+                EXPECT_TRUE(h.win(main).menu(QStringLiteral("工具/报告错误")));
+                Win mail = h.win(QStringLiteral("SendMessageWindow"));
+                EXPECT_TRUE(mail);
+                mail.close();
+                Win closed = h.win(c.closeMain ? main : kWindow);
+                sinceClose.start();
+                closed.close();
+                EXPECT_FALSE(closed);
+            });
+            during.start(500);
+            QElapsedTimer clock;
+            clock.start();
+            v.w.menu(QStringLiteral("程序/更新数据"));
+            updateMs = clock.elapsed();
+            afterCloseMs = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+            EXPECT_TRUE(acted);
+            EXPECT_EQ(gWeatherSourcePage, QByteArray("earlier"));
+        });
+        EXPECT_EQ(h.run(main), 0);
+        for (std::size_t i = loginMessages; i < h.messages().size(); ++i)
+            ADD_FAILURE() << "message: " << h.messages()[i].text.toStdString();
+        // The read was waiting on the silent site, and gave up within a few seconds of the close.
+        int taken = 0;
+        while (QTcpSocket* s = mute.nextPendingConnection()) {
+            ++taken;
+            delete s;
+        }
+        EXPECT_EQ(taken, 1);
+        EXPECT_GE(afterCloseMs, 0);
+        EXPECT_LT(afterCloseMs, 5000) << "the update went on after its window closed";
+        std::printf("[ figure ] hung update, %s: %lld ms in all, %lld ms after the close\n", c.name,
+            static_cast<long long>(updateMs), static_cast<long long>(afterCloseMs));
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("yzlib/arther/temp.htm"))));
+    }
 }
 
 // The real browser unit against the local site: the time from 更新数据 to "就绪".

@@ -5,7 +5,12 @@
 #include "gui/testdriver/driver.h"
 #include "netservers.h"
 
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -51,6 +56,28 @@ TEST(Http, SizeCapCountsTheBody)
     const HttpResult over = httpGet(good.address(), {1000, 2000, 999});
     EXPECT_FALSE(over.ok());
     EXPECT_TRUE(over.body.isEmpty());
+}
+
+// A read waiting on a server that takes the connection and never answers ends soon after its
+// stop flag turns, long before its own time-outs.
+TEST(Http, StopFlagEndsAReadThatWaits)
+{
+    yz::gui::test::ensureApplication();
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    std::atomic<bool> stop{false};
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stop.store(true);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResult r = httpGet(QStringLiteral("http://127.0.0.1:%1").arg(mute.serverPort()), {}, &stop);
+    caller.join();
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.body.isEmpty());
+    // About a second after the flag, with room for a busy machine; the read's own time-out is 60 s.
+    EXPECT_LT(clock.elapsed(), 500 + 1000 + 4000);
 }
 
 } // namespace

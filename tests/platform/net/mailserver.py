@@ -1,6 +1,7 @@
 # A mail server on loopback for the tests: STARTTLS and AUTH required ("secure"), TLS from the
 # first byte and AUTH required ("implicit"), no STARTTLS offered ("plain"), a greeting and then
-# silence ("silent"), or "secure" up to the message's final "." and then silence, QUIT included
+# silence ("silent"), a greeting and then the connection closed at the first command
+# ("hang-up"), or "secure" up to the message's final "." and then silence, QUIT included
 # ("mute-at-end"), or "secure" with silence after QUIT ("mute-at-quit"). Prints "PORT n" when
 # ready and runs until its standard input closes.
 # Accepted messages land in OUTDIR as N.eml + N.rcpt.
@@ -56,7 +57,7 @@ class Handler:
         return "250 Message accepted"
 
 
-def run_silent():
+def run_greeting_only(hang_up):
     srv = socket.socket()
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
@@ -67,14 +68,18 @@ def run_silent():
         while True:
             c, _ = srv.accept()
             c.sendall(b"220 loopback ESMTP\r\n")
-            held.append(c)
+            if hang_up:
+                c.recv(1024)
+                c.close()
+            else:
+                held.append(c)
 
     threading.Thread(target=accept, daemon=True).start()
     return srv.getsockname()[1]
 
 
-if mode == "silent":
-    port = run_silent()
+if mode in ("silent", "hang-up"):
+    port = run_greeting_only(mode == "hang-up")
 else:
     port = free_port()
     kwargs = dict(authenticator=authenticate, auth_required=True)

@@ -47,7 +47,7 @@ struct ReceivedMail {
 };
 
 // mode: "secure" (STARTTLS and AUTH required), "implicit" (TLS from the first byte), "plain"
-// (no STARTTLS), "silent".
+// (no STARTTLS), "silent", "hang-up", "mute-at-end", "mute-at-quit" (see mailserver.py).
 class MailServer {
 public:
     explicit MailServer(const char* mode);

@@ -12,6 +12,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -40,14 +41,18 @@ MailMessage reportFor(const QString& to = QStringLiteral("author@example.com"))
     return m;
 }
 
-constexpr SmtpTimeouts kShort{2000, 2000};
+// Steps that succeed get room for a loaded machine; a time-out under test is short.
+constexpr SmtpTimeouts kRoomy{10000, 20000};
+constexpr int kShortMs = 1000;
+// What a time-out may overrun on a busy machine before it counts as a hang.
+constexpr int kMarginMs = 4000;
 
 TEST(Smtp, SendsOneMessageThroughStartTls)
 {
     yz::gui::test::ensureApplication();
     MailServer server("secure");
     ASSERT_GT(server.port(), 0);
-    SmtpClient client(kShort);
+    SmtpClient client(kRoomy);
     bool connected = false;
     QString error = QStringLiteral("not sent");
     // The window's road: both steps off the window thread.
@@ -81,23 +86,31 @@ TEST(Smtp, SendsThroughTlsFromTheFirstByte)
     ASSERT_GT(server.port(), 0);
     SmtpAccount account = accountFor(server.port());
     account.security = MailSecurity::Tls;
-    SmtpClient client(kShort);
+    SmtpClient client(kRoomy);
     ASSERT_TRUE(client.connect(account)) << client.connectError().toStdString();
     EXPECT_EQ(client.sendMail(reportFor()), QString());
     EXPECT_EQ(server.received().size(), 1u);
-    // The same server refuses a client that starts in the clear.
+    // The same server refuses a client that starts in the clear: both wait for the other, until
+    // the connect's time-out.
     account.security = MailSecurity::StartTls;
-    SmtpClient plainStart({400, 1000});
+    SmtpClient plainStart({kShortMs, kShortMs});
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_FALSE(plainStart.connect(account));
+    EXPECT_EQ(plainStart.connectError(), QStringLiteral("邮件服务器应答超时"));
+    EXPECT_LT(clock.elapsed(), kShortMs + kMarginMs);
 }
 
+// Every failure the client can meet ends, within its time-outs, in a Chinese text that says what
+// failed (the window shows it as it is), never in the password.
 TEST(Smtp, EveryFailureEndsWithATextAndNeverShowsThePassword)
 {
     yz::gui::test::ensureApplication();
-    MailServer secure("secure"), plain("plain"), silent("silent");
+    MailServer secure("secure"), plain("plain"), silent("silent"), hangUp("hang-up");
     ASSERT_GT(secure.port(), 0);
     ASSERT_GT(plain.port(), 0);
     ASSERT_GT(silent.port(), 0);
+    ASSERT_GT(hangUp.port(), 0);
     const int closed = nettest::closedPort();
     const struct {
         const char* name;
@@ -105,28 +118,35 @@ TEST(Smtp, EveryFailureEndsWithATextAndNeverShowsThePassword)
         std::function<void(SmtpAccount&)> account;
         QString to;
         bool connects;
-        const char* errorHas;
+        QString error;
+        SmtpTimeouts timeouts = kRoomy;
     } cases[] = {
-        {"refused recipient", secure.port(), {}, QStringLiteral("refused@example.com"), true, "550"},
+        {"refused recipient", secure.port(), {}, QStringLiteral("refused@example.com"), true,
+            QStringLiteral("邮件服务器拒绝了收件人（550）")},
         {"wrong password", secure.port(), [](SmtpAccount& a) { a.password = QStringLiteral("wrong pa55"); }, {}, false,
-            ""},
-        {"server without STARTTLS", plain.port(), {}, {}, false, ""},
-        {"closed port", closed, {}, {}, false, ""},
-        {"silent after the greeting", silent.port(), {}, {}, false, ""},
-        {"certificate not trusted", secure.port(), [](SmtpAccount& a) { a.caFile.clear(); }, {}, false, ""},
+            QStringLiteral("邮件服务器拒绝登录，账号或密码不对")},
+        {"server without STARTTLS", plain.port(), {}, {}, false, QStringLiteral("邮件服务器不支持加密连接")},
+        {"closed port", closed, {}, {}, false, QStringLiteral("无法连接到邮件服务器")},
+        {"silent after the greeting", silent.port(), {}, {}, false, QStringLiteral("邮件服务器应答超时"),
+            {kShortMs, kShortMs}},
+        {"connection closed after the greeting", hangUp.port(), {}, {}, false, QStringLiteral("邮件服务器断开了连接")},
+        {"certificate not trusted", secure.port(), [](SmtpAccount& a) { a.caFile.clear(); }, {}, false,
+            QStringLiteral("邮件服务器的证书未通过验证")},
         {"implicit TLS on a STARTTLS port", secure.port(), [](SmtpAccount& a) { a.security = MailSecurity::Tls; }, {},
-            false, ""},
-        {"no password set", secure.port(), [](SmtpAccount& a) { a.password.clear(); }, {}, false, ""},
-        {"no server set", secure.port(), [](SmtpAccount& a) { a.host.clear(); }, {}, false, ""},
+            false, QStringLiteral("与邮件服务器建立加密连接失败")},
+        {"no password set", secure.port(), [](SmtpAccount& a) { a.password.clear(); }, {}, false,
+            QStringLiteral("没有设置邮件账号或密码")},
+        {"no server set", secure.port(), [](SmtpAccount& a) { a.host.clear(); }, {}, false,
+            QStringLiteral("没有设置可用的邮件服务器")},
         {"address with a second recipient", secure.port(), {}, QStringLiteral("a@example.com,b@example.com"), true,
-            "address"},
+            QStringLiteral("设置中的邮件地址不对，每项只能是一个地址")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SmtpAccount account = accountFor(c.port);
         if (c.account)
             c.account(account);
-        SmtpClient client({400, 1500});
+        SmtpClient client(c.timeouts);
         QElapsedTimer clock;
         clock.start();
         const bool connected = client.connect(account);
@@ -134,57 +154,67 @@ TEST(Smtp, EveryFailureEndsWithATextAndNeverShowsThePassword)
         QString error = client.connectError();
         if (connected)
             error = client.sendMail(reportFor(c.to.isEmpty() ? QStringLiteral("author@example.com") : c.to));
-        EXPECT_LT(clock.elapsed(), 5000); // bounded by the time-outs, never a hang
-        EXPECT_FALSE(error.isEmpty());
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.errorHas))) << error.toStdString();
-        EXPECT_FALSE(error.contains(nettest::kMailPassword));
+        // Bounded by the time-outs, never a hang.
+        EXPECT_LT(clock.elapsed(), c.timeouts.connectMs + c.timeouts.transferMs + kMarginMs);
+        EXPECT_EQ(error, c.error) << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("pa55")));
     }
     EXPECT_TRUE(secure.received().empty());
 }
 
-// A server that falls silent in the middle of a step: after the message's final "." (QUIT
-// unanswered too), or only after QUIT, which closing each connection sends. Each step, the closing
-// of its connection included, ends within its own time-out. The test waits a bounded time; ending
-// the server frees a step that hangs.
-TEST(Smtp, ServerFallingSilentHoldsNoStepPastItsTimeOut)
+// Runs one step on a thread of its own, waiting `hangMs` at most: ending the server then frees a
+// step that hangs. Gives the step's result and how long it took.
+std::pair<QString, qint64> bounded(
+    std::unique_ptr<MailServer>& server, const std::function<QString()>& step, int hangMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::future<QString> done = std::async(std::launch::async, step);
+    const bool ended = done.wait_for(std::chrono::milliseconds(hangMs)) == std::future_status::ready;
+    if (!ended)
+        server.reset();
+    const QString result = done.get();
+    EXPECT_TRUE(ended) << "still waiting after " << hangMs << " ms";
+    return {result, clock.elapsed()};
+}
+
+// A server that takes the login and the whole message and then never answers its final "."
+// (nor QUIT): the send, the closing of its connection included, ends within its time-out.
+TEST(Smtp, ServerSilentAfterTheMessageEndsWithinTheTransferTimeOut)
 {
     yz::gui::test::ensureApplication();
-    constexpr SmtpTimeouts kTimeouts{1500, 1500};
-    const struct {
-        const char* mode;
-        bool sent;
-    } cases[] = {
-        {"mute-at-end", false},
-        {"mute-at-quit", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
-        auto server = std::make_unique<MailServer>(c.mode);
-        ASSERT_GT(server->port(), 0);
-        SmtpClient client(kTimeouts);
-        const auto bounded = [&](const std::function<QString()>& step, int limitMs) {
-            QElapsedTimer clock;
-            clock.start();
-            std::future<QString> done = std::async(std::launch::async, step);
-            const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-            if (!ended)
-                server.reset();
-            const QString result = done.get();
-            EXPECT_TRUE(ended) << "still waiting after 10 s";
-            EXPECT_LT(clock.elapsed(), limitMs + 1000);
-            return result;
-        };
-        const QString connectError =
-            bounded([&] { return client.connect(accountFor(server->port())) ? QString() : client.connectError(); },
-                kTimeouts.connectMs);
-        ASSERT_EQ(connectError, QString());
-        const QString error = bounded([&] { return client.sendMail(reportFor()); }, kTimeouts.transferMs);
-        EXPECT_EQ(error.isEmpty(), c.sent) << error.toStdString();
-        if (c.sent && server) {
-            EXPECT_EQ(server->received().size(), 1u);
-        }
-    }
+    auto server = std::make_unique<MailServer>("mute-at-end");
+    ASSERT_GT(server->port(), 0);
+    SmtpClient client({kRoomy.connectMs, kShortMs});
+    const auto [connectError, connectMs] = bounded(
+        server, [&] { return client.connect(accountFor(server->port())) ? QString() : client.connectError(); }, 20000);
+    ASSERT_EQ(connectError, QString());
+    const auto [error, sendMs] = bounded(
+        server, [&] { return client.sendMail(reportFor()); }, 20000);
+    EXPECT_EQ(error, QStringLiteral("邮件服务器应答超时"));
+    EXPECT_LT(sendMs, kShortMs + kMarginMs);
+}
+
+// A server that takes the mail (250) and never answers QUIT, which closing each connection
+// sends: with the program's own time-outs, each step's closing gets a few seconds at most, and
+// the send is the success it was.
+TEST(Smtp, ServerThatNeverAnswersQuitHoldsNoStepLong)
+{
+    yz::gui::test::ensureApplication();
+    auto server = std::make_unique<MailServer>("mute-at-quit");
+    ASSERT_GT(server->port(), 0);
+    constexpr int kFewSecondsMs = 3000;
+    SmtpClient client; // the program's own time-outs
+    const auto [connectError, connectMs] = bounded(
+        server, [&] { return client.connect(accountFor(server->port())) ? QString() : client.connectError(); }, 30000);
+    EXPECT_EQ(connectError, QString());
+    EXPECT_LT(connectMs, kFewSecondsMs + kMarginMs);
+    const auto [error, sendMs] = bounded(
+        server, [&] { return client.sendMail(reportFor()); }, 30000);
+    EXPECT_EQ(error, QString());
+    EXPECT_LT(sendMs, kFewSecondsMs + kMarginMs);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->received().size(), 1u);
 }
 
 TEST(Smtp, SendWithoutConnectFails)

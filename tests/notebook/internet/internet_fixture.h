@@ -31,7 +31,9 @@ inline void prepareInternet(yz::gui::test::Harness& h)
     yz::net::useFakeBrowserUnits();
     yz::notebook::NetTimeouts& t = yz::notebook::netTimeouts();
     t.mail = {10000, 20000};
-    t.web = {1000, 2000, 8 * 1024 * 1024};
+    // Reads expected to succeed get room for a busy machine; a case that waits for a time-out
+    // sets a short one of its own.
+    t.web = {10000, 20000, 8 * 1024 * 1024};
     t.timeServerMs = 300;
 }
 

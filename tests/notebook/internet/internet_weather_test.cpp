@@ -212,6 +212,7 @@ TEST(WeatherWindow, FailedReadsEndInTheCheckMessage)
                      .withTitle(QStringLiteral("导入数据")),
             Answer::Ok);
         nettest::prepareInternet(h);
+        netTimeouts().web = {1000, 2000, 8 * 1024 * 1024}; // the silent servers end by these
         h.afterStart([](Harness& h) {
             WeatherView v = view(h);
             v.w.menu(QStringLiteral("程序/更新数据"));
@@ -255,7 +256,6 @@ TEST(WeatherWindow, PageWithoutEitherBlockEndsInTheCheckFailure)
                          .withTitle(QStringLiteral("导入数据")),
                 Answer::Ok);
         nettest::prepareInternet(h);
-        netTimeouts().web = {10000, 20000, 8 * 1024 * 1024}; // every read here succeeds: room for a busy machine
         h.afterStart([&](Harness& h) {
             WeatherView v = view(h);
             gWeatherPageHtml = "earlier page";

@@ -57,36 +57,25 @@ TEST(StoreKills, ALockFileWithoutALiveHolderIsTakenOverWhateverItHolds)
     }
 }
 
-// Every rename, link, removal and sync of a restore: the next start opens the restored pair if
-// it was whole, else the pair from before, and never asks.
-TEST(StoreKills, ARestoreKilledAtAnyStepLeavesTheOldOrTheRestoredPair)
+// Every rename, link, removal and sync of a restore and of a backup over an earlier one of the
+// same name. After the next start the live pair is the restored one if it was whole, else the
+// pair from before, and the pair under the backup's name is the old one or the new one, both
+// whole; the start never asks.
+TEST(StoreKills, ARestoreOrABackupKilledAtAnyStepLeavesWholePairs)
 {
     REQUIRE_STRACE();
     KillRun run;
-    const Operation restore = run.restore();
-    const std::vector<KillPoint> points = filesystemSteps(run.pointsOf(restore));
-    ASSERT_GE(points.size(), 5u);
-    for (const KillPoint& p : points) {
-        SCOPED_TRACE(p.text());
-        run.killAndStart(restore, p);
+    for (const Operation& op : {run.restore(), run.backup()}) {
+        SCOPED_TRACE(op.name);
+        const std::vector<KillPoint> points = filesystemSteps(run.pointsOf(op));
+        // At least: the renames of the swap or the switch and a sync of the folder.
+        ASSERT_GE(points.size(), 4u);
+        for (const KillPoint& p : points) {
+            SCOPED_TRACE(p.text());
+            run.killAndStart(op, p);
+        }
+        std::printf("%s: %zu kill points\n", op.name.c_str(), points.size());
     }
-    std::printf("restore: %zu kill points\n", points.size());
-}
-
-// Every rename, link, removal and sync of a backup over an earlier one of the same name: the
-// pair under that name is the old one or the new one, both whole, after the next start.
-TEST(StoreKills, ABackupKilledAtAnyStepKeepsTheOldOrTheNewPair)
-{
-    REQUIRE_STRACE();
-    KillRun run;
-    const Operation backup = run.backup();
-    const std::vector<KillPoint> points = filesystemSteps(run.pointsOf(backup));
-    ASSERT_GE(points.size(), 3u);
-    for (const KillPoint& p : points) {
-        SCOPED_TRACE(p.text());
-        run.killAndStart(backup, p);
-    }
-    std::printf("backup: %zu kill points\n", points.size());
 }
 
 // The loop over save, backup and restore. Nothing lost, no start refused, nothing left.

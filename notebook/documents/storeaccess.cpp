@@ -48,12 +48,22 @@ struct EarlyChecks {
 };
 EarlyChecks gEarly;
 
-EarlyChecks takeChecks(StoreLock& lock, const StorePaths& paths)
+// Where the start finds what killed runs left: the store's folder and the default backup folder.
+struct StartPlaces {
+    StorePaths live;
+    QString backupFolder;
+    static StartPlaces ofRunFolder()
+    {
+        return {StorePaths::forRunFolder(runFolder()), runPath(QStringLiteral("\\databak"))};
+    }
+};
+
+EarlyChecks takeChecks(StoreLock& lock, const StartPlaces& places)
 {
     EarlyChecks c;
-    c.lock = lock.acquire();
+    c.lock = takeStoreAtStart(lock, places.live, places.backupFolder);
     if (c.lock == StoreLock::Result::Acquired)
-        c.files = precheckStorePair(paths);
+        c.files = precheckStorePair(places.live);
     c.done = true;
     return c;
 }
@@ -65,8 +75,7 @@ void beginStoreChecks()
     StoreLock* lock = storeLock();
     if (!lock)
         return;
-    const StorePaths paths = StorePaths::forRunFolder(runFolder());
-    startStoreWork([lock, paths] { gEarly = takeChecks(*lock, paths); });
+    startStoreWork([lock, places = StartPlaces::ofRunFolder()] { gEarly = takeChecks(*lock, places); });
 }
 
 bool beginOpeningPrivateStore()
@@ -78,10 +87,11 @@ bool beginOpeningPrivateStore()
     StoreLock* lock = storeLock();
     if (!s || !lock)
         return false;
-    const StorePaths paths = StorePaths::forRunFolder(runFolder());
+    const StartPlaces places = StartPlaces::ofRunFolder();
+    const StorePaths paths = places.live;
     EarlyChecks checks = std::exchange(gEarly, {});
     if (!checks.done)
-        checks = takeChecks(*lock, paths);
+        checks = takeChecks(*lock, places);
     switch (checks.lock) {
     case StoreLock::Result::Acquired: break;
     case StoreLock::Result::Busy: gStoreBusy = true; return false;

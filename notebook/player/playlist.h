@@ -60,11 +60,13 @@ int findEntry(const EntryRef& e);
 // symbolic links and ".." resolved, and the entry's own name (the whole path that the questions
 // before 删除 and 移动 name). "" when the commands must leave it alone: a relative entry (it
 // would be read against the program's working folder), one that names no regular file (a
-// device, a pipe, a folder, nothing), and the program's own files in the run folder's yzlib
-// (the store, its companion, the settings, backups), however the entry reaches them.
+// device, a pipe, a folder, nothing), and the program's own files (see isInProgramLibrary),
+// however the entry reaches them.
 QString entryFileToTouch(const QString& entry);
-// Whether a path is the run folder's yzlib or lies in it: the name itself, its folder's links
-// resolved, or what it finally names.
+// Whether a path is one of the program's own files: in the run folder's yzlib (the store, its
+// companion, the settings, the calculator) or databak (backup pairs under any name), or right in
+// the run folder or the running program's folder (the programs and the modules they load). The
+// name itself with its folder's links resolved counts, and so does what it finally names.
 bool isInProgramLibrary(const QString& path);
 
 // A name the user typed for a file in a known folder: not empty, not "." or "..", no "/" and

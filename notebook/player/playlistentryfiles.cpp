@@ -3,7 +3,8 @@
 // copy is written under a temporary name and renamed, a move that must copy removes the source
 // only once the copy is whole, and a target that exists in any form is refused. A play list
 // may come from anywhere, so they act only on a regular file that an absolute entry names,
-// never on the program's own files in yzlib, and 删除 and 移动 first name the whole path.
+// never on the program's own files (yzlib, the backups in databak, the programs and modules),
+// and 删除 and 移动 first name the whole path.
 #include "playlist.h"
 
 #include "commandnames.h"
@@ -16,6 +17,7 @@
 #include "gui/units.h"
 #include "gui/window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -160,10 +162,21 @@ void openRenameWindow()
 
 bool isInProgramLibrary(const QString& path)
 {
-    const QString library = resolvedPath(runPath(QStringLiteral("\\yzlib")));
-    const auto within = [&library](
-                            const QString& p) { return p == library || p.startsWith(library + QLatin1Char('/')); };
-    return within(nameInResolvedFolder(path)) || within(resolvedPath(path));
+    const QString places[] = {nameInResolvedFolder(path), resolvedPath(path)};
+    // yzlib (the store, the settings, the calculator) and databak (backup pairs, under any name).
+    for (const QString& fixed : {QStringLiteral("\\yzlib"), QStringLiteral("\\databak")}) {
+        const QString folder = resolvedPath(runPath(fixed));
+        for (const QString& p : places)
+            if (p == folder || p.startsWith(folder + QLatin1Char('/')))
+                return true;
+    }
+    // The run folder itself, and the running program's folder, hold the programs and the modules
+    // they load.
+    for (const QString& folder : {resolvedPath(runFolder()), resolvedPath(QCoreApplication::applicationDirPath())})
+        for (const QString& p : places)
+            if (QFileInfo(p).path() == folder)
+                return true;
+    return false;
 }
 
 QString entryFileToTouch(const QString& entry)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 namespace yz {
@@ -116,22 +117,21 @@ MetaReader StoreDatabase::metaReader()
     };
 }
 
-StoreStatus StoreDatabase::checkSchema(const char* sql, const SchemaEntries& expected)
+// The main file's format version its schema is, entry for entry; 0 when it is neither.
+StoreStatus StoreDatabase::checkSchema(const char* schemaName, int* version)
 {
-    Statement q(db_, sql);
-    if (!q)
-        return statusOfError(sqlite3_extended_errcode(db_));
-    std::vector<std::pair<QString, QString>> got;
-    int rc;
-    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW)
-        got.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0))),
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.s, 1))));
-    if (rc != SQLITE_DONE)
-        return statusOfError(sqlite3_extended_errcode(db_));
-    std::sort(got.begin(), got.end());
-    auto want = expected;
-    std::sort(want.begin(), want.end());
-    return got == want ? StoreStatus::Ok : StoreStatus::NotAStore;
+    int error = SQLITE_ERROR;
+    const auto got = readSchema(db_, schemaName, &error);
+    if (!got)
+        return statusOfError(error);
+    *version = 0;
+    if (std::string_view(schemaName) == "edt")
+        *version = *got == expectedCompanionSchema() ? 2 : 0;
+    else if (*got == expectedMainSchema(2))
+        *version = 2;
+    else if (*got == expectedMainSchema(1))
+        *version = 1;
+    return *version ? StoreStatus::Ok : StoreStatus::NotAStore;
 }
 
 StoreStatus StoreDatabase::open(const StorePaths& paths, const QByteArray& password, Mode mode)
@@ -173,7 +173,8 @@ StoreStatus StoreDatabase::open(const StorePaths& paths, const QByteArray& passw
     exec("PRAGMA main.cache_size=-16384");
 
     // The first read rolls back a hot journal left by a crash, before anything else looks.
-    StoreStatus st = checkSchema("SELECT type, name FROM main.sqlite_schema", expectedMainSchema());
+    int schemaVersion = 0, companionSchema = 0;
+    StoreStatus st = checkSchema("main", &schemaVersion);
     if (st != StoreStatus::Ok)
         return failWith(st, QStringLiteral("main file is not a store"));
     // (Statements are reset before a failure closes the connection.)
@@ -192,7 +193,7 @@ StoreStatus StoreDatabase::open(const StorePaths& paths, const QByteArray& passw
         return failWith(!QFileInfo(paths.companionFile).isFile() ? StoreStatus::CompanionMissing
                                                                  : statusOfError(sqlite3_extended_errcode(db_)),
             QStringLiteral("cannot attach companion"));
-    st = checkSchema("SELECT type, name FROM edt.sqlite_schema", expectedCompanionSchema());
+    st = checkSchema("edt", &companionSchema);
     if (st != StoreStatus::Ok)
         return failWith(st, QStringLiteral("companion is not a store companion"));
     if (!appIdIs("PRAGMA edt.application_id", kCompanionAppId))
@@ -208,7 +209,7 @@ StoreStatus StoreDatabase::open(const StorePaths& paths, const QByteArray& passw
 
     const MetaReader meta = metaReader();
     const int version = formatVersion(meta);
-    if (version == 0)
+    if (version == 0 || version != schemaVersion)
         return failWith(StoreStatus::NotAStore, QStringLiteral("unknown store format"));
     version_ = version;
     const PairMarks marks = readPairMarks(meta);

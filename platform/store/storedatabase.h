@@ -90,7 +90,9 @@ private:
     std::optional<std::vector<int64_t>> allSeqs();
     bool fail(StoreStatus s, const QString& what);
     bool writeOne(const OwnedRecord& rec, Field f, const QByteArray& value);
-    StoreStatus checkSchema(const char* schemaName, const storeformat::SchemaEntries& expected);
+    // The schema of "main" or "edt" whole; *version the format it is of (the companion's is
+    // the same for both), NotAStore for none.
+    StoreStatus checkSchema(const char* schemaName, int* version);
     std::optional<QByteArray> metaValue(const char* sql, const char* key);
     storeformat::MetaReader metaReader();
     StoreStatus sqliteCheck(Check how, QString* detail);

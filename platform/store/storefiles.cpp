@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -66,20 +67,14 @@ bool writeAll(int fd, const char* p, size_t n)
 
 using staging::StagingFiles;
 
-// Copies src to a new synced staging file in dir. Empty on failure (nothing left behind).
-QString stageCopy(StagingFiles& files, const QString& src, const QString& dir, const char* prefix, QString* why)
+// Copies src into out (a new staging file) and syncs it; closes out. False with *why.
+bool copyInto(int out, const QString& src, QString* why)
 {
     const int in = ::open(enc(src).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         *why = QStringLiteral("cannot read %1: %2").arg(src, QString::fromLocal8Bit(std::strerror(errno)));
-        return {};
-    }
-    QString tmp;
-    const int out = files.create(dir, prefix, &tmp);
-    if (out < 0) {
-        *why = QStringLiteral("cannot create a file in %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
-        ::close(in);
-        return {};
+        ::close(out);
+        return false;
     }
     std::vector<char> buf(1 << 20);
     bool ok = true;
@@ -101,8 +96,21 @@ QString stageCopy(StagingFiles& files, const QString& src, const QString& dir, c
     ok = ok && ::fsync(out) == 0;
     ok = (::close(out) == 0) && ok;
     ::close(in);
-    if (!ok) {
+    if (!ok)
         *why = QStringLiteral("copy of %1 failed: %2").arg(src, QString::fromLocal8Bit(std::strerror(errno)));
+    return ok;
+}
+
+// Copies src to a new synced staging file in dir. Empty on failure (nothing left behind).
+QString stageCopy(StagingFiles& files, const QString& src, const QString& dir, const char* prefix, QString* why)
+{
+    QString tmp;
+    const int out = files.create(dir, prefix, &tmp);
+    if (out < 0) {
+        *why = QStringLiteral("cannot create a file in %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    if (!copyInto(out, src, why)) {
         ::unlink(enc(tmp).constData());
         return {};
     }
@@ -168,19 +176,15 @@ struct Staged {
     StorePaths paths;
 };
 
-// While this process holds the lock of the store at live, no other running copy can be writing
-// staging files: those there are what a killed run left.
-bool nothingElseStages(const StorePaths& live)
-{
-    return StoreLock::heldInThisProcess(StorePaths::lockFileFor(live));
-}
-
 // Copies the chosen pair beside the live one and checks the copies: what is checked is
 // exactly what will be put in place.
 Staged stageAndValidate(
     StagingFiles& files, const StorePaths& chosen, const StorePaths& live, const QByteArray& password)
 {
     Staged s;
+    // A backup of this name killed while it switched is finished first: the pair read is the
+    // old one or the new one, never halves of both.
+    staging::tidyBackupFolder(dirOf(chosen.mainFile));
     if (!QFileInfo(chosen.mainFile).isFile()) {
         s.status = StoreStatus::Missing;
         return s;
@@ -190,8 +194,7 @@ Staged stageAndValidate(
         return s;
     }
     const QString dir = dirOf(live.mainFile);
-    if (nothingElseStages(live))
-        staging::removeStale(dir, {staging::kIncoming, staging::kIncomingCompanion});
+    staging::removeStale(dir, {staging::kIncoming, staging::kIncomingCompanion});
     s.paths.mainFile = stageCopy(files, chosen.mainFile, dir, staging::kIncoming, &s.detail);
     if (!s.paths.mainFile.isEmpty())
         s.paths.companionFile = stageCopy(files, chosen.companionFile, dir, staging::kIncomingCompanion, &s.detail);
@@ -394,34 +397,28 @@ BackupOutcome backupStoreFiles(const StorePaths& live, const StorePaths& target,
         return {BackupResult::TargetIsLiveStore, QStringLiteral("the target is a file of the live store")};
     if (!QFileInfo(live.mainFile).isFile() || !QFileInfo(live.companionFile).isFile())
         return {BackupResult::SourceMissing, QStringLiteral("a store file is missing")};
-    // A backup killed before left its copies in the target's folder, where they add up.
-    if (nothingElseStages(live)) {
-        staging::removeStale(dirOf(target.mainFile), {staging::kBackup});
-        if (dirOf(target.companionFile) != dirOf(target.mainFile))
-            staging::removeStale(dirOf(target.companionFile), {staging::kBackup});
-    }
+    const QString dir = dirOf(target.mainFile);
+    if (target.companionFile != target.mainFile + QLatin1String(staging::kCompanionSuffix))
+        return {BackupResult::CopyFailed, QStringLiteral("the companion must be named after the main file")};
+    // What backups killed before left here (a switch half done, copies) is settled first: a
+    // backup of the same name must find a whole pair to replace.
+    staging::tidyBackupFolder(dir);
     QString why;
     StagingFiles files;
-    const QString tmpMain = stageCopy(files, live.mainFile, dirOf(target.mainFile), staging::kBackup, &why);
+    const QString tmpMain = stageCopy(files, live.mainFile, dir, staging::kBackup, &why);
     if (tmpMain.isEmpty())
         return {BackupResult::CopyFailed, why};
-    const QString tmpComp = stageCopy(files, live.companionFile, dirOf(target.companionFile), staging::kBackup, &why);
-    if (tmpComp.isEmpty()) {
-        removeFile(tmpMain);
-        return {BackupResult::CopyFailed, why};
-    }
-    if (!renameFile(tmpComp, target.companionFile)) {
+    const QString tmpComp = tmpMain + QLatin1String(staging::kCompanionSuffix);
+    const int out = files.createBeside(tmpMain, staging::kCompanionSuffix);
+    const bool ok = out >= 0 && copyInto(out, live.companionFile, &why)
+        && staging::switchBackupPair(tmpMain, target.mainFile, &why);
+    if (!ok) {
+        if (out < 0)
+            why = QStringLiteral("cannot create a file in %1").arg(dir);
         removeFile(tmpMain);
         removeFile(tmpComp);
-        return {BackupResult::CopyFailed, QStringLiteral("cannot write %1").arg(target.companionFile)};
+        return {BackupResult::CopyFailed, why};
     }
-    if (!renameFile(tmpMain, target.mainFile)) {
-        // The companion just written must not stay behind alone.
-        removeFile(tmpMain);
-        removeFile(target.companionFile);
-        return {BackupResult::CopyFailed, QStringLiteral("cannot write %1").arg(target.mainFile)};
-    }
-    fsyncDir(dirOf(target.mainFile));
     return {BackupResult::Ok, {}};
 }
 
@@ -488,10 +485,122 @@ RestoreOutcome restoreStoreFiles(PrivateStore& store, const QString& alias, cons
     return out;
 }
 
-StoreStatus openInstalledStore(PrivateStore& store, StoreLock& lock, const StorePaths& live, const QString& alias,
-    const QByteArray& accessPassword)
+// ---- the start ----------------------------------------------------------------------------
+
+namespace {
+
+// A regular file of this user, not followed through a link: the only kind a start removes or
+// moves on its own.
+bool ownRegularFile(const QString& path)
 {
-    switch (lock.acquire()) {
+    struct stat st;
+    return ::lstat(enc(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+StorePaths asidePair(const StorePaths& live)
+{
+    return {live.mainFile + QStringLiteral(".prev"), live.companionFile + QStringLiteral(".prev")};
+}
+
+// A restore swaps the pairs by renames (live to .prev, then the restored copies in): killed in
+// between, it leaves each file of the old pair in one of its two places and the restored pair
+// whole or not in place at all. The live pair is made whole again from the pair moved aside;
+// a whole live pair stays (its .prev goes once it has opened and been checked).
+void finishInterruptedSwap(const StorePaths& live)
+{
+    const StorePaths prev = asidePair(live);
+    const bool main = exists(live.mainFile), companion = exists(live.companionFile);
+    if (main && companion)
+        return;
+    const bool prevMain = ownRegularFile(prev.mainFile), prevCompanion = ownRegularFile(prev.companionFile);
+    bool moved = false;
+    if (prevMain && prevCompanion) {
+        // What stands in a live place is the first half of the restored copy; its backup still
+        // holds it.
+        removeFile(live.mainFile);
+        removeFile(live.companionFile);
+        moved = renameFile(prev.mainFile, live.mainFile);
+        moved = renameFile(prev.companionFile, live.companionFile) && moved;
+    } else if (!main && companion && prevMain) {
+        moved = renameFile(prev.mainFile, live.mainFile);
+    } else if (main && !companion && prevCompanion) {
+        moved = renameFile(prev.companionFile, live.companionFile);
+    }
+    if (moved)
+        fsyncDir(dirOf(live.mainFile));
+}
+
+// Whether a journal SQLite would roll back is there (its header begun): then the super-journal
+// it may name is not stale.
+bool journalBegun(const QString& journal)
+{
+    const int fd = ::open(enc(journal).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char first = 0;
+    const bool begun = ::pread(fd, &first, 1, 0) == 1 && first != 0;
+    ::close(fd);
+    return begun;
+}
+
+// SQLite's super-journal of the live pair: the main file's name, "-mj" and 8 or 9 capital hex
+// digits.
+bool isSuperJournalOf(const QString& name, const QString& mainName)
+{
+    const QString prefix = mainName + QStringLiteral("-mj");
+    if (!name.startsWith(prefix))
+        return false;
+    const QStringView digits = QStringView(name).mid(prefix.size());
+    return (digits.size() == 8 || digits.size() == 9) && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+    });
+}
+
+// What a killed restore or commit left beside the live pair once that pair has opened and been
+// checked: the pair a restore moved aside, journals whose header was never written (which SQLite
+// ignores and leaves until the next write), and super-journals. The open rolled back every hot
+// journal, and SQLite removes a super-journal that a rolled-back journal names; one still there
+// belongs to no transaction (the lock keeps every other writer away).
+void removeLeftoversOfOpenPair(const StorePaths& live)
+{
+    const StorePaths prev = asidePair(live);
+    for (const QString& f : {prev.mainFile, prev.companionFile})
+        if (ownRegularFile(f))
+            removeFile(f);
+    bool begun = false;
+    for (const QString& f : {live.mainFile, live.companionFile}) {
+        const QString journal = f + QStringLiteral("-journal");
+        if (journalBegun(journal))
+            begun = true;
+        else if (ownRegularFile(journal))
+            removeFile(journal);
+    }
+    if (begun)
+        return;
+    const QFileInfo main(live.mainFile);
+    const QDir dir(main.absolutePath());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isSuperJournalOf(name, main.fileName()) && ownRegularFile(dir.filePath(name)))
+            removeFile(dir.filePath(name));
+}
+
+} // namespace
+
+StoreLock::Result takeStoreAtStart(StoreLock& lock, const StorePaths& live, const QString& backupFolder)
+{
+    const StoreLock::Result r = lock.acquire();
+    if (r != StoreLock::Result::Acquired)
+        return r;
+    finishInterruptedSwap(live);
+    if (!backupFolder.isEmpty())
+        staging::tidyBackupFolder(backupFolder);
+    return r;
+}
+
+StoreStatus openInstalledStore(PrivateStore& store, StoreLock& lock, const StorePaths& live, const QString& alias,
+    const QByteArray& accessPassword, const QString& backupFolder)
+{
+    switch (takeStoreAtStart(lock, live, backupFolder)) {
     case StoreLock::Result::Acquired: break;
     case StoreLock::Result::Busy: return StoreStatus::Busy;
     case StoreLock::Result::Error: return StoreStatus::IoError;
@@ -524,6 +633,7 @@ StoreStatus openHeldStore(PrivateStore& store, const StoreLock& lock, const Stor
         store.storeClose(alias);
         return st;
     }
+    removeLeftoversOfOpenPair(live);
     store.storeFirst();
     return StoreStatus::Ok;
 }

@@ -83,15 +83,25 @@ RestoreOutcome restoreStoreFiles(PrivateStore& store, const QString& alias, cons
 RestoreOutcome repairStoreFiles(const StoreLock& lock, PrivateStore& store, const QString& alias,
     const StorePaths& live, const StorePaths& chosen, const QByteArray& accessPassword);
 
-// The open at the start of the notebook: the lock first (Busy when another instance holds it;
-// the store is then not touched and must not be repaired), then openHeldStore. Any other failure
-// is what the repair is for.
+// The first steps of a start, before the pair is looked at: the lock (Busy when another live
+// instance holds it: then nothing is touched), then what killed runs left is put right. A live
+// pair that a restore did not finish swapping is made whole from the pair it moved aside (the
+// pair from before the restore, unless the restored one was whole), stale staging copies go from
+// the store's folder, and in backupFolder (the default one; may be empty) a backup's switch
+// killed half-way is finished and its copies removed. Never a file a live process writes.
+StoreLock::Result takeStoreAtStart(StoreLock& lock, const StorePaths& live, const QString& backupFolder);
+
+// The open at the start of the notebook: takeStoreAtStart (Busy when another instance holds the
+// lock; the store is then not touched and must not be repaired), then openHeldStore. Any other
+// failure is what the repair is for.
 StoreStatus openInstalledStore(PrivateStore& store, StoreLock& lock, const StorePaths& live, const QString& alias,
-    const QByteArray& accessPassword);
+    const QByteArray& accessPassword, const QString& backupFolder = {});
 
 // The same with the lock already held (Busy when it is not): the live pair under alias, its
-// check at start (PrivateStore::openCheck), record 1 current. May run on a worker thread while
-// nothing else uses store.
+// check at start (PrivateStore::openCheck), record 1 current. Once the pair has opened and been
+// checked, what a killed restore or commit left beside it goes: the pair a restore moved aside
+// (.prev) and SQLite's stale super-journals. May run on a worker thread while nothing else uses
+// store.
 StoreStatus openHeldStore(PrivateStore& store, const StoreLock& lock, const StorePaths& live, const QString& alias,
     const QByteArray& accessPassword);
 

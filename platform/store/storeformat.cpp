@@ -3,6 +3,7 @@
 #include "store/storefiles.h"
 #include "store/storekeys.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace yz {
@@ -58,27 +59,69 @@ QByteArray manifestAd(const QByteArray& pair)
 
 namespace storeformat {
 
-const SchemaEntries& expectedMainSchema()
+std::optional<SchemaEntries> readSchema(sqlite3* db, const char* schemaName, int* sqliteError)
 {
-    static const SchemaEntries v = {
-        {"table", "meta"},
-        {"table", "records"},
-        {"index", "records_fn_tag"},
-        {"index", "sqlite_autoindex_meta_1"},
-        {"index", "sqlite_autoindex_records_1"},
-    };
+    const QByteArray sql = QByteArray("SELECT type, name, tbl_name, sql FROM ") + schemaName + ".sqlite_schema";
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+    SchemaEntries out;
+    while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        SchemaEntry e;
+        for (int i = 0; i < 4; ++i)
+            e[static_cast<size_t>(i)] =
+                QByteArray(reinterpret_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+        out.push_back(std::move(e));
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        if (sqliteError)
+            *sqliteError = sqlite3_extended_errcode(db);
+        return std::nullopt;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace {
+
+struct ExpectedSchemas {
+    SchemaEntries main[2]; // versions 1 and 2
+    SchemaEntries companion;
+};
+
+// Made once from the very text a new pair is made with, so that the check cannot drift from it.
+const ExpectedSchemas& expectedSchemas()
+{
+    static const ExpectedSchemas v = [] {
+        ExpectedSchemas e;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "ATTACH DATABASE ':memory:' AS edt", nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, kCreateSchemaSql, nullptr, nullptr, nullptr) == SQLITE_OK) {
+            e.main[1] = readSchema(db, "main").value_or(SchemaEntries{});
+            e.companion = readSchema(db, "edt").value_or(SchemaEntries{});
+            e.main[0] = e.main[1];
+            for (SchemaEntry& entry : e.main[0])
+                if (entry[0] == "table" && entry[1] == "records")
+                    entry[3] = kRecordsV1Sql;
+            std::sort(e.main[0].begin(), e.main[0].end());
+        }
+        sqlite3_close(db);
+        return e;
+    }();
     return v;
+}
+
+} // namespace
+
+const SchemaEntries& expectedMainSchema(int version)
+{
+    return expectedSchemas().main[version == 1 ? 0 : 1];
 }
 
 const SchemaEntries& expectedCompanionSchema()
 {
-    static const SchemaEntries v = {
-        {"table", "meta"},
-        {"table", "words"},
-        {"index", "sqlite_autoindex_meta_1"},
-        {"index", "sqlite_autoindex_words_1"},
-    };
-    return v;
+    return expectedSchemas().companion;
 }
 
 // ---- header -------------------------------------------------------------------------------

@@ -82,8 +82,20 @@ constexpr const char* kCreateSchemaSql =
     "CREATE UNIQUE INDEX main.records_fn_tag ON records(fn_tag) WHERE fn_tag IS NOT NULL;"
     "CREATE TABLE edt.meta(key TEXT PRIMARY KEY, value NOT NULL);"
     "CREATE TABLE edt.words(uid BLOB PRIMARY KEY, data BLOB NOT NULL);";
-using SchemaEntries = std::vector<std::pair<QString, QString>>; // (type, name)
-const SchemaEntries& expectedMainSchema();
+// The records table as the first format made it; the upgrade's two added columns give it the
+// text kCreateSchemaSql gives a new pair.
+constexpr const char* kRecordsV1Sql = "CREATE TABLE records(seq INTEGER PRIMARY KEY, uid BLOB NOT NULL UNIQUE,"
+                                      " deleted INTEGER NOT NULL DEFAULT 0, user BLOB, password BLOB, bz BLOB, fn BLOB,"
+                                      " time BLOB, fn_tag BLOB)";
+// One entry of a file's sqlite_schema, whole: type, name, table and the SQL that made it (empty
+// for SQLite's own indexes). The page it starts at differs from copy to copy and is left out.
+using SchemaEntry = std::array<QByteArray, 4>;
+using SchemaEntries = std::vector<SchemaEntry>; // sorted
+// Reads the entries of one schema ("main" or "edt") of db, sorted; nullopt when it cannot be read.
+std::optional<SchemaEntries> readSchema(sqlite3* db, const char* schemaName, int* sqliteError = nullptr);
+// The main file's entries of a store of the given format version (1 or 2), and the companion's:
+// what kCreateSchemaSql makes, read back from a pair made in memory.
+const SchemaEntries& expectedMainSchema(int version);
 const SchemaEntries& expectedCompanionSchema();
 } // namespace storeformat
 

@@ -220,7 +220,7 @@ TEST_F(BackupTest, CancelledBackupDialogDoesNothing)
 
 // A backup, restore or repair killed mid-way leaves a whole copy of the store under a staging
 // name; the next start removes those beside the store, the next backup those in its folder.
-TEST_F(BackupTest, CopiesLeftByAKilledRunAreRemovedAtStartAndByTheNextBackup)
+TEST_F(BackupTest, CopiesLeftByAKilledRunAreRemovedAtStartInBothFolders)
 {
     const QByteArray copy = [&] {
         QFile f(live().mainFile);
@@ -246,13 +246,12 @@ TEST_F(BackupTest, CopiesLeftByAKilledRunAreRemovedAtStartAndByTheNextBackup)
         for (const QString& f : leftInYzlib)
             EXPECT_FALSE(exists(folder.file(QStringLiteral("yzlib/") + f))) << f.toStdString();
         for (const QString& f : leftInDatabak)
-            EXPECT_TRUE(exists(bak(f))) << "no backup yet: " << f.toStdString();
+            EXPECT_FALSE(exists(bak(f))) << f.toStdString();
+        EXPECT_TRUE(exists(bak(foreign))); // not a name the store makes
         EXPECT_TRUE(h.win(kMain).menu(QStringLiteral("工具/备份数据")));
     });
     EXPECT_EQ(h->run(kMain), 0);
-    for (const QString& f : leftInDatabak)
-        EXPECT_FALSE(exists(bak(f))) << f.toStdString();
-    EXPECT_TRUE(exists(bak(foreign))); // not a name the store makes
+    EXPECT_TRUE(exists(bak(foreign)));
     EXPECT_EQ(yz::validateStorePair(StorePaths::forBackup(bak(QStringLiteral("新.bak"))), nbtest::kAccessPassword),
         StoreStatus::Ok);
 }

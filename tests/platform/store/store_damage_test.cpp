@@ -441,6 +441,48 @@ TEST(StoreUpgrade, ADamagedOlderStoreIsNotUpgradedIntoAWholeOne)
 
 namespace {
 
+// Runs statements through plain SQLite on one file, as an attacker would.
+bool rawExec(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// A schema entry changed while its name stays: a table with a column more, an index that no
+// longer keeps names unique. Each is another file than the store writes, told before the key.
+TEST(StoreSchema, AnEntryChangedUnderItsOwnNameIsNotAStore)
+{
+    struct Case {
+        const char* what;
+        bool companion;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"a column added to the records", false, "ALTER TABLE records ADD COLUMN extra BLOB"},
+        {"the unique name index replaced by a plain one", false,
+            "DROP INDEX records_fn_tag; CREATE INDEX records_fn_tag ON records(fn_tag)"},
+        {"the name index unique over live documents only", false,
+            "DROP INDEX records_fn_tag; CREATE UNIQUE INDEX records_fn_tag ON records(fn_tag)"
+            " WHERE fn_tag IS NOT NULL AND deleted=0"},
+        {"a column added to the long values", true, "ALTER TABLE words ADD COLUMN extra BLOB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRun run;
+        ASSERT_EQ(run.make({doc("a"), doc("b", true)}), StoreStatus::Ok);
+        ASSERT_TRUE(rawExec(c.companion ? run.live.companionFile : run.live.mainFile, c.sql));
+        EXPECT_EQ(precheckStorePair(run.live), StoreStatus::NotAStore);
+        EXPECT_EQ(validateStorePair(run.live, kPassword), StoreStatus::NotAStore);
+        PrivateStore s;
+        StoreLock lock(run.path("yzlib/msdb32.lock"));
+        EXPECT_EQ(openInstalledStore(s, lock, run.live, kAlias, kPassword), StoreStatus::NotAStore);
+        EXPECT_FALSE(s.isOpen());
+    }
+}
+
 // The check without the key tells what is not this store's pair at all; it says nothing of
 // records, so a pair damaged inside passes it and is caught by the open.
 TEST(StorePrecheck, ForeignMissingOrMismatchedFilesAreToldWithoutTheKey)

@@ -230,15 +230,9 @@ TEST(StoreLeftovers, AKilledBackupLeavesCopiesThatTheNextBackupRemoves)
     const Neighbours keep(databak, outside.path(), QStringLiteral(".yzbak"));
     const StorePaths two = StorePaths::forBackup(QDir(databak).filePath(QStringLiteral("two.bak")));
 
-    // Without the store's lock nothing tells that no other copy is writing them: they stay.
-    ASSERT_TRUE(backupStoreFiles(run.live, two, nullptr).ok());
-    EXPECT_EQ(stillThere(databak, left), left.join(' ').toStdString());
-
-    StoreLock lock(lockPath);
-    ASSERT_EQ(lock.acquire(), StoreLock::Result::Acquired);
-    PrivateStore s;
-    ASSERT_EQ(openHeldStore(s, lock, run.live, kAlias, kPassword), StoreStatus::Ok);
-    const BackupOutcome out = backupStoreFiles(run.live, two, &s);
+    // No live writer holds them, which is all that counts: another notebook's backup into the
+    // same folder (which holds another store's lock) removes them as well.
+    const BackupOutcome out = backupStoreFiles(run.live, two, nullptr);
     ASSERT_TRUE(out.ok()) << out.detail.toStdString();
     EXPECT_EQ(stillThere(databak, left), "");
     keep.expectAllThere(databak);
@@ -302,6 +296,57 @@ TEST(StoreLeftovers, EveryStagingStepClearsItsFolderButNotWhatThisProcessIsWriti
         EXPECT_EQ(stillThere(folder, stale), "");
         EXPECT_EQ(stillThere(folder, inProgress), inProgress.join(' ').toStdString());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two notebooks (two run folders: two stores, two locks) back up into one folder at the same
+// time, each to names of its own and both to one shared name: no backup fails, neither removes
+// the other's copies, and every pair there is whole.
+TEST(StoreLeftovers, TwoNotebooksBackingUpIntoOneFolderLeaveEachOtherAlone)
+{
+    QTemporaryDir shared;
+    TempRun runs[2];
+    for (TempRun& r : runs)
+        ASSERT_EQ(r.make(bulkyDocuments()), StoreStatus::Ok);
+    constexpr int kBackups = 40;
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+        children[w] = fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] != 0)
+            continue;
+        StoreLock lock(StorePaths::lockFileForRunFolder(runs[w].dir.path()));
+        PrivateStore s;
+        if (lock.acquire() != StoreLock::Result::Acquired
+            || openHeldStore(s, lock, runs[w].live, kAlias, kPassword) != StoreStatus::Ok)
+            _exit(100);
+        int failed = 0;
+        for (int i = 0; i < kBackups; ++i) {
+            const QString name = i % 3 == 0 ? QStringLiteral("both.bak") : QStringLiteral("w%1-%2.bak").arg(w).arg(i);
+            if (!backupStoreFiles(runs[w].live, StorePaths::forBackup(shared.filePath(name)), &s).ok())
+                ++failed;
+        }
+        _exit(failed);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "backups that failed";
+    }
+    const QStringList names = entriesIn(shared.path());
+    EXPECT_EQ(names.filter(kBackupStaging).join(' ').toStdString(), "");
+    int pairs = 0;
+    for (const QString& n : names.filter(QRegularExpression(QStringLiteral("\\.bak$")))) {
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_EQ(validateStorePair(StorePaths::forBackup(shared.filePath(n)), kPassword), StoreStatus::Ok);
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 1 + 2 * (kBackups - (kBackups + 2) / 3));
+    EXPECT_EQ(names.size(), 2 * pairs);
 }
 
 } // namespace

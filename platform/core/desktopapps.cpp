@@ -54,6 +54,14 @@ bool programFound(const QString& program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+// A program that runs in a terminal needs one to show in: xdg-open and the desktops start it in
+// $TERMINAL or x-terminal-emulator (a program started from a desktop has no terminal of its own).
+bool terminalFound()
+{
+    const QString set = qEnvironmentVariable("TERMINAL").trimmed();
+    return programFound(set.isEmpty() ? QStringLiteral("x-terminal-emulator") : programOf(set));
+}
+
 struct Entry {
     bool usable = false;
     QStringList mimeTypes;
@@ -69,7 +77,8 @@ Entry readEntry(const QString& path)
     const QString tryExec = d.value(kEntryGroup, QStringLiteral("TryExec"), QString());
     const QString program =
         tryExec.isEmpty() ? programOf(d.value(kEntryGroup, QStringLiteral("Exec"), QString())) : tryExec;
-    e.usable = type == QLatin1String("Application") && programFound(program);
+    const bool inTerminal = d.value(kEntryGroup, QStringLiteral("Terminal"), QString()) == QLatin1String("true");
+    e.usable = type == QLatin1String("Application") && programFound(program) && (!inTerminal || terminalFound());
     e.mimeTypes = listOf(d.value(kEntryGroup, QStringLiteral("MimeType"), QString()));
     return e;
 }

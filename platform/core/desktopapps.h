@@ -17,8 +17,9 @@ struct DesktopFolders {
 
 // True when a mimeapps.list or defaults.list of those folders names an installed application
 // for `mimeType` as its default or as an added association, or an installed application lists
-// the type itself. An application counts as installed when its desktop entry is not hidden and
-// its program (TryExec, else the first word of Exec) is found.
+// the type itself. An application counts as installed when its desktop entry is not hidden, its
+// program (TryExec, else the first word of Exec) is found, and one that runs in a terminal finds
+// a terminal to run in ($TERMINAL, else x-terminal-emulator).
 bool desktopNamesApplicationFor(
     const QString& mimeType, const DesktopFolders& folders = DesktopFolders::fromEnvironment());
 

@@ -27,6 +27,7 @@ struct DesktopCase {
     std::vector<std::pair<const char*, const char*>> files;
     bool named;
     const char* currentDesktop = "";
+    const char* terminal = "no-such-terminal-7f3"; // $TERMINAL
 };
 
 void PrintTo(const DesktopCase& c, std::ostream* os)
@@ -73,6 +74,15 @@ const DesktopCase kDesktops[] = {
         {{"share/applications/viewer.desktop", kViewer},
             {"etc/gnome-mimeapps.list", "[Default Applications]\ntext/plain=viewer.desktop\n"}},
         false, "KDE"},
+    // vim's entry on a machine with no terminal program: xdg-open fails with it after seconds.
+    {"a terminal program and no terminal to run it in",
+        {{"share/applications/vim.desktop",
+            "[Desktop Entry]\nType=Application\nTryExec=sh\nExec=sh %F\nTerminal=true\nMimeType=text/plain;\n"}},
+        false},
+    {"a terminal program and a terminal",
+        {{"share/applications/vim.desktop",
+            "[Desktop Entry]\nType=Application\nTryExec=sh\nExec=sh %F\nTerminal=true\nMimeType=text/plain;\n"}},
+        true, "", "sh -x"},
     {"a default that names no installed application",
         {{"config/mimeapps.list", "[Default Applications]\ntext/plain=gone.desktop\n"},
             {"share/applications/defaults.list", "[Default Applications]\ntext/plain=gone.desktop\n"}},
@@ -98,7 +108,9 @@ TEST_P(DesktopApps, NamesAViewerForPlainTextOnlyWhenOneIsInstalled)
     folders.data = QStringList{root.filePath(QStringLiteral("home")), root.filePath(QStringLiteral("share"))};
     if (*c.currentDesktop)
         folders.desktops << QString::fromUtf8(c.currentDesktop).toLower();
+    qputenv("TERMINAL", c.terminal);
     EXPECT_EQ(yz::desktopNamesApplicationFor(kText, folders), c.named);
+    qunsetenv("TERMINAL");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DesktopApps, ::testing::ValuesIn(kDesktops),

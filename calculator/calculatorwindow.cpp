@@ -241,8 +241,7 @@ void bindCalculatorWindow(Window& w)
     for (int base : {16, 10, 8, 2})
         w.on(baseRadioName(base), Event::Clicked, [k, base] { k->switchToBase(base); });
 
-    w.on(QStringLiteral("帮助按钮"), Event::Clicked,
-        [] { showTextInNotepad(calculatorDescriptionText(), QStringLiteral("砚舟科学型计算器帮助")); });
+    w.on(QStringLiteral("帮助按钮"), Event::Clicked, [] { showTextInNotepad(calculatorDescriptionText()); });
     w.on(QStringLiteral("最小化按钮"), Event::Clicked, [&w] { w.setPlacement(Placement::Minimized); });
     w.on(QStringLiteral("关闭按钮"), Event::Clicked, [&w] { destroyWindow(w); });
 

@@ -73,6 +73,7 @@ WindowSpec buildSpec()
     using namespace unit_types;
     WindowSpec s;
     s.name = QStringLiteral("CalculusWindow");
+    s.caption = QStringLiteral("微积分");
     s.width = 552;
     s.height = 325;
     s.borderless = true;
@@ -216,7 +217,7 @@ void bindCalculusWindow(Window& w)
     // The modes only switch the sample list's group on and off; the list keeps its items.
     w.on(kDiscreteRadio, Event::Clicked, [&w] { w.unit(kSampleGroup).setEnabled(true); });
     w.on(kFunctionRadio, Event::Clicked, [&w] { w.unit(kSampleGroup).setEnabled(false); });
-    w.on(kHelp, Event::Clicked, [] { showTextInNotepad(calculusHelpText(), QStringLiteral("微积分帮助")); });
+    w.on(kHelp, Event::Clicked, [] { showTextInNotepad(calculusHelpText()); });
     w.on(kClose, Event::Clicked, [&w] { destroyWindow(w); });
 }
 

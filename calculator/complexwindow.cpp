@@ -47,6 +47,7 @@ WindowSpec buildSpec()
     using namespace unit_types;
     WindowSpec s;
     s.name = kWindowName;
+    s.caption = QStringLiteral("复数运算");
     s.width = 378;
     s.height = 297;
     s.borderless = true;
@@ -131,8 +132,7 @@ void bindComplexWindow(Window& w)
         w.on(QString::fromUtf8(name), Event::Clicked, [&w, method] { computeTwoOperands(w, method); });
     w.on(QStringLiteral("求复数长度超级按钮"), Event::Clicked, [&w] { computeOneOperand(w, &complexLength); });
     w.on(QStringLiteral("求复数极角超级按钮"), Event::Clicked, [&w] { computeOneOperand(w, &complexPolarAngle); });
-    w.on(QStringLiteral("帮助按钮"), Event::Clicked,
-        [] { showTextInNotepad(complexHelpText(), QStringLiteral("复数运算帮助")); });
+    w.on(QStringLiteral("帮助按钮"), Event::Clicked, [] { showTextInNotepad(complexHelpText()); });
     w.on(QStringLiteral("关闭按钮"), Event::Clicked, [&w] { destroyWindow(w); });
 }
 

@@ -41,6 +41,7 @@ WindowSpec buildSpec()
     s.fixedSize = true;
     s.centered = true;
     s.dragStrip = 15;
+    s.cancelUnit = QStringLiteral("取消按钮");
     s.backgroundColor = QStringLiteral("#cfebec");
     auto& u = s.units;
     u.push_back(unit("标签3", unit_types::Label, 1, 0, 253, 15, "数据配置"));

@@ -66,6 +66,7 @@ WindowSpec buildSpec()
     using namespace unit_types;
     WindowSpec s;
     s.name = QStringLiteral("EquationsStatisticsWindow");
+    s.caption = QStringLiteral("联立方程、概要统计运算");
     s.width = 567;
     s.height = 344;
     s.borderless = true;
@@ -299,8 +300,7 @@ void bindEquationsStatisticsWindow(Window& w)
     w.on(kValueList, Event::SelectionChanged, [&w] { onStatColumnSelected(w); });
     w.on(kStatOperand, Event::ContentChanged, [&w] { onStatOperandChanged(w); });
 
-    w.on(kHelp, Event::Clicked,
-        [] { showTextInNotepad(equationsStatisticsHelpText(), QStringLiteral("联立方程、概要统计运算帮助")); });
+    w.on(kHelp, Event::Clicked, [] { showTextInNotepad(equationsStatisticsHelpText()); });
     w.on(kClose, Event::Clicked, [&w] { destroyWindow(w); });
 }
 

@@ -64,6 +64,7 @@ WindowSpec buildSpec()
 {
     WindowSpec s;
     s.name = QStringLiteral("ExpressionFittingWindow");
+    s.caption = QStringLiteral("算式解析、曲线拟合运算");
     s.width = 466;
     s.height = 348;
     s.borderless = true;
@@ -260,8 +261,7 @@ void bindFittingWindow(Window& w)
 {
     auto r = std::make_shared<FittingRoutines>(w);
     w.on(Event::Created, [r] { r->created(); });
-    w.on(QStringLiteral("帮助按钮"), Event::Clicked,
-        [] { showTextInNotepad(expressionFittingHelpText(), QStringLiteral("算式解析、曲线拟合运算帮助")); });
+    w.on(QStringLiteral("帮助按钮"), Event::Clicked, [] { showTextInNotepad(expressionFittingHelpText()); });
     w.on(QStringLiteral("关闭按钮"), Event::Clicked, [&w] { destroyWindow(w); });
     w.on(QStringLiteral("算式解析超级按钮"), Event::Clicked, [r] { r->computeIntegral(); });
     w.on(kLeastSquaresRadio, Event::Clicked, [r] { r->selectSingleListMode(QStringLiteral("独立变量观察值↓")); });

@@ -67,7 +67,7 @@ WindowSpec buildSpec()
 {
     WindowSpec s;
     s.name = QStringLiteral("FourierWindow");
-    s.caption = QStringLiteral("傅立叶变换");
+    s.caption = QStringLiteral("傅立叶运算");
     s.width = 546;
     s.height = 431;
     s.borderless = true;
@@ -314,8 +314,7 @@ private:
 void bindFourierWindow(Window& w)
 {
     auto r = std::make_shared<FourierRoutines>(w);
-    w.on(QStringLiteral("帮助按钮"), Event::Clicked,
-        [] { showTextInNotepad(fourierHelpText(), QStringLiteral("傅立叶变换帮助")); });
+    w.on(QStringLiteral("帮助按钮"), Event::Clicked, [] { showTextInNotepad(fourierHelpText()); });
     w.on(QStringLiteral("关闭按钮"), Event::Clicked, [&w] { destroyWindow(w); });
     w.on(QStringLiteral("添加按钮"), Event::Clicked, [r] { r->addItem(); });
     w.on(QStringLiteral("修改按钮"), Event::Clicked, [r] { r->modifyItem(); });

@@ -11,9 +11,9 @@ QString textViewerProgram()
     return QStringLiteral("xdg-open");
 }
 
-void showTextInNotepad(const QString& text, const QString& title)
+void showTextInNotepad(const QString& text)
 {
-    yz::gui::showHelpText(text, textViewerProgram(), title);
+    yz::gui::showHelpText(text, textViewerProgram());
 }
 
 QString helpTextFromLines(std::initializer_list<std::pair<int, const char*>> lines)

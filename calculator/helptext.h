@@ -8,10 +8,10 @@
 namespace yz::calc {
 
 // Writes the text to a new file of its own in the temporary folder and opens it in the text
-// viewer; the file is left in place. When the viewer cannot start or ends badly (xdg-open
-// without a handler for text), the same text shows in a read-only window titled `title`, over
-// the window whose "?" asked for it. Nothing is reported.
-void showTextInNotepad(const QString& text, const QString& title);
+// viewer; the file is left in place. When the desktop names no viewer for plain text, or the
+// viewer cannot start or ends badly, the same text shows in a read-only window over the window
+// whose "?" asked for it, titled after that window's caption. Nothing is reported.
+void showTextInNotepad(const QString& text);
 
 // A help text from its lines, each given as its leading blanks and its text; CR LF between lines.
 QString helpTextFromLines(std::initializer_list<std::pair<int, const char*>> lines);

@@ -73,6 +73,7 @@ WindowSpec buildSpec()
     using namespace unit_types;
     WindowSpec s;
     s.name = kWindowName;
+    s.caption = QStringLiteral("矩阵运算");
     s.width = 535;
     s.height = 375;
     s.borderless = true;
@@ -259,7 +260,7 @@ public:
 
     void showMatrixHelp()
     {
-        showTextInNotepad(matrixHelpText(), QStringLiteral("矩阵运算帮助"));
+        showTextInNotepad(matrixHelpText());
         const QString document = yz::runPath(QStringLiteral("\\帮助\\矩阵运算.txt"));
         if (yz::fileExists(document))
             startProgram(textViewerProgram(), {document}, QString());

@@ -42,13 +42,16 @@ gui::CommonDialogUnit* sharedDialog()
 }
 
 // Shows the shared dialog prepared for a backup pair; the chosen main file (a name typed without
-// an extension gets ".bak"), or "" when cancelled.
+// an extension gets ".bak"), or "" when cancelled. It proposes the backup folder and no file: the
+// file an export left in the dialog would be written over with the store, or offered as a backup.
 QString chooseBackupFile(gui::CommonDialogUnit& dialog, gui::DialogKind kind, const QString& title)
 {
     dialog.props.kind = kind;
     dialog.props.title = title;
     dialog.props.filter = QStringLiteral("备份文件|*.bak");
+    dialog.props.filterIndex = 0;
     dialog.props.folder = runPath(QStringLiteral("\\databak"));
+    dialog.props.fileName.clear();
     if (!dialog.show())
         return QString();
     return backupMainFileFor(dialog.fileName());

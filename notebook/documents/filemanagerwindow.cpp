@@ -37,6 +37,7 @@ gui::WindowSpec fileManagerWindowSpec()
     s.centered = true;
     s.width = 561;
     s.height = 390;
+    s.cancelUnit = kCloseButton;
     gui::UnitSpec preview = previewUnitSpec(kPreview);
     preview.left = 16, preview.top = 216, preview.width = 368, preview.height = 96;
     s.units = {

@@ -33,6 +33,7 @@ gui::WindowSpec recycleBinWindowSpec()
     s.centered = true;
     s.width = 566;
     s.height = 386;
+    s.cancelUnit = kCloseButton;
     s.units = {
         label(QStringLiteral("标签1"), QStringLiteral("文件列表："), 32, 8, 88, 16),
         unit(gui::unit_types::ListBox, kList, QString(), 32, 24, 376, 320),

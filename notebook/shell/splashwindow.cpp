@@ -3,6 +3,7 @@
 #include "windows.h"
 
 #include "globals.h"
+#include "mainwindow.h"
 
 #include "gui/runtime.h"
 #include "gui/units.h"
@@ -19,6 +20,8 @@ gui::WindowSpec splashWindowSpec()
     using namespace layout;
     gui::WindowSpec s;
     s.name = kSplash;
+    // What the window list shows for it: the splash pictures carry the product's name.
+    s.caption = QString::fromUtf8(kProductTitle);
     s.width = 500;
     s.height = 360;
     s.borderless = true;

@@ -25,6 +25,7 @@ gui::WindowSpec aboutWindowSpec()
     s.centered = true; // no place of its own: the middle of the screen, off the main window's menu
     s.height = 250;
     s.fixedSize = true;
+    s.cancelUnit = kCloseButton;
     s.units = {
         clearLabel(QStringLiteral("透明标签1"), QStringLiteral("砚舟密码箱V1.0"), 87, 20, 200, 32),
         clearLabel(QStringLiteral("透明标签2"), QStringLiteral("作者：石溪"), 147, 57, 80, 24),

@@ -27,7 +27,7 @@ bool takesEnter(QWidget* receiver)
 
 QAbstractButton* buttonOf(Window& w, const QString& unit)
 {
-    auto* b = w.unitAs<ButtonUnit>(unit);
+    auto* b = unit.isEmpty() ? nullptr : w.unitAs<ButtonUnit>(unit);
     return b ? b->button() : nullptr;
 }
 
@@ -38,16 +38,22 @@ bool dialogKey(Window& w, QWidget* receiver, const QKeyEvent& k)
     const WindowSpec& s = w.spec();
     const bool enter = k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter;
     const bool escape = k.key() == Qt::Key_Escape;
-    const QString& unit = enter ? s.confirmUnit : escape ? s.cancelUnit : QString();
-    if (unit.isEmpty() || (k.modifiers() & ~Qt::KeypadModifier) || (enter && takesEnter(receiver)))
+    if ((!enter && !escape) || (k.modifiers() & ~Qt::KeypadModifier) || (enter && takesEnter(receiver)))
         return false;
-    // A button the user tabbed to (or pressed) answers Enter as itself, as on the platform the
-    // programs come from: Enter on 取消 never confirms.
+    if (escape && s.cancelUnit.isEmpty()) {
+        if (!s.escapeCloses)
+            return false;
+        if (!k.isAutoRepeat())
+            w.widget()->close();
+        return true;
+    }
+    // A button the user tabbed to (or pressed) answers Enter as itself, in every window, as on
+    // the platform the programs come from: Enter on 取消 never confirms.
     QAbstractButton* target = nullptr;
     if (auto* focused = qobject_cast<QPushButton*>(receiver); enter && focused && focused->window() == w.widget())
         target = focused;
     if (!target)
-        target = buttonOf(w, unit);
+        target = buttonOf(w, enter ? s.confirmUnit : s.cancelUnit);
     if (!target || !target->isVisible() || !target->isEnabled())
         return false;
     // A held key presses once.

@@ -3,12 +3,15 @@
 #include "gui/runtime.h"
 #include "gui/units.h"
 
+#include "core/desktopapps.h"
 #include "core/fileops.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWindow>
+#include <memory>
 
 namespace yz::gui {
 
@@ -25,6 +28,7 @@ void ensureViewerType()
     s.width = 560;
     s.height = 420;
     s.hidden = true; // shown once its owner, title and place are set
+    s.escapeCloses = true;
     UnitSpec e;
     e.name = QStringLiteral("text");
     e.type = QLatin1String(unit_types::EditBox);
@@ -90,6 +94,36 @@ void showInViewerWindow(const QString& text, const QString& title, const QWidget
     w->activate();
 }
 
+// A viewer takes a moment to show its window, which it may hand to one already running: until
+// the viewer has ended, another program's window has taken the input, or the time the desktops
+// give their own launch feedback has passed, the pointer says that something is on its way.
+class StartingPointer : public QObject {
+public:
+    explicit StartingPointer(QWidget* window) : QObject(window)
+    {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                deleteLater();
+        });
+        timer_ = services().clock->createTimer([this] { deleteLater(); });
+        timer_->start(kLaunchFeedbackMs);
+    }
+    ~StartingPointer() override { QGuiApplication::restoreOverrideCursor(); }
+
+private:
+    static constexpr int kLaunchFeedbackMs = 5000;
+    std::unique_ptr<TimerHandle> timer_;
+};
+
+// xdg-open with nothing named for plain text tries every fallback it knows (a browser, a
+// terminal one) for seconds before it gives up; the desktop's own lists answer at once.
+bool desktopHasNoViewer(const QString& program)
+{
+    return QFileInfo(program).fileName() == QLatin1String("xdg-open")
+        && !yz::desktopNamesApplicationFor(QStringLiteral("text/plain"));
+}
+
 } // namespace
 
 HelpShowResult showHelpText(const QString& text, const QString& command, const QString& title)
@@ -102,13 +136,18 @@ HelpShowResult showHelpText(const QString& text, const QString& command, const Q
     const QString program = command.trimmed().isEmpty() ? QStringLiteral("xdg-open") : command.trimmed();
     // A viewer that starts and then fails (xdg-open with no handler for text exits non-zero)
     // would leave the user with nothing: its end is watched without waiting for it.
-    if (!res.file.isEmpty()) {
+    if (!res.file.isEmpty() && !desktopHasNoViewer(program)) {
         const quint64 run = Runtime::current().runId();
+        // Gone with the window that asked at the latest.
+        const auto starting = std::make_shared<QPointer<StartingPointer>>(asker ? new StartingPointer(asker) : nullptr);
         res.external = services().process->startWatched(
-            program, {res.file}, QDir::tempPath(), [text, title, asker, run](bool endedWell) {
+            program, {res.file}, QDir::tempPath(), [text, title, asker, run, starting](bool endedWell) {
+                delete starting->data();
                 if (!endedWell && Runtime::active() && Runtime::current().runId() == run && !exiting())
                     showInViewerWindow(text, title, asker);
             });
+        if (!res.external)
+            delete starting->data();
     }
     if (!res.external)
         showInViewerWindow(text, title, asker);

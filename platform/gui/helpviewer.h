@@ -1,6 +1,8 @@
 #pragma once
 // Showing a help text: through the user's text-viewer command on a private temporary file,
 // or, when that command cannot start or does not end well, in a built-in read-only text window.
+// With xdg-open as the command and no viewer for plain text named by the desktop, the built-in
+// window opens at once; while a viewer starts, the pointer is busy.
 
 #include <QString>
 

@@ -88,9 +88,11 @@ struct WindowSpec {
     QString centeredOver{};
     // A dialog window's keys: Enter clicks the confirming button `confirmUnit`, Escape the cancel
     // button `cancelUnit` (empty: the key does nothing of its own). Enter stays with a text of
-    // several lines being edited, and a button with the focus answers it as itself.
+    // several lines being edited; in any window a button with the focus answers it as itself.
     QString confirmUnit{};
     QString cancelUnit{};
+    // Escape closes a window that has no cancel button as its close box does.
+    bool escapeCloses = false;
     // A borderless window draws its own title strip: this many pixels at the top of the client
     // area, where a press on the window's surface (or on a unit that takes no mouse input)
     // drags the window. 0 = not draggable.

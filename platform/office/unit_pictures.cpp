@@ -127,8 +127,11 @@ QString OfficeUnit::attachmentAtCursor() const
         return {};
     QTextCursor c = textCursor();
     c.clearSelection();
+    // A format is read from the character before a place; the last place is the one before the
+    // closing paragraph mark, which characterCount() counts as well.
+    const int last = body_->characterCount() - 1;
     for (int pos : {c.position() + 1, c.position()}) {
-        if (pos < 1 || pos > body_->characterCount())
+        if (pos < 1 || pos > last)
             continue;
         QTextCursor probe(body_.get());
         probe.setPosition(pos);

@@ -5,6 +5,7 @@
 #include "calculator/calculatormain.h"
 #include "calculator/calculatorwindow.h"
 #include "gui/layout.h"
+#include "gui/testdriver/desktop.h"
 #include "gui/testdriver/driver.h"
 
 #include <QFile>
@@ -71,8 +72,8 @@ inline QString displayOf(Win& w)
     return w->unit(QStringLiteral("显示编辑框")).text();
 }
 
-// One run of the calculator in a fresh run folder; `settings` (when given) is written as the
-// settings file before the start.
+// One run of the calculator in a fresh run folder, on a desktop that names a viewer for plain
+// text; `settings` (when given) is written as the settings file before the start.
 class CalcRun {
 public:
     explicit CalcRun(std::optional<QByteArray> settings = std::nullopt)
@@ -96,6 +97,7 @@ public:
         });
         return h.run(QStringLiteral("CalculatorWindow"));
     }
+    yz::gui::test::DesktopFixture desktop{true};
     Harness h;
 };
 

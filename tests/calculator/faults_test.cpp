@@ -7,6 +7,7 @@
 #include "gui/testdriver/captions.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontInfo>
 #include <QTest>
 #include <QWindow>
@@ -107,7 +108,7 @@ TEST(CalculatorFirstUse, HelpWindowOpensUsableAboveTheWindowThatAsked)
         {"", "CalculatorWindow", "砚舟科学型计算器帮助"},
         {"矩阵运算", "MatrixWindow", "矩阵运算帮助"},
         {"联立方程", "EquationsStatisticsWindow", "联立方程、概要统计运算帮助"},
-        {"傅立叶变换", "FourierWindow", "傅立叶变换帮助"},
+        {"傅立叶变换", "FourierWindow", "傅立叶运算帮助"},
         {"算式解析", "ExpressionFittingWindow", "算式解析、曲线拟合运算帮助"},
         {"微积分", "CalculusWindow", "微积分帮助"},
         {"复数运算", "ComplexWindow", "复数运算帮助"},
@@ -153,6 +154,131 @@ TEST(CalculatorFirstUse, HelpWindowOpensUsableAboveTheWindowThatAsked)
         for (const auto& s : r.h.processes().started)
             QFile::remove(s.args.value(0));
     }
+}
+
+// No viewer named for plain text: xdg-open would try every fallback for seconds before it
+// failed, so the text shows in the built-in window at once and nothing is started.
+TEST(CalculatorFirstUse, HelpWithNoViewerOnTheDesktopShowsItsWindowAtOnce)
+{
+    CalcRun r;
+    yz::gui::test::DesktopFixture noViewer(false);
+    r.h.processes().exitCode.reset(); // were it started, it would not end within the test
+    QString shown;
+    EXPECT_EQ(r.run(QStringLiteral("[?]"),
+                  [&](Win&) {
+                      if (yz::gui::Window* v = yz::gui::window(QLatin1String(yz::gui::TextViewerWindowName)))
+                          shown = v->unit(QStringLiteral("text")).text();
+                      EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+                  }),
+        0);
+    EXPECT_EQ(shown.toStdString(),
+        QString(calculatorDescriptionText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString());
+    EXPECT_TRUE(r.h.processes().started.empty());
+}
+
+// While the viewer starts the pointer says so: until the viewer has ended (handing the file to
+// one already running) or a few seconds have passed, whichever comes first.
+TEST(CalculatorFirstUse, ThePointerIsBusyWhileTheViewerStarts)
+{
+    auto busy = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::BusyCursor;
+    };
+    CalcRun r;
+    r.h.processes().exitCode.reset();
+    EXPECT_EQ(r.run(QStringLiteral("[?]"),
+                  [&](Win& w) {
+                      ASSERT_EQ(r.h.processes().started.size(), 1u);
+                      EXPECT_TRUE(busy());
+                      r.h.processes().finish(0, 0);
+                      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                      EXPECT_FALSE(busy()) << "the viewer has ended";
+                      play(w, QStringLiteral("[?]"));
+                      EXPECT_TRUE(busy());
+                      r.h.advance(4000);
+                      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                      EXPECT_TRUE(busy());
+                      r.h.advance(2000);
+                      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                      EXPECT_FALSE(busy()) << "the viewer is still running, its window long up";
+                      EXPECT_EQ(yz::gui::window(QLatin1String(yz::gui::TextViewerWindowName)), nullptr);
+                      play(w, QStringLiteral("[?]"));
+                      EXPECT_TRUE(busy());
+                  }),
+        0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the run's end takes the busy pointer away";
+    for (const auto& s : r.h.processes().started)
+        QFile::remove(s.args.value(0));
+}
+
+// A window list (the window manager's, Alt+Tab) names each window as the window names itself
+// in its drawn title strip (spacing blanks aside; the calculator's strip adds its version).
+TEST(CalculatorFirstUse, EveryWindowIsTitledAsItsTitleStripReads)
+{
+    const struct {
+        const char* launcher; // "" = the calculator window
+        const char* window;
+        const char* strip; // the label of its title strip
+        const char* title;
+    } cases[] = {
+        {"", "CalculatorWindow", "标签1", "砚舟科学型计算器"},
+        {"矩阵运算", "MatrixWindow", "标签", "矩阵运算"},
+        {"联立方程", "EquationsStatisticsWindow", "标签1", "联立方程、概要统计运算"},
+        {"概要统计", "EquationsStatisticsWindow", "标签1", "联立方程、概要统计运算"},
+        {"傅立叶变换", "FourierWindow", "标签3", "傅立叶运算"},
+        {"算式解析", "ExpressionFittingWindow", "标签1", "算式解析、曲线拟合运算"},
+        {"曲线拟合", "ExpressionFittingWindow", "标签1", "算式解析、曲线拟合运算"},
+        {"微积分", "CalculusWindow", "标签", "微积分"},
+        {"复数运算", "ComplexWindow", "标签", "复数运算"},
+        {"数据配置", "DataConfigWindow", "标签3", "数据配置"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.launcher);
+        CalcRun r;
+        bool seen = false;
+        auto check = [&](Win& w) {
+            EXPECT_EQ(w->widget()->windowTitle().toStdString(), c.title);
+            const QString drawn = w->unit(QString::fromUtf8(c.strip)).caption().remove(QLatin1Char(' '));
+            EXPECT_TRUE(drawn.startsWith(QString::fromUtf8(c.title))) << drawn.toStdString();
+            seen = true;
+        };
+        if (*c.launcher) {
+            r.h.onWindow(QString::fromUtf8(c.window), [&](Win& w) {
+                check(w);
+                yz::gui::destroyWindow(w.window());
+            });
+            EXPECT_EQ(r.run(QString::fromUtf8(c.launcher)), 0);
+        } else {
+            EXPECT_EQ(r.run(QString(), check), 0);
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+
+// Escape leaves the data configuration as its 取消 does and the help text as its close box
+// does; the window that asked for the help stays.
+TEST(CalculatorFirstUse, EscapeClosesTheDataConfigurationAndTheHelpText)
+{
+    CalcRun r;
+    r.h.processes().exitCode = 3; // xdg-open with no handler for text
+    bool configClosed = false;
+    r.h.onWindow(QStringLiteral("DataConfigWindow"), [&](Win& w) {
+        ASSERT_TRUE(w.unit(QStringLiteral("计算精度编辑框")).key(Qt::Key_Escape));
+        configClosed = !w;
+        if (w)
+            yz::gui::destroyWindow(w.window());
+    });
+    EXPECT_EQ(r.run(QStringLiteral("数据配置 [?]"),
+                  [&](Win& w) {
+                      QCoreApplication::processEvents(); // the viewer's bad end comes in
+                      Win viewer = r.h.win(QLatin1String(yz::gui::TextViewerWindowName));
+                      ASSERT_TRUE(viewer);
+                      ASSERT_TRUE(viewer.unit(QStringLiteral("text")).key(Qt::Key_Escape));
+                      EXPECT_FALSE(viewer);
+                      EXPECT_TRUE(w);
+                  }),
+        0);
+    EXPECT_TRUE(configClosed);
 }
 
 // Captions whose own text is longer than the unit the layout gives them ("window.unit").

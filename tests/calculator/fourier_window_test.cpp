@@ -55,7 +55,7 @@ TEST(FourierWindow, OpensInItsFormState)
     CalcRun r;
     inFourierWindow(r, [](Win& f) {
         EXPECT_TRUE(f->modal());
-        EXPECT_EQ(f->caption(), QStringLiteral("傅立叶变换"));
+        EXPECT_EQ(f->caption(), QStringLiteral("傅立叶运算")); // as its title strip reads
         EXPECT_EQ(f->clientWidth(), 546);
         EXPECT_EQ(f->clientHeight(), 431);
         for (const char* on : {"实数据集单选框", "傅立叶变换单选框", "数据集实值单选框"})

@@ -1,6 +1,7 @@
 #include "gui/testdriver/driver.h"
 
 #include "gui/detail.h"
+#include "gui/testdriver/qtwarnings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -269,10 +270,16 @@ int Harness::run(const QString& startWindow)
             Runtime::current().exitProgram(0);
         }
     };
-    Runtime rt(std::move(o));
-    const int rc = rt.run(startWindow);
-    for (const QString& f : rt.faults())
-        fail(QStringLiteral("run time fault: %1").arg(f));
+    QtWarningWatch warnings;
+    int rc = 0;
+    {
+        Runtime rt(std::move(o));
+        rc = rt.run(startWindow);
+        for (const QString& f : rt.faults())
+            fail(QStringLiteral("run time fault: %1").arg(f));
+    }
+    for (const QString& w : warnings.seen())
+        fail(w);
     while (!steps_.empty()) {
         fail(QStringLiteral("leftover step: %1").arg(describe(steps_.front())));
         steps_.pop_front();

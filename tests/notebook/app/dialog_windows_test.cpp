@@ -5,6 +5,7 @@
 #include "docs_fixture.h"
 
 #include "officehost.h"
+#include "recyclebin.h"
 
 #include "office/forms.h"
 #include "office/text_document.h"
@@ -210,6 +211,44 @@ TEST(DialogKeys, AccountWindowChecksOnEnterAndLeavesOnEscape)
     h.afterStart([](Harness& hh) { ASSERT_TRUE(hh.win(kMain).menu(QStringLiteral("工具/帐户设置"))); });
     EXPECT_EQ(h.run(kMain), 0);
     EXPECT_TRUE(h.messages().size() >= 2u && h.messages().back().text == QStringLiteral("原用户名错误！"));
+}
+
+// Windows that only show or manage: Escape leaves each as its 关闭 does, and a button with the
+// focus answers Enter as itself although the window has no confirming button.
+TEST(DialogKeys, EscapeLeavesTheManagersAndAboutAndEnterPressesTheFocusedButton)
+{
+    StoreFolder folder({{QStringLiteral("a"), QStringLiteral("A")}});
+    Harness h(folder.path());
+    prepareRun(h);
+    QStringList closed;
+    for (const char* name : {kFileManagerWindow, kRecycleBinWindow})
+        h.onWindow(QString::fromUtf8(name), [&closed](Win& w) {
+            const QString name = w->name();
+            ASSERT_TRUE(w.key(Qt::Key_Escape));
+            if (!w)
+                closed << name;
+            else
+                gui::destroyWindow(w.window());
+        });
+    h.afterStart([&closed](Harness& hh) {
+        Win main = hh.win(kMain);
+        ASSERT_TRUE(main.menu(QStringLiteral("工具/文件管理")));
+        ASSERT_TRUE(main.clickToolbar(QStringLiteral("工具条1"), 5));
+        ASSERT_TRUE(main.menu(QStringLiteral("帮助/关于")));
+        Win about = hh.win(QStringLiteral("AboutWindow"));
+        ASSERT_TRUE(about.key(Qt::Key_Escape));
+        if (!about)
+            closed << QStringLiteral("AboutWindow");
+        ASSERT_TRUE(main.menu(QStringLiteral("帮助/关于")));
+        Win again = hh.win(QStringLiteral("AboutWindow"));
+        ASSERT_TRUE(again.unit(QStringLiteral("超级按钮1")).focus());
+        ASSERT_TRUE(again.unit(QStringLiteral("超级按钮1")).key(Qt::Key_Return));
+        EXPECT_FALSE(again) << "Enter on 关闭";
+        EXPECT_FALSE(gui::exiting());
+        EXPECT_EQ(gCurrentDocumentName, QString());
+    });
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_EQ(closed.join(QLatin1Char(' ')).toStdString(), "FileManagerWindow RecycleBinWindow AboutWindow");
 }
 
 // ------------------------------------------------------------------ where the dialogs open

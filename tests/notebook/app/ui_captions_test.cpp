@@ -2,6 +2,8 @@
 // programs' font: each window type registered by the time the program runs is walked.
 #include "docs_fixture.h"
 
+#include "gui/helpviewer.h"
+#include "gui/runtime.h"
 #include "gui/testdriver/captions.h"
 
 #include <QApplication>
@@ -36,6 +38,33 @@ TEST(NotebookCaptions, EveryCaptionFitsItsUnitInTheProgramsFont)
         EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
     });
     EXPECT_EQ(h.run(QStringLiteral("MainWindow")), 0);
+}
+
+// A window list (the window manager's, Alt+Tab) names each window by its title; one without a
+// caption would be listed by the program's file name. The splash is the product's.
+TEST(NotebookCaptions, EveryWindowHasATitleOfItsOwn)
+{
+    StoreFolder folder;
+    Harness h(folder.path());
+    prepareNotebookRun(h.options());
+    QString splashTitle;
+    h.onWindow(QStringLiteral("SplashWindow"), [&](Win& w) {
+        splashTitle = w->widget()->windowTitle();
+        gui::destroyWindow(w.window());
+    });
+    h.onWindow(QStringLiteral("LoginWindow"), [](Win& w) {
+        QStringList untitled;
+        // Titled by code before they show: the main window by the login (with the store's
+        // version), the help text's window for each text it shows.
+        const QStringList titledLater{QStringLiteral("MainWindow"), QLatin1String(gui::TextViewerWindowName)};
+        for (const gui::WindowSpec& s : gui::registeredWindowTypes())
+            if (s.caption.isEmpty() && !titledLater.contains(s.name))
+                untitled << s.name;
+        EXPECT_TRUE(untitled.isEmpty()) << untitled.join(QLatin1Char(' ')).toStdString();
+        w.close();
+    });
+    h.run(QStringLiteral("MainWindow"));
+    EXPECT_EQ(splashTitle.toStdString(), "砚舟记事伴侣");
 }
 
 // The splash writes its version line when it opens.

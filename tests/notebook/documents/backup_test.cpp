@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -205,6 +206,52 @@ TEST_F(BackupTest, MenuAndToolbarBackupWriteAWholePairThatRestoresToTheSameDocum
                   {QStringLiteral("一.bak"), QStringLiteral("一.bak.edt"), QStringLiteral("二.bak"),
                       QStringLiteral("二.bak.edt")}),
         QStringList());
+}
+
+// The picture exports share the dialog and leave their picture's path and their filter entry in
+// it; a backup started on that file would write the store over the picture.
+TEST_F(BackupTest, BackupAndRestoreProposeTheBackupFolderAndNoFileAnotherCommandChose)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("图片输出")));
+    const QString typed = folder.file(QStringLiteral("图片输出/pic"));
+    const QString picture = typed + QStringLiteral(".jpg");
+    const MessageExpect exported =
+        msg(QStringLiteral("输出成功"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("图片输出"));
+    const MessageExpect snapshot =
+        msg(QStringLiteral("已成功写出"), Buttons::Ok, Icon::None).withTitle(QStringLiteral("输出图片文件"));
+    FileExpect backup = backupDialog(folder.path());
+    backup.fileName = QString();
+    FileExpect restore = restoreDialog(folder.path());
+    restore.fileName = QString();
+    auto h = start();
+    h->fileDialog(FileExpect{}, typed, 2).answer(exported, Answer::Ok); // 存为图片, JPG picked
+    h->fileDialogCancel(backup);
+    h->fileDialog(FileExpect{}, typed + QStringLiteral("-窗口")).answer(snapshot, Answer::Ok);
+    h->fileDialogCancel(restore);
+    h->fileDialog(FileExpect{}, typed).answer(exported, Answer::Ok); // 输出文件: pic.bmp
+    h->fileDialog(backup, bak(QStringLiteral("新.bak"))).answer(backedUp(), Answer::Ok);
+    h->afterStart([&](Harness& h) {
+        Win main = h.win(kMain);
+        EXPECT_TRUE(main.menu(QStringLiteral("文件/存为图片")));
+        EXPECT_TRUE(main.menu(QStringLiteral("工具/备份数据")));
+        EXPECT_TRUE(main.menu(QStringLiteral("工具/输出图片/输出窗口")));
+        EXPECT_TRUE(main.menu(QStringLiteral("工具/恢复数据")));
+        EXPECT_TRUE(main.menu(QStringLiteral("工具/输出图片/输出文件")));
+        EXPECT_TRUE(main.clickToolbar(QStringLiteral("工具条1"), 6));
+    });
+    EXPECT_EQ(h->run(kMain), 0);
+    for (const FileDialogRequest& r : h->fileDialogs()) {
+        if (r.filter == QStringLiteral("备份文件|*.bak")) {
+            EXPECT_EQ(r.filterIndex, 0) << "the backups' filter has one entry";
+        }
+    }
+    for (const QString& p : {picture, typed + QStringLiteral("-窗口.bmp"), typed + QStringLiteral(".bmp")}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << p.toStdString();
+        EXPECT_FALSE(QImage::fromData(f.readAll()).isNull()) << p.toStdString() << " is still a picture";
+        EXPECT_FALSE(QFileInfo::exists(p + QStringLiteral(".edt")));
+    }
+    EXPECT_EQ(documentsOfPair(StorePaths::forBackup(bak(QStringLiteral("新.bak")))), liveDocuments);
 }
 
 TEST_F(BackupTest, CancelledBackupDialogDoesNothing)

@@ -6,11 +6,16 @@
 #include "editorlink.h"
 
 #include "office/document.h"
+#include "office/editor.h"
 #include "office/forms.h"
 #include "office/text_document.h"
+#include "officehost.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QTextTable>
 #include <functional>
 
@@ -55,6 +60,61 @@ void selectFirstRow(office::OfficeUnit* u)
     c.setPosition(t->cellAt(0, 0).firstPosition());
     c.setPosition(t->cellAt(0, 1).firstPosition(), QTextCursor::KeepAnchor);
     u->setTextCursor(c);
+}
+
+// The right button's menu of an editor, asked for with the cursor where typing leaves it, at
+// the end of the text; the menu's commands as it shows them, "" when none showed.
+QStringList rightClickAtTheEnd(office::OfficeUnit* u)
+{
+    office::OfficeEditor* view = u ? u->view() : nullptr;
+    if (!view)
+        return {};
+    QTextCursor c = u->textCursor();
+    c.movePosition(QTextCursor::End);
+    u->setTextCursor(c);
+    // What the platform sends on a right click (QTest's clicks carry no menu request).
+    const QPoint at = view->cursorRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &request);
+    QStringList commands;
+    if (auto* menu = view->findChild<QMenu*>(QStringLiteral("officeContextMenu"))) {
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                commands << a->text();
+        menu->close();
+        delete menu;
+    }
+    return commands;
+}
+
+// Where the user stops typing, the menu asks what is at the cursor without asking Qt for a
+// place past the text (the driver fails a test on a warning of Qt's text classes). In the
+// editor and in the file manager's read-only preview, after edits and a new document.
+TEST(EditorMenu, OpensAtTheEndOfTheTextWithoutAskingPastIt)
+{
+    StoreFolder folder({{QStringLiteral("a"), QStringLiteral("短文")}});
+    Harness h(folder.path());
+    prepareRun(h);
+    QStringList inPreview;
+    h.answer(msg(QStringLiteral("文件已更改，请先保存！")), Answer::No)
+        .answer(msg(QStringLiteral("是否保存文件")), Answer::No);
+    h.onWindow(QStringLiteral("FileManagerWindow"), [&](Win& w) {
+        w.unit(QStringLiteral("列表框1")).select(0);
+        inPreview = rightClickAtTheEnd(officeUnitIn(&w.window(), QStringLiteral("办公组件1")));
+        w.unit(QStringLiteral("按钮2")).click();
+    });
+    QStringList inEditor, afterNew;
+    h.afterStart([&](Harness& hh) {
+        typeIntoEditor(QString(138, QLatin1Char('x')));
+        inEditor = rightClickAtTheEnd(mainEditor());
+        ASSERT_TRUE(hh.win(kMain).menu(QStringLiteral("工具/文件管理")));
+        typeIntoEditor(QStringLiteral("12345"));
+        afterNew = rightClickAtTheEnd(mainEditor());
+    });
+    EXPECT_EQ(h.run(kMain), 0);
+    EXPECT_EQ(inEditor.mid(0, 5).join(QLatin1Char(' ')).toStdString(), "剪切 复制 粘贴 全选 字体...");
+    EXPECT_EQ(afterNew, inEditor);
+    EXPECT_EQ(inPreview.join(QLatin1Char(' ')).toStdString(), "剪切 复制 粘贴 全选");
 }
 
 struct CommandCase {

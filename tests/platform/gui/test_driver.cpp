@@ -5,6 +5,11 @@
 
 #include "core/runfolder.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QTextCursor>
+#include <QTextDocument>
+
 using namespace yz::gui;
 using namespace yz::gui::test;
 using namespace yz::gui::testutil;
@@ -30,6 +35,33 @@ TEST(Driver, LeftoverStepsFail)
     ASSERT_EQ(h.failures().size(), 2);
     EXPECT_TRUE(h.failures()[0].contains("leftover step"));
     EXPECT_TRUE(h.failures()[0].contains("从未出现"));
+}
+
+// Qt's classes warn when a program misuses them (a cursor put where the text has no place, a
+// painter on nothing): each such warning during a run fails the test and is named. The platform
+// plugin's notes on what it cannot do, notes on the machine, and what came before the run are no
+// fault of the run.
+TEST(Driver, QtWarningsDuringTheRunFail)
+{
+    registerWindowType(windowSpec("Host"), nullptr);
+    qWarning("QTextCursor::setPosition: before the run");
+    Harness h;
+    h.reportToGTest(false);
+    h.afterStart([](Harness&) {
+        QTextDocument doc(QStringLiteral("short"));
+        QTextCursor c(&doc);
+        c.setPosition(139);
+        QPixmap nothing;
+        QPainter p(&nothing);
+        qWarning("This plugin does not support propagateSizeHints()");
+        qWarning("PulseAudioService: pa_context_connect() failed"); // the machine has no sound server
+        qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
+    });
+    h.run("Host");
+    ASSERT_EQ(h.failures().size(), 2) << h.failures().join('\n').toStdString();
+    EXPECT_TRUE(h.failures()[0].contains(
+        "Qt warning during the run: \"QTextCursor::setPosition: Position '139' out of range\""));
+    EXPECT_TRUE(h.failures()[1].contains("QPainter::begin"));
 }
 
 TEST(Driver, UnexpectedMessageFailsAndAnswersTheSafeChoice)

@@ -4,6 +4,7 @@
 #include "util.h"
 
 #include "gui/helpviewer.h"
+#include "gui/testdriver/desktop.h"
 
 #include "core/fileops.h"
 
@@ -252,6 +253,7 @@ TEST(HelpViewer, StartsTheViewerOnAPrivateUtf8FileOrFallsBackToAWindow)
 {
     registerWindowType(windowSpec("Host"), nullptr);
     const QString text = QStringLiteral("矩阵运算说明\r\n\r\n第二行");
+    DesktopFixture desktop(true);
     HelpShowResult ok, failed;
     QString fallbackText;
     Harness h;

@@ -28,7 +28,16 @@ QStringList utf16Lines(const QByteArray& bytes, QStringDecoder::Encoding encodin
 {
     // A second mark is text: the file's own is gone.
     QStringDecoder decoder(encoding, QStringDecoder::Flag::ConvertInitialBom);
-    QStringList lines = QString(decoder.decode(bytes)).split(QLatin1Char('\n'));
+    QString text = decoder.decode(bytes);
+    // The decoder passes half a surrogate pair on as it is; such a text names no file and would
+    // not survive a save. It becomes the replacement character, as bytes that decode to nothing do.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

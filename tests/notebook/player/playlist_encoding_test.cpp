@@ -74,6 +74,8 @@ TEST(PlayListEncodings, UnicodeListsAndLinesOfEitherEncodingLoadAsWritten)
         {"UTF-16 with a line-feed byte inside a character", littleEnd(QStringLiteral("/m/上.mp3\r\n/m/下.mp3\r\n")),
             {QStringLiteral("/m/上.mp3"), QStringLiteral("/m/下.mp3")}},
         {"UTF-16 stops at the first empty line", littleEnd("/m/a.mp3\r\n\r\n/m/b.mp3\r\n"), {"/m/a.mp3"}},
+        {"half a surrogate pair in UTF-16", QByteArray("\xFF\xFE/\0m\0/\0\0\xDF.\0m\0p\0\x33\0", 18),
+            {QStringLiteral("/m/\uFFFD.mp3")}},
         {"a national line among UTF-8 lines",
             QStringLiteral("/m/甲.mp3\r\n").toUtf8() + national(song + "\r\n") + QStringLiteral("/m/乙.wav\r\n").toUtf8(),
             {QStringLiteral("/m/甲.mp3"), song, QStringLiteral("/m/乙.wav")}},

@@ -200,17 +200,21 @@ void QtMediaBackend::setOwnVideoWindow(const QString& caption, const QRect& scre
         video_->setWindowTitle(caption);
 }
 
+bool QtMediaBackend::ownWindowWanted() const
+{
+    return !host_ && started_ && player_->hasVideo() && !player_->source().isEmpty();
+}
+
 void QtMediaBackend::placeVideo()
 {
     QVideoWidget& v = video();
-    const bool picture = player_->hasVideo() && !player_->source().isEmpty();
     if (host_) {
         if (v.parentWidget() != host_) {
             v.hide();
             v.setParent(host_);
             (host_->layout() ? host_->layout() : new QVBoxLayout(host_))->addWidget(&v);
         }
-        v.setVisible(picture);
+        v.setVisible(player_->hasVideo() && !player_->source().isEmpty());
         return;
     }
     if (!v.isWindow()) {
@@ -220,17 +224,27 @@ void QtMediaBackend::placeVideo()
         placeOwn_ = true;
     }
     v.setWindowTitle(ownCaption_);
-    if (!picture || !started_) {
+    if (!ownWindowWanted()) {
         v.hide();
-        return;
+    } else if (!v.isVisible()) {
+        // Shown once the caller's step is over: a player that starts a medium before it says
+        // where the picture goes would otherwise flash a window up only to take the picture
+        // into its own area at once.
+        QTimer::singleShot(0, &v, [this] { showOwnWindow(); });
     }
+}
+
+void QtMediaBackend::showOwnWindow()
+{
+    if (!video_ || !video_->isWindow() || video_->isVisible() || !ownWindowWanted())
+        return;
     if (placeOwn_ && ownScreen_.isValid()) {
         // The frame is not known before the window manager has it; the middle of the client
         // area is near enough.
-        v.move(ownScreen_.center() - QPoint(v.width() / 2, v.height() / 2));
+        video_->move(ownScreen_.center() - QPoint(video_->width() / 2, video_->height() / 2));
         placeOwn_ = false;
     }
-    v.show();
+    video_->show();
 }
 
 } // namespace yz::media

@@ -40,6 +40,8 @@ private:
     void freshPlayer();
     QVideoWidget& video();
     void placeVideo();
+    bool ownWindowWanted() const;
+    void showOwnWindow();
     std::unique_ptr<QMediaPlayer> player_;
     std::unique_ptr<QAudioOutput> audio_;
     // False once the media object has reported an error or turned a source down.

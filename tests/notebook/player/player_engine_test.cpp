@@ -28,8 +28,10 @@ namespace {
 using namespace playertest;
 using namespace yz::notebook;
 
-// An Xvfb for this test program, before its application is made. The server ends by itself
-// once its last client (this program) has gone. Without Xvfb the tests run off-screen.
+// An Xvfb for this test program, before its application is made, with a window manager as a
+// desktop has (windows are framed, placed and mapped by it, which changes what a video widget
+// meets when it is shown). The server ends by itself once its last client (this program, after
+// the window manager has been ended) has gone. Without Xvfb the tests run off-screen.
 class OwnXServer : public ::testing::Environment {
 public:
     void SetUp() override
@@ -63,10 +65,27 @@ public:
         }
         qputenv("DISPLAY", ":" + number);
         qputenv("QT_QPA_PLATFORM", "xcb");
+        wm_.setProgram(QStringLiteral("openbox"));
+        wm_.setArguments({QStringLiteral("--sm-disable")});
+        wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        wm_.setStandardOutputFile(QProcess::nullDevice());
+        wm_.start();
+        if (!wm_.waitForStarted(10000))
+            std::fprintf(stderr, "no openbox: the windows are shown without a window manager\n");
+    }
+    void TearDown() override
+    {
+        if (wm_.state() == QProcess::NotRunning)
+            return;
+        wm_.terminate();
+        if (!wm_.waitForFinished(10000))
+            wm_.kill();
+        wm_.waitForFinished(10000);
     }
 
 private:
     QTemporaryDir dir_;
+    QProcess wm_;
 };
 
 const auto* const gXServer = ::testing::AddGlobalTestEnvironment(new OwnXServer);
@@ -169,6 +188,33 @@ QWidget* videoArea(Win& w)
     return w->unit(name(kVideoArea)).widget();
 }
 
+// How long each entry played, in real time: from the look before the one that first saw it
+// playing (it was started in between, and the window may have been busy showing its picture
+// for a while) to the last look that saw it playing. A busy machine only makes that longer;
+// an entry cut short makes it shorter. Every step of the run looks.
+struct PlayedFor {
+    PlayedFor() { clock.start(); }
+    void look(Win& w)
+    {
+        const qint64 now = clock.elapsed();
+        if (media(w).mediaGetState() == yz::media::kStatePlaying)
+            spans.try_emplace(loadedName(w), lastLook, now).first->second.second = now;
+        lastLook = now;
+    }
+    // -1 when it was never seen playing.
+    qint64 of(const char* file) const
+    {
+        const auto it = spans.find(QString::fromUtf8(file));
+        return it == spans.end() ? -1 : it->second.second - it->second.first;
+    }
+    QElapsedTimer clock;
+    qint64 lastLook = 0;
+    std::map<QString, std::pair<qint64, qint64>> spans;
+};
+
+// An entry of `ms` milliseconds seen playing for less than this was cut short.
+constexpr int kCutShort = 500;
+
 // With "1、视频媒体显示到本窗口" ticked, each kind of video plays in the player's video area,
 // its frames reaching the picture there, and ends, so that the timer moves on to the next
 // entry.
@@ -185,6 +231,7 @@ TEST(PlayerEngine, VideoInThePlayersWindowPlaysAndEnds)
             appendPlayListEntry(r.path(clip.file));
             appendPlayListEntry(r.path("after.wav"));
             w.unit(name(kVideoInWindowBox)).click();
+            PlayedFor played;
             w.unit(name(kPlayListBox)).doubleClick(0);
             ASSERT_EQ(loadedName(w), QString::fromUtf8(clip.file));
             EXPECT_EQ(media(w).mediaHasVideo(), 1);
@@ -193,6 +240,7 @@ TEST(PlayerEngine, VideoInThePlayersWindowPlaysAndEnds)
             const bool ended = live(
                 h, 40000, [&] { return loadedName(w) == QLatin1String("after.wav"); },
                 [&] {
+                    played.look(w);
                     if (loadedName(w) != QString::fromUtf8(clip.file))
                         return;
                     if (QVideoWidget* v = shownVideoIn(videoArea(w)))
@@ -200,6 +248,7 @@ TEST(PlayerEngine, VideoInThePlayersWindowPlaysAndEnds)
                     frames.look(shown);
                 });
             EXPECT_TRUE(ended) << "the video never ended";
+            EXPECT_GE(played.of(clip.file), clip.ms - kCutShort) << "cut short";
             ASSERT_NE(shown, nullptr) << "no picture in the video area";
             EXPECT_FALSE(ownVideoWindow()) << "nothing in a window of its own";
             EXPECT_GE(frames.seen.size(), 5u) << "the picture stood still";
@@ -226,28 +275,22 @@ TEST(PlayerEngine, EachEntryAfterAVideoPlaysItsWholeLength)
             for (const Made& m : list)
                 appendPlayListEntry(r.path(m.file));
             w.unit(name(kVideoInWindowBox)).click();
+            // Each entry once, until the list comes round to the first.
+            PlayedFor played;
             w.unit(name(kPlayListBox)).doubleClick(0);
-            // How far each entry got while it played, until the list comes round to the first.
-            std::map<QString, qint64> reached;
             bool wrapped = false;
             const bool done = live(
                 h, 60000, [&] { return wrapped; },
                 [&] {
-                    const QString now = loadedName(w);
-                    if (media(w).mediaGetState() != yz::media::kStatePlaying)
-                        return;
-                    if (now == QString::fromUtf8(list.front().file) && reached.size() == list.size())
-                        wrapped = true;
-                    reached[now] = std::max(reached[now], media(w).position());
+                    wrapped = loadedName(w) == QString::fromUtf8(list.front().file)
+                        && played.spans.size() == list.size();
+                    if (!wrapped)
+                        played.look(w);
                 });
             EXPECT_TRUE(done) << "the list did not come round";
             for (const Made& m : list) {
                 SCOPED_TRACE(m.file);
-                ASSERT_TRUE(reached.count(QString::fromUtf8(m.file))) << "never played";
-                const QString suffix = QFileInfo(m.file).suffix();
-                if (suffix == QLatin1String("mp3") || suffix == QLatin1String("wav")) {
-                    EXPECT_GE(reached[QString::fromUtf8(m.file)], m.ms - 400) << "cut short";
-                }
+                EXPECT_GE(played.of(m.file), m.ms - kCutShort) << "cut short, or never played";
             }
         });
     }
@@ -312,9 +355,10 @@ TEST(PlayerEngine, TheVideosOwnWindow)
             })) << "no moving picture in a window of its own";
             QVideoWidget* own = ownVideoWindow();
             EXPECT_EQ(own->windowTitle(), QStringLiteral("我的播放器---") + file);
+            // In the middle, give or take what the window manager's frame adds.
             const QRect frame = own->frameGeometry();
-            EXPECT_NEAR(frame.center().x(), h.screen().w / 2, 2);
-            EXPECT_NEAR(frame.center().y(), h.screen().h / 2, 2);
+            EXPECT_NEAR(frame.center().x(), h.screen().w / 2, 20);
+            EXPECT_NEAR(frame.center().y(), h.screen().h / 2, 20);
             EXPECT_FALSE(shownVideoIn(videoArea(w))) << "nothing in the video area";
         };
         playsInItsWindow(0);

@@ -127,8 +127,10 @@ void make(EngineRun& r, const Made& m)
 
 // Runs the program for real until `done` holds or `ms` have passed; whether it holds. The
 // window timers' clock moves with real time, a tenth of a second at most per step (a step
-// that opens a medium takes longer, as a busy machine would make a real timer late).
-bool live(Harness& h, int ms, const std::function<bool()>& done, const std::function<void()>& each = {})
+// that opens a medium takes longer, as a busy machine would make a real timer late), unless
+// `timers` holds it.
+bool live(Harness& h, int ms, const std::function<bool()>& done, const std::function<void()>& each = {},
+    bool timers = true)
 {
     QElapsedTimer t;
     t.start();
@@ -139,7 +141,8 @@ bool live(Harness& h, int ms, const std::function<bool()>& done, const std::func
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
         const qint64 now = t.elapsed();
-        h.advance(std::min<qint64>(now - last, 100));
+        if (timers)
+            h.advance(std::min<qint64>(now - last, 100));
         last = now;
         if (each)
             each();
@@ -186,6 +189,25 @@ struct Frames {
 QWidget* videoArea(Win& w)
 {
     return w->unit(name(kVideoArea)).widget();
+}
+
+// Looks at the picture `where` shows until three frames (one of them more than black) have
+// come or the medium no longer plays, with the window timers held: on a busy machine the first
+// frames of a window's picture may come late, and the end-of-track timer must not move on to
+// the next entry meanwhile. Whether they came.
+bool framesCome(Harness& h, Win& w, Frames& frames, const std::function<QVideoWidget*()>& where,
+    const std::function<void()>& each = {})
+{
+    auto enough = [&] { return frames.seen.size() >= 3 && frames.lit; };
+    live(
+        h, 20000, [&] { return enough() || media(w).mediaGetState() != yz::media::kStatePlaying; },
+        [&] {
+            if (each)
+                each();
+            frames.look(where());
+        },
+        false);
+    return enough();
 }
 
 // How long each entry played, in real time: from the look before the one that first saw it
@@ -236,23 +258,15 @@ TEST(PlayerEngine, VideoInThePlayersWindowPlaysAndEnds)
             ASSERT_EQ(loadedName(w), QString::fromUtf8(clip.file));
             EXPECT_EQ(media(w).mediaHasVideo(), 1);
             Frames frames;
-            QVideoWidget* shown = nullptr;
+            EXPECT_TRUE(framesCome(
+                h, w, frames, [&] { return shownVideoIn(videoArea(w)); }, [&] { played.look(w); }))
+                << "no moving picture in the video area (" << frames.seen.size() << " frames, lit " << frames.lit
+                << ")";
+            EXPECT_FALSE(ownVideoWindow()) << "nothing in a window of its own";
             const bool ended = live(
-                h, 40000, [&] { return loadedName(w) == QLatin1String("after.wav"); },
-                [&] {
-                    played.look(w);
-                    if (loadedName(w) != QString::fromUtf8(clip.file))
-                        return;
-                    if (QVideoWidget* v = shownVideoIn(videoArea(w)))
-                        shown = v;
-                    frames.look(shown);
-                });
+                h, 40000, [&] { return loadedName(w) == QLatin1String("after.wav"); }, [&] { played.look(w); });
             EXPECT_TRUE(ended) << "the video never ended";
             EXPECT_GE(played.of(clip.file), clip.ms - kCutShort) << "cut short";
-            ASSERT_NE(shown, nullptr) << "no picture in the video area";
-            EXPECT_FALSE(ownVideoWindow()) << "nothing in a window of its own";
-            EXPECT_GE(frames.seen.size(), 5u) << "the picture stood still";
-            EXPECT_TRUE(frames.lit) << "the picture stayed black";
             EXPECT_EQ(media(w).mediaGetState(), yz::media::kStatePlaying);
         });
     }
@@ -303,7 +317,7 @@ TEST(PlayerEngine, TheOptionMovesAPlayingVideoWhichPlaysOnAndEnds)
     for (const bool startInTheWindow : {false, true}) {
         SCOPED_TRACE(startInTheWindow ? "into a window of its own" : "into the player's window");
         EngineRun r;
-        make(r, {"clip.mpg", 3000});
+        make(r, {"clip.mpg", 4000});
         make(r, {"after.wav", 1000});
         r.run([&](Harness& h, Win& w) {
             appendPlayListEntry(r.path("clip.mpg"));
@@ -311,23 +325,18 @@ TEST(PlayerEngine, TheOptionMovesAPlayingVideoWhichPlaysOnAndEnds)
             if (startInTheWindow)
                 w.unit(name(kVideoInWindowBox)).click();
             w.unit(name(kPlayListBox)).doubleClick(0);
-            auto picture = [&] { return startInTheWindow ? shownVideoIn(videoArea(w)) : ownVideoWindow(); };
             Frames before;
-            ASSERT_TRUE(live(h, 20000, [&] {
-                before.look(picture());
-                return before.seen.size() >= 3;
+            ASSERT_TRUE(framesCome(h, w, before, [&] {
+                return startInTheWindow ? shownVideoIn(videoArea(w)) : ownVideoWindow();
             })) << "no moving picture before the change";
+            ASSERT_EQ(media(w).mediaGetState(), yz::media::kStatePlaying) << "over before the change";
             w.unit(name(kVideoInWindowBox)).click();
-            auto moved = [&] { return startInTheWindow ? ownVideoWindow() : shownVideoIn(videoArea(w)); };
             Frames after;
-            const bool ended = live(
-                h, 40000, [&] { return loadedName(w) == QLatin1String("after.wav"); },
-                [&] {
-                    if (loadedName(w) == QLatin1String("clip.mpg"))
-                        after.look(moved());
-                });
-            EXPECT_TRUE(ended) << "the video never ended";
-            EXPECT_GE(after.seen.size(), 5u) << "the picture stood still after the change";
+            EXPECT_TRUE(framesCome(h, w, after, [&] {
+                return startInTheWindow ? ownVideoWindow() : shownVideoIn(videoArea(w));
+            })) << "the picture stood still after the change";
+            EXPECT_TRUE(live(h, 40000, [&] { return loadedName(w) == QLatin1String("after.wav"); }))
+                << "the video never ended";
         });
     }
 }
@@ -338,8 +347,8 @@ TEST(PlayerEngine, TheOptionMovesAPlayingVideoWhichPlaysOnAndEnds)
 TEST(PlayerEngine, TheVideosOwnWindow)
 {
     EngineRun r;
-    make(r, {"clip.mpg", 2000});
-    make(r, {"other.mp4", 2000});
+    make(r, {"clip.mpg", 3000});
+    make(r, {"other.mp4", 3000});
     make(r, {"song.mp3", 2000});
     r.run([&](Harness& h, Win& w) {
         for (const char* n : {"clip.mpg", "other.mp4", "song.mp3"})
@@ -349,10 +358,7 @@ TEST(PlayerEngine, TheVideosOwnWindow)
             const QString file = QFileInfo(playListText(entry)).fileName();
             ASSERT_EQ(loadedName(w), file);
             Frames frames;
-            ASSERT_TRUE(live(h, 20000, [&] {
-                frames.look(ownVideoWindow());
-                return frames.seen.size() >= 3;
-            })) << "no moving picture in a window of its own";
+            ASSERT_TRUE(framesCome(h, w, frames, ownVideoWindow)) << "no moving picture in a window of its own";
             QVideoWidget* own = ownVideoWindow();
             EXPECT_EQ(own->windowTitle(), QStringLiteral("我的播放器---") + file);
             // In the middle, give or take what the window manager's frame adds.

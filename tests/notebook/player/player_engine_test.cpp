@@ -129,8 +129,8 @@ void make(EngineRun& r, const Made& m)
 // window timers' clock moves with real time, a tenth of a second at most per step (a step
 // that opens a medium takes longer, as a busy machine would make a real timer late), unless
 // `timers` holds it.
-bool live(Harness& h, int ms, const std::function<bool()>& done, const std::function<void()>& each = {},
-    bool timers = true)
+bool live(
+    Harness& h, int ms, const std::function<bool()>& done, const std::function<void()>& each = {}, bool timers = true)
 {
     QElapsedTimer t;
     t.start();
@@ -242,8 +242,7 @@ constexpr int kCutShort = 500;
 // entry.
 TEST(PlayerEngine, VideoInThePlayersWindowPlaysAndEnds)
 {
-    const std::vector<Made> clips = {
-        {"clip.mpg", 2000}, {"mjpeg.avi", 1000}, {"h264.avi", 2000}, {"h264.mp4", 2000}};
+    const std::vector<Made> clips = {{"clip.mpg", 2000}, {"mjpeg.avi", 1000}, {"h264.avi", 2000}, {"h264.mp4", 2000}};
     for (const Made& clip : clips) {
         SCOPED_TRACE(clip.file);
         EngineRun r;
@@ -296,8 +295,8 @@ TEST(PlayerEngine, EachEntryAfterAVideoPlaysItsWholeLength)
             const bool done = live(
                 h, 60000, [&] { return wrapped; },
                 [&] {
-                    wrapped = loadedName(w) == QString::fromUtf8(list.front().file)
-                        && played.spans.size() == list.size();
+                    wrapped =
+                        loadedName(w) == QString::fromUtf8(list.front().file) && played.spans.size() == list.size();
                     if (!wrapped)
                         played.look(w);
                 });

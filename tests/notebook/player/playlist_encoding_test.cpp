@@ -77,7 +77,8 @@ TEST(PlayListEncodings, UnicodeListsAndLinesOfEitherEncodingLoadAsWritten)
         {"half a surrogate pair in UTF-16", QByteArray("\xFF\xFE/\0m\0/\0\0\xDF.\0m\0p\0\x33\0", 18),
             {QStringLiteral("/m/\uFFFD.mp3")}},
         {"a national line among UTF-8 lines",
-            QStringLiteral("/m/甲.mp3\r\n").toUtf8() + national(song + "\r\n") + QStringLiteral("/m/乙.wav\r\n").toUtf8(),
+            QStringLiteral("/m/甲.mp3\r\n").toUtf8() + national(song + "\r\n")
+                + QStringLiteral("/m/乙.wav\r\n").toUtf8(),
             {QStringLiteral("/m/甲.mp3"), song, QStringLiteral("/m/乙.wav")}},
         {"a UTF-8 mark before a national line", "\xEF\xBB\xBF" + national(song + "\r\n") + "/m/b.wav\r\n",
             {song, "/m/b.wav"}},

@@ -95,7 +95,8 @@ inline bool writeMpeg2(const QString& path, int ms)
 // H.264 video in the container `muxer` makes ("avimux", "mp4mux").
 inline bool writeH264(const QString& path, int ms, const QString& muxer)
 {
-    return gstWrite(testCard(ms, 10) + QStringLiteral(" ! x264enc speed-preset=ultrafast ! h264parse ! ") + muxer, path);
+    return gstWrite(
+        testCard(ms, 10) + QStringLiteral(" ! x264enc speed-preset=ultrafast ! h264parse ! ") + muxer, path);
 }
 
 } // namespace yztest

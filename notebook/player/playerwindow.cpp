@@ -179,6 +179,17 @@ void placePicture(gui::Window& w, media::MediaUnit& m)
     }
 }
 
+// What a stop through the play button leaves: nothing sounds, the now-playing line is empty,
+// pause is off, and the next press replays gPlayingIndex.
+void showStopped(gui::Window& w, media::MediaUnit& m)
+{
+    m.mediaStop();
+    unitOf(w, kNowPlayingLabel).setCaption(QString());
+    unitOf(w, kPauseButton).setEnabled(false);
+    gStoppedByUser = 1;
+    unitOf(w, kPlayButton).setCaption(kPlayCaption);
+}
+
 void setTrackEndPeriod(gui::Window& w, qint64 length)
 {
     if (auto* timer = w.unitAs<gui::TimerUnit>(name(kTrackEndTimer)))
@@ -496,7 +507,12 @@ void bindPlayerWindow(gui::Window& w)
     w.on(Event::Created, SimpleHandler([&w] { initPlayerWindow(w); }));
     w.on(Event::WillBeDestroyed, SimpleHandler([&w] { forgetPlayerWindow(w); }));
     w.on(Event::GotFocus, SimpleHandler([&w] { nudgeVideoWindow(w); }));
-    w.on(name(kPlayButton), Event::Clicked, SimpleHandler([] { playListEntry(); }));
+    w.on(name(kPlayButton), Event::Clicked, SimpleHandler([] {
+        // The press is the user's own: an advance of the timer whose open failed leaves its mark
+        // behind, which would make a press of "停止播放" start the next entry instead.
+        gAutoAdvanceFlag.clear();
+        playListEntry();
+    }));
     w.on(name(kPauseButton), Event::Clicked, SimpleHandler([] { togglePause(); }));
     w.on(QStringLiteral("按钮8"), Event::Clicked, SimpleHandler([] { playPreviousTrack(); }));
     w.on(QStringLiteral("按钮9"), Event::Clicked, SimpleHandler([] { playNextTrack(); }));
@@ -671,19 +687,27 @@ void openAndPlayEntry(int index)
     }
     if (!playerWindow())
         return;
+    gui::Unit& play = unitOf(*w, kPlayButton);
+    // A press of "停止播放" opens the next entry only to stop it at once: it is not started, so
+    // it does not sound for a moment. The end state is the same.
+    const bool stopsAtOnce = gAutoAdvanceFlag != QStringLiteral("1") && play.caption() == kStopCaption;
     if (!opened) {
         setPlayListText(index, gCurrentMediaPath + invalidEntryMarker());
         gLastOpenFailed = 1;
         gFailedAtFirst = index == 0 ? 1 : 0;
+        if (stopsAtOnce) {
+            // The press stops whatever comes next: an entry that cannot be opened (or none, past
+            // the last) keeps its marker, but the timer must not pass it over and start the one
+            // after it.
+            showStopped(*w, *m);
+            gLastOpenFailed = 0;
+            gFailedAtFirst = 0;
+        }
         setTrackEndPeriod(*w, m->mediaGetLength());
         return;
     }
-    gui::Unit& play = unitOf(*w, kPlayButton);
     gui::Unit& nowPlaying = unitOf(*w, kNowPlayingLabel);
     gui::Unit& pause = unitOf(*w, kPauseButton);
-    // A press of "停止播放" opens the next entry only to stop it at once: it is not started, so
-    // it does not sound for a moment. The end state is the same.
-    const bool stopsAtOnce = gAutoAdvanceFlag != QStringLiteral("1") && play.caption() == kStopCaption;
     if (!stopsAtOnce)
         m->mediaPlay(-1);
     nowPlaying.setCaption(kNowPlayingPrefix + gCurrentMediaPath);
@@ -698,11 +722,7 @@ void openAndPlayEntry(int index)
         pause.setEnabled(true);
         play.setCaption(kStopCaption);
     } else if (play.caption() == kStopCaption) {
-        m->mediaStop();
-        nowPlaying.setCaption(QString());
-        pause.setEnabled(false);
-        gStoppedByUser = 1;
-        play.setCaption(kPlayCaption);
+        showStopped(*w, *m);
     }
     setTrackEndPeriod(*w, m->mediaGetLength());
 }

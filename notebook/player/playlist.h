@@ -80,8 +80,9 @@ bool isPlainFileName(const QString& name);
 // "\\server\..."), which name nothing here, stay as they are.
 QString entryAgainstFolder(const QString& entry, const QString& folder);
 // Reads at most kPlayListFileCap bytes of a regular file, its relative entries read against
-// its folder; false when it cannot be opened or is no regular file.
-bool readPlayListFile(const QString& path, QStringList* entries);
+// its folder; false when it cannot be opened or is no regular file. `cut` tells whether the
+// caps left entries of the file behind.
+bool readPlayListFile(const QString& path, QStringList* entries, bool* cut = nullptr);
 // Writes the whole file or nothing (a temporary file renamed over it).
 enum class SaveResult { Saved, CannotOpen, Failed };
 SaveResult writePlayListFile(const QString& path, const QStringList& entries);

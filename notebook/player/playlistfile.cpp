@@ -50,11 +50,14 @@ void loadPlayList()
     if (path.isEmpty())
         return;
     QStringList entries;
-    if (!readPlayListFile(path, &entries)) {
+    bool cut = false;
+    if (!readPlayListFile(path, &entries, &cut)) {
         gui::messageBox(QStringLiteral("打开文件失败！原文件已损坏"));
         return;
     }
     appendPlayListEntries(entries);
+    if (cut)
+        gui::messageBox(QStringLiteral("列表文件过大，只添加了前%1个文件").arg(entries.size()));
 }
 
 // An empty list is not written: emptying the user's file while telling him the save failed
@@ -82,7 +85,7 @@ void savePlayList()
 
 } // namespace
 
-bool readPlayListFile(const QString& path, QStringList* entries)
+bool readPlayListFile(const QString& path, QStringList* entries, bool* cut)
 {
     // Only a regular file is a list. Opening a FIFO for reading waits for a writer (for good,
     // with none), and a device may never end: the open does not wait, and what it opened is
@@ -97,11 +100,9 @@ bool readPlayListFile(const QString& path, QStringList* entries)
         ::close(fd);
         return false;
     }
-    QByteArray bytes = f.read(kPlayListFileCap);
-    // Cut at the cap: only whole lines count, so no entry is a truncated path.
-    if (!f.atEnd())
-        bytes.truncate(bytes.lastIndexOf('\n') + 1);
-    *entries = parsePlayList(bytes);
+    const QByteArray bytes = f.read(kPlayListFileCap);
+    // Past the cap only whole lines count, so no entry is a truncated path.
+    *entries = parsePlayList(bytes, !f.atEnd(), cut);
     const QString folder = QFileInfo(path).absolutePath();
     for (QString& e : *entries)
         e = entryAgainstFolder(e, folder);

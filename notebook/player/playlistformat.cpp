@@ -1,8 +1,11 @@
 // Play-list files: the entries one per line, ended by CR LF, nothing else. We write UTF-8;
-// files made by the old program are in the Chinese national encoding and still load.
+// lists from elsewhere may be in the Chinese national encoding (the old program's), or in
+// UTF-16 behind a byte-order mark (what some editors save as "Unicode").
 #include "playlistformat.h"
 
 #include "core/textcodec.h"
+
+#include <QStringDecoder>
 
 namespace yz::notebook {
 
@@ -20,20 +23,93 @@ bool isEntryLine(const QString& line)
     return true;
 }
 
-} // namespace
-
-QStringList parsePlayList(const QByteArray& bytes)
+// The lines of a UTF-16 list (its mark already taken off), without their line ends.
+QStringList utf16Lines(const QByteArray& bytes, QStringDecoder::Encoding encoding)
 {
-    QStringList entries;
-    const QStringList lines = decodeText(bytes).split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    // A second mark is text: the file's own is gone.
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    // The decoder passes half a surrogate pair on as it is; such a text names no file and would
+    // not survive a save. It becomes the replacement character, as bytes that decode to nothing do.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.isEmpty() || entries.size() >= kPlayListCountCap)
-            break;
-        if (isEntryLine(line))
-            entries << line;
+    return lines;
+}
+
+// The lines of a list in UTF-8 or GB18030, each decoded on its own: a list that gained a line
+// in the other encoding keeps its UTF-8 lines as they are.
+QStringList byteLines(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QList<QByteArray> raw = bytes.split('\n');
+    QStringList lines;
+    lines.reserve(raw.size());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // The national-encoding lines are decoded in one go: no character of it holds a line feed
+    // byte, so they split apart again exactly.
+    QList<qsizetype> national;
+    QByteArray nationalBytes;
+    for (QByteArray line : raw) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (isValidUtf8(line)) {
+            lines << QString(utf8.decode(line));
+            continue;
+        }
+        if (!national.isEmpty())
+            nationalBytes += '\n';
+        nationalBytes += line;
+        national << lines.size();
+        lines << QString();
     }
+    if (national.isEmpty())
+        return lines;
+    const QStringList decoded = decodeGb18030(nationalBytes).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < national.size(); ++i)
+        lines[national[i]] = decoded.size() == national.size() ? decoded[i] : decodeGb18030(raw[national[i]]);
+    return lines;
+}
+
+} // namespace
+
+QStringList parsePlayList(const QByteArray& bytes, bool truncated, bool* cut)
+{
+    QStringList lines;
+    if (bytes.startsWith("\xFF\xFE"))
+        lines = utf16Lines(bytes.mid(2), QStringDecoder::Utf16LE);
+    else if (bytes.startsWith("\xFE\xFF"))
+        lines = utf16Lines(bytes.mid(2), QStringDecoder::Utf16BE);
+    else
+        lines = byteLines(bytes);
+    // The head of a longer file ends inside a line: that line is not whole.
+    if (truncated)
+        lines.removeLast();
+    QStringList entries;
+    bool lost = truncated;
+    for (const QString& line : lines) {
+        if (line.isEmpty()) {
+            lost = false; // the list ends here, before anything left unread
+            break;
+        }
+        if (!isEntryLine(line))
+            continue;
+        if (entries.size() >= kPlayListCountCap) {
+            lost = true;
+            break;
+        }
+        entries << line;
+    }
+    if (cut)
+        *cut = lost;
     return entries;
 }
 

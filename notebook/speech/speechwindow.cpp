@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMimeData>
 
 namespace yz::notebook {
@@ -37,6 +38,7 @@ const QString kEditor = QStringLiteral("办公组件1");
 const QString kPauseCaption = QStringLiteral("暂停");
 const QString kResumeCaption = QStringLiteral("继续");
 const QString kOutputTitle = QStringLiteral("输出语音");
+const QString kWavSuffix = QStringLiteral("wav");
 // Slider positions are the speaking rate + 10.
 constexpr int kRateOffset = 10;
 constexpr int kStartPosition = 6;
@@ -54,8 +56,8 @@ gui::WindowSpec speechWindowSpec()
     gui::UnitSpec slider = unit(gui::unit_types::Slider, kRateSlider, QString(), 10, 227, 374, 17);
     slider.props = {{QStringLiteral("min"), 0}, {QStringLiteral("max"), 20}, {QStringLiteral("value"), 0}};
     gui::UnitSpec dialog = nonVisual(gui::unit_types::CommonDialog, kWavDialog);
-    dialog.props = {
-        {QStringLiteral("kind"), QStringLiteral("save")}, {QStringLiteral("filter"), QStringLiteral("WAV文件|*.wav")}};
+    dialog.props = {{QStringLiteral("kind"), QStringLiteral("save")},
+        {QStringLiteral("filter"), QStringLiteral("WAV文件|*.wav")}, {QStringLiteral("suffix"), kWavSuffix}};
     gui::UnitSpec textBox = unit(gui::unit_types::SuperEditBox, kTextBox, QString(), 40, 8, 16, 16);
     textBox.props.insert(QStringLiteral("visible"), false);
     gui::UnitSpec emptyBox = unit(gui::unit_types::SuperEditBox, kEmptyBox, QString(), 72, 5, 16, 19);
@@ -190,8 +192,13 @@ void exportSpeechToWav(gui::Window& w)
     dialog->props.fileName = gCurrentDocumentName;
     if (!dialog->show())
         return;
+    // A name typed without an extension gets the filter's, as exports and play lists get
+    // theirs: written without one, no dialog filtered on WAV files would list it.
+    QString path = dialog->fileName();
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += path.endsWith(QLatin1Char('.')) ? kWavSuffix : QLatin1Char('.') + kWavSuffix;
     speech::SpeechEngine* e = engine();
-    const bool ok = e && e->speakToWaveFile(0, text, dialog->fileName());
+    const bool ok = e && e->speakToWaveFile(0, text, path);
     gui::messageBox(ok ? QStringLiteral("输出成功！") : QStringLiteral("没有输出"), gui::Buttons::Ok,
         gui::Icon::Information, kOutputTitle);
 }

@@ -28,6 +28,7 @@ public:
     qint64 position() const override { return 0; }
     bool hasVideo() const override { return false; }
     void setVideoHost(QWidget*) override { }
+    void setOwnVideoWindow(const QString&, const QRect&) override { }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // What the media unit needs of a player engine. The unit checks every path before an engine
 // sees it and keeps its own idea of what is loaded; an engine only plays what it is given.
 
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -33,6 +34,10 @@ public:
     virtual bool hasVideo() const = 0;
     // The picture goes into `host` (filling it), or into a window of its own when null.
     virtual void setVideoHost(QWidget* host) = 0;
+    // That window of its own: its caption, and the screen whose middle it opens in. It shows
+    // while a medium with a picture plays or is paused, and goes when that medium is stopped,
+    // closed or followed by another.
+    virtual void setOwnVideoWindow(const QString& caption, const QRect& screen) = 0;
 };
 
 using BackendFactory = std::function<std::unique_ptr<MediaBackend>()>;

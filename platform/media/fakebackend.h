@@ -51,6 +51,7 @@ public:
     qint64 position() const override { return position_; }
     bool hasVideo() const override { return medium_.video; }
     void setVideoHost(QWidget* host) override;
+    void setOwnVideoWindow(const QString&, const QRect&) override { }
 
     // Played to the end: stopped, and the position at the end.
     void finish();

@@ -1,5 +1,6 @@
 #include "media/mediaunit.h"
 
+#include "gui/runtime.h"
 #include "gui/window.h"
 
 #include <QFile>
@@ -54,6 +55,7 @@ void MediaUnit::mediaPlay(qint64 position)
         return;
     if (position >= 0)
         engine().seek(position);
+    describeOwnVideoWindow();
     engine().play();
 }
 
@@ -102,8 +104,15 @@ int MediaUnit::mediaHasVideo() const
 void MediaUnit::mediaSetVideoWindow(QWidget* host)
 {
     videoHost_ = host;
-    if (backend_)
+    if (backend_) {
+        describeOwnVideoWindow();
         backend_->setVideoHost(host);
+    }
+}
+
+void MediaUnit::describeOwnVideoWindow() const
+{
+    engine().setOwnVideoWindow(window().caption(), QRect(0, 0, gui::screenWidth(), gui::screenHeight()));
 }
 
 qint64 MediaUnit::position() const

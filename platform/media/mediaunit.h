@@ -45,7 +45,8 @@ public:
     qint64 mediaGetLength() const;
     // 1 when the loaded medium has a picture.
     int mediaHasVideo() const;
-    // The picture goes into `host`, or into a window of its own when null.
+    // The picture goes into `host`, or into a window of its own when null; that window carries
+    // the caption of the unit's window and opens in the middle of the screen.
     void mediaSetVideoWindow(QWidget* host);
 
     bool loaded() const { return loaded_; }
@@ -56,6 +57,7 @@ public:
 
 private:
     MediaBackend& engine() const;
+    void describeOwnVideoWindow() const;
     mutable std::unique_ptr<MediaBackend> backend_;
     QPointer<QWidget> videoHost_;
     bool loaded_ = false;

@@ -26,5 +26,7 @@ public:
 
 } // namespace yz::media
 
-#define YZ_MULTIMEDIA_MODULE_IID "yz.media.MultimediaModule/1"
+// The version names the interfaces above as they stand: a module built against others (one left
+// beside the program by an older build) is not loaded.
+#define YZ_MULTIMEDIA_MODULE_IID "yz.media.MultimediaModule/2"
 Q_DECLARE_INTERFACE(yz::media::MultimediaModule, YZ_MULTIMEDIA_MODULE_IID)

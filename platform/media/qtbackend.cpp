@@ -44,6 +44,8 @@ void QtMediaBackend::freshPlayer()
     }
     player_ = std::make_unique<QMediaPlayer>();
     player_->setAudioOutput(audio_.get());
+    // Before any source: the output is never changed under a running stream.
+    player_->setVideoOutput(&video());
     clean_ = true;
     QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(), [this](QMediaPlayer::Error e) {
         if (e != QMediaPlayer::NoError)
@@ -51,12 +53,25 @@ void QtMediaBackend::freshPlayer()
     });
 }
 
+QVideoWidget& QtMediaBackend::video()
+{
+    // Made again only when a host went down with it inside.
+    if (!video_) {
+        video_ = new QVideoWidget;
+        video_->setAttribute(Qt::WA_DeleteOnClose, false);
+        video_->resize(480, 360);
+        placeOwn_ = true;
+        if (player_)
+            player_->setVideoOutput(video_.data());
+    }
+    return *video_;
+}
+
 QtMediaBackend::~QtMediaBackend()
 {
     player_->stop();
     player_->setVideoOutput(static_cast<QObject*>(nullptr));
-    delete embedded_.data();
-    delete own_.data();
+    delete video_.data();
 }
 
 bool QtMediaBackend::open(const QString& path)
@@ -105,25 +120,27 @@ bool QtMediaBackend::open(const QString& path)
     }
     QObject::disconnect(status);
     QObject::disconnect(error);
+    started_ = false;
     if (!ok) {
         clean_ = false;
         player_->setSource(QUrl());
-        return false;
     }
     placeVideo();
-    return true;
+    return ok;
 }
 
 void QtMediaBackend::close()
 {
     player_->stop();
     player_->setSource(QUrl());
+    started_ = false;
     placeVideo();
 }
 
 void QtMediaBackend::play()
 {
     player_->play();
+    started_ = true;
     placeVideo();
 }
 
@@ -135,6 +152,8 @@ void QtMediaBackend::pause()
 void QtMediaBackend::stop()
 {
     player_->stop();
+    started_ = false;
+    placeVideo();
 }
 
 void QtMediaBackend::seek(qint64 ms)
@@ -173,33 +192,59 @@ void QtMediaBackend::setVideoHost(QWidget* host)
     placeVideo();
 }
 
+void QtMediaBackend::setOwnVideoWindow(const QString& caption, const QRect& screen)
+{
+    ownCaption_ = caption;
+    ownScreen_ = screen;
+    if (video_ && video_->isWindow())
+        video_->setWindowTitle(caption);
+}
+
+bool QtMediaBackend::ownWindowWanted() const
+{
+    return !host_ && started_ && player_->hasVideo() && !player_->source().isEmpty();
+}
+
 void QtMediaBackend::placeVideo()
 {
-    const bool picture = player_->hasVideo() && !player_->source().isEmpty();
-    QVideoWidget* target = nullptr;
+    QVideoWidget& v = video();
     if (host_) {
-        if (!embedded_ || embedded_->parentWidget() != host_) {
-            delete embedded_.data();
-            embedded_ = new QVideoWidget(host_);
-            auto* layout = host_->layout() ? host_->layout() : new QVBoxLayout(host_);
-            layout->addWidget(embedded_);
+        if (v.parentWidget() != host_) {
+            v.hide();
+            v.setParent(host_);
+            (host_->layout() ? host_->layout() : new QVBoxLayout(host_))->addWidget(&v);
         }
-        target = embedded_;
-        if (own_)
-            own_->hide();
-    } else {
-        if (!own_) {
-            own_ = new QVideoWidget;
-            own_->setAttribute(Qt::WA_DeleteOnClose, false);
-            own_->resize(480, 360);
-        }
-        target = own_;
-        if (embedded_)
-            embedded_->hide();
+        v.setVisible(player_->hasVideo() && !player_->source().isEmpty());
+        return;
     }
-    if (player_->videoOutput() != target)
-        player_->setVideoOutput(target);
-    target->setVisible(picture);
+    if (!v.isWindow()) {
+        v.hide();
+        v.setParent(nullptr);
+        v.resize(480, 360);
+        placeOwn_ = true;
+    }
+    v.setWindowTitle(ownCaption_);
+    if (!ownWindowWanted()) {
+        v.hide();
+    } else if (!v.isVisible()) {
+        // Shown once the caller's step is over: a player that starts a medium before it says
+        // where the picture goes would otherwise flash a window up only to take the picture
+        // into its own area at once.
+        QTimer::singleShot(0, &v, [this] { showOwnWindow(); });
+    }
+}
+
+void QtMediaBackend::showOwnWindow()
+{
+    if (!video_ || !video_->isWindow() || video_->isVisible() || !ownWindowWanted())
+        return;
+    if (placeOwn_ && ownScreen_.isValid()) {
+        // The frame is not known before the window manager has it; the middle of the client
+        // area is near enough.
+        video_->move(ownScreen_.center() - QPoint(video_->width() / 2, video_->height() / 2));
+        placeOwn_ = false;
+    }
+    video_->show();
 }
 
 } // namespace yz::media

@@ -94,6 +94,32 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     EXPECT_EQ(f.write(bytes), bytes.size());
 }
 
+// The PlayList's entry texts in order.
+inline QStringList entries()
+{
+    QStringList out;
+    for (int i = 0; i < yz::notebook::playListCount(); ++i)
+        out << yz::notebook::playListText(i);
+    return out;
+}
+
+// The player's dialog as the list menu's 打开 and 保存 set it.
+inline yz::gui::test::FileExpect peyDialog(PlayerRun& r, yz::gui::DialogKind kind)
+{
+    yz::gui::test::FileExpect e;
+    e.kind = kind;
+    e.filter = QStringLiteral("pey|*.pey");
+    e.folder = r.runFolder() + QStringLiteral("/pley");
+    return e;
+}
+
+// An item of the pop-up menu 列表, through its button.
+inline void chooseFromListMenu(Harness& h, Win& w, const char* item)
+{
+    w.unit(QStringLiteral("按钮6")).click();
+    h.choosePopup(QString::fromUtf8(item));
+}
+
 // The loaded medium's file name, "" when nothing is loaded.
 inline QString loadedName(Win& w)
 {

@@ -96,8 +96,16 @@ TEST(PlayerPlayback, TransitionsOfThePlayRoutine)
             {{Act::DoubleClick, 1}, {Act::Loop}, {Act::TrackEnds}, {Act::TrackEnds}}, "b", 1, S, 1},
         {"a wrap asked for under the loop waits until the loop is off", {"a", "b", "c"},
             {{Act::DoubleClick, 2}, {Act::Loop}, {Act::TrackEnds}, {Act::Loop}, {Act::TrackEnds}}, "a", 0, S, 1},
-        {"stop press on the last entry loads nothing and wraps at the next tick", {"a", "b"},
-            {{Act::DoubleClick, 1}, {Act::Play}, {Act::TrackEnds}}, "a", 0, S, 1},
+        // A stop press stops whatever the entry after the playing one is: one that cannot be
+        // opened (or none, past the last) keeps its marker, and the timer does not move on.
+        {"stop press before an entry that fails stops, and the timer holds", {"a", "-x", "c"},
+            {{Act::DoubleClick, 0}, {Act::Play}, {Act::TrackEnds}, {Act::TrackEnds}}, "", 1, P, 2},
+        {"stop press on the last entry stops, and the timer holds", {"a", "b"},
+            {{Act::DoubleClick, 1}, {Act::Play}, {Act::TrackEnds}, {Act::TrackEnds}}, "", 2, P, 2},
+        {"after a stop before a failing entry play starts the stopped entry again", {"a", "-x", "c"},
+            {{Act::DoubleClick, 0}, {Act::Play}, {Act::TrackEnds}, {Act::Play}}, "a", 0, S, 1},
+        {"stop press right after the timer met a failing entry", {"a", "-x", "c", "d"},
+            {{Act::DoubleClick, 0}, {Act::TrackEnds}, {Act::Play}, {Act::TrackEnds}}, "c", 2, P, 2},
     };
     for (const PlaybackCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,6 +162,29 @@ TEST(PlayerPlayback, StopPressNeverSoundsTheEntryItStops)
         w.unit(name(kPlayButton)).click();
         EXPECT_FALSE(r.engine().calls.contains(QStringLiteral("play"))) << r.engine().calls.join(", ").toStdString();
         EXPECT_EQ(loadedName(w), QStringLiteral("b.wav"));
+    });
+}
+
+// A stop press that meets an entry which cannot be opened still shows the stop, as one that
+// meets a good entry does; the failed entry gets its marker, once.
+TEST(PlayerPlayback, AStopPressBeforeAFailingEntryShowsTheStop)
+{
+    PlayerRun r;
+    r.run([&](Harness& h, Win& w) {
+        appendPlayListEntry(r.medium("a.wav"));
+        appendPlayListEntry(r.missing("x.mp3"));
+        appendPlayListEntry(r.medium("c.wav"));
+        w.unit(name(kPlayListBox)).doubleClick(0);
+        w.unit(name(kPlayButton)).click();
+        EXPECT_EQ(playListText(1), r.missing("x.mp3") + invalidEntryMarker());
+        EXPECT_EQ(w->unit(name(kPlayButton)).caption(), kPlayCaption);
+        EXPECT_EQ(w->unit(name(kNowPlayingLabel)).caption(), QString());
+        EXPECT_FALSE(w->unit(name(kPauseButton)).enabled());
+        h.advance(10000);
+        EXPECT_EQ(media(w).mediaGetState(), yz::media::kStateStopped);
+        EXPECT_EQ(playListText(1), r.missing("x.mp3") + invalidEntryMarker());
+        EXPECT_FALSE(r.engine().calls.contains(QStringLiteral("open ") + r.path("c.wav")));
+        EXPECT_TRUE(h.messages().empty());
     });
 }
 

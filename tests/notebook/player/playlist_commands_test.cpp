@@ -27,14 +27,6 @@ const QString kFilterQuestion = QStringLiteral(
     "敬告！不推荐。在处理时将会占满CPU资源，如果您是多核高性能CPU，可以试试，是否继续？（软件会自动跳过错误的文件）");
 const QString kFileWarning = QStringLiteral("这里的文件操作是：直接操作实际文件而非列表中的文件，请慎用！");
 
-QStringList entries()
-{
-    QStringList out;
-    for (int i = 0; i < playListCount(); ++i)
-        out << playListText(i);
-    return out;
-}
-
 // The entries' file names, markers and all.
 QStringList names()
 {

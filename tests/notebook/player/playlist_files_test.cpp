@@ -31,14 +31,6 @@ using yz::gui::test::msg;
 
 const QString kFileWarning = QStringLiteral("这里的文件操作是：直接操作实际文件而非列表中的文件，请慎用！");
 
-QStringList entries()
-{
-    QStringList out;
-    for (int i = 0; i < playListCount(); ++i)
-        out << playListText(i);
-    return out;
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -65,21 +57,6 @@ bool runsAsRoot()
 }
 
 // ---------------------------------------------------------------- play-list files
-
-FileExpect peyDialog(PlayerRun& r, DialogKind kind)
-{
-    FileExpect e;
-    e.kind = kind;
-    e.filter = QStringLiteral("pey|*.pey");
-    e.folder = r.runFolder() + QStringLiteral("/pley");
-    return e;
-}
-
-void chooseFromListMenu(Harness& h, Win& w, const char* item)
-{
-    w.unit(QStringLiteral("按钮6")).click();
-    h.choosePopup(QString::fromUtf8(item));
-}
 
 TEST(PlayListFiles, SaveWritesUtf8LinesAndLoadReadsThemBack)
 {
@@ -208,24 +185,6 @@ TEST(PlayListFiles, LoadAppendsWhatIsValidAndKeepsTheSelection)
             EXPECT_EQ(playListSelection(), 1);
         });
     }
-}
-
-TEST(PlayListFiles, AHugeFileLoadsItsWholeLinesUpToTheCap)
-{
-    PlayerRun r;
-    const QString file = r.runFolder() + QStringLiteral("/pley/huge.pey");
-    const QByteArray line = "/m/" + QByteArray(93, 'x') + ".mp3\r\n"; // 100 bytes
-    QByteArray bytes;
-    bytes.reserve(kPlayListFileCap + 2 * line.size());
-    while (bytes.size() <= kPlayListFileCap + line.size())
-        bytes += line;
-    writeAll(file, bytes);
-    r.harness().fileDialog(peyDialog(r, DialogKind::Open), file);
-    r.run([&](Harness& h, Win& w) {
-        chooseFromListMenu(h, w, "打开");
-        EXPECT_EQ(playListCount(), std::min<qint64>(kPlayListFileCap / line.size(), kPlayListCountCap));
-        EXPECT_EQ(playListText(playListCount() - 1), QString::fromUtf8(line.chopped(2)));
-    });
 }
 
 TEST(PlayListFiles, AFileThatCannotBeOpenedLeavesTheList)

@@ -23,14 +23,6 @@ using yz::gui::test::msg;
 
 const QString kAutoAdd = QString::fromUtf8(kAutoAddWindow);
 
-QStringList entries()
-{
-    QStringList out;
-    for (int i = 0; i < playListCount(); ++i)
-        out << playListText(i);
-    return out;
-}
-
 void touch(const QString& path)
 {
     QDir().mkpath(path.left(path.lastIndexOf('/')));

@@ -93,6 +93,7 @@ TEST(SpeechWindow, OutputRoleWritesTheWavFile)
         w.unit(QStringLiteral("按钮6")).click(); // cancelled: nothing
         w.unit(QStringLiteral("按钮6")).click(); // written
         w.unit(QStringLiteral("按钮6")).click(); // a folder that is not there
+        w.unit(QStringLiteral("按钮6")).click(); // a name typed without its extension
         w.unit(QStringLiteral("按钮3")).click();
     });
     FileExpect dialog;
@@ -100,12 +101,16 @@ TEST(SpeechWindow, OutputRoleWritesTheWavFile)
     dialog.filter = QStringLiteral("WAV文件|*.wav");
     dialog.folder = r.folder.path() + QStringLiteral("/语音输出");
     dialog.fileName = QStringLiteral("日记");
+    dialog.suffix = QStringLiteral("wav"); // the platform's dialog adds it to a name typed without one
     r.h.fileDialogCancel(dialog);
     r.h.fileDialog(dialog, target);
     r.h.answer(msg(QStringLiteral("输出成功！"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("输出语音")),
         Answer::Ok);
     r.h.fileDialog(dialog, r.h.tempDir() + QStringLiteral("/missing/x.wav"));
     r.h.answer(msg(QStringLiteral("没有输出"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("输出语音")),
+        Answer::Ok);
+    r.h.fileDialog(dialog, r.h.tempDir() + QStringLiteral("/test1"));
+    r.h.answer(msg(QStringLiteral("输出成功！"), Buttons::Ok, Icon::Information).withTitle(QStringLiteral("输出语音")),
         Answer::Ok);
     EXPECT_EQ(r.run([](Harness&, Win& main) {
         SpeechRun::setDocument(kDocument);
@@ -114,13 +119,18 @@ TEST(SpeechWindow, OutputRoleWritesTheWavFile)
         EXPECT_TRUE(yz::notebook::gOpenModeFlag.isEmpty());
     }),
         0);
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    const auto info = yz::speech::readWavInfo(bytes);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->dataOffset + info->dataBytes, bytes.size());
-    EXPECT_GT(info->seconds(), 2.0);
+    // The name typed without an extension gets the dialog's, as exports and play lists get theirs.
+    for (const QString& written : {target, r.h.tempDir() + QStringLiteral("/test1.wav")}) {
+        SCOPED_TRACE(written.toStdString());
+        QFile f(written);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const auto info = yz::speech::readWavInfo(bytes);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->dataOffset + info->dataBytes, bytes.size());
+        EXPECT_GT(info->seconds(), 2.0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(r.h.tempDir() + QStringLiteral("/test1")));
     EXPECT_FALSE(QFileInfo::exists(r.h.tempDir() + QStringLiteral("/missing")));
 }
 

@@ -274,7 +274,8 @@ TEST_F(MediaUnitTest, VideoGoesIntoTheHostOrIntoAWindowOfItsOwn)
         EXPECT_FALSE(ownWindowShown());
         m.mediaSetVideoWindow(nullptr);
         EXPECT_FALSE(shownIn(host));
-        EXPECT_TRUE(ownWindowShown());
+        // The window shows once the caller's step is over.
+        EXPECT_TRUE(waitFor(ownWindowShown, 5000));
         m.mediaClose();
         EXPECT_FALSE(ownWindowShown());
     });

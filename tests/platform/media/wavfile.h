@@ -1,5 +1,5 @@
 #pragma once
-// Small media fixtures made by the tests themselves.
+// Small media fixtures made by the tests themselves: WAV by hand, the rest by GStreamer's encoders.
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -41,16 +41,62 @@ inline bool writeWav(const QString& path, int ms, int rate = 8000)
     return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
 }
 
-// A small MJPEG AVI with 10 frames, made by GStreamer's own tools.
-inline bool writeMjpegAvi(const QString& path)
+// Runs one gst-launch-1.0 pipeline (its elements separated by blanks, without the sink) that
+// ends in a file sink writing `path`; false when the tools or an element are missing or nothing
+// was written. Allowed a minute: a loaded machine starts GStreamer slowly.
+inline bool gstWrite(const QString& pipeline, const QString& path)
 {
     QProcess p;
-    p.start(QStringLiteral("gst-launch-1.0"),
-        {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=10"), QStringLiteral("!"),
-            QStringLiteral("video/x-raw,width=64,height=48,framerate=10/1"), QStringLiteral("!"),
-            QStringLiteral("jpegenc"), QStringLiteral("!"), QStringLiteral("avimux"), QStringLiteral("!"),
-            QStringLiteral("filesink"), QStringLiteral("location=") + path});
-    return p.waitForFinished(20000) && p.exitCode() == 0 && QFile(path).size() > 0;
+    QStringList args{QStringLiteral("-q")};
+    args += pipeline.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    args << QStringLiteral("!") << QStringLiteral("filesink") << QStringLiteral("location=") + path;
+    p.start(QStringLiteral("gst-launch-1.0"), args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+        && QFile(path).size() > 0;
+}
+
+// Test-card video of `ms` milliseconds at `fps` frames a second, 160 x 128, raw for an encoder.
+inline QString testCard(int ms, int fps)
+{
+    return QStringLiteral("videotestsrc num-buffers=%1 ! video/x-raw,format=I420,width=160,height=128,framerate=%2/1")
+        .arg(qMax(1, ms * fps / 1000))
+        .arg(fps);
+}
+
+// A tone of `ms` milliseconds in 10 ms buffers, raw for an encoder.
+inline QString testTone(int ms, int channels = 1)
+{
+    return QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=441 ! audio/x-raw,rate=44100,channels=%2 ! "
+                          "audioconvert")
+        .arg(qMax(1, ms / 10))
+        .arg(channels);
+}
+
+// A small MJPEG AVI with 10 frames.
+inline bool writeMjpegAvi(const QString& path)
+{
+    return gstWrite(testCard(1000, 10) + QStringLiteral(" ! jpegenc ! avimux"), path);
+}
+
+// MP3 with an ID3 tag.
+inline bool writeMp3(const QString& path, int ms)
+{
+    return gstWrite(testTone(ms) + QStringLiteral(" ! lamemp3enc ! id3v2mux"), path);
+}
+
+// An MPEG-2 program stream, as DVD-style .mpg files are: MPEG-2 video and MPEG audio.
+inline bool writeMpeg2(const QString& path, int ms)
+{
+    return gstWrite(testCard(ms, 25) + QStringLiteral(" ! mpeg2enc format=3 ! mux. ") + testTone(ms, 2)
+            + QStringLiteral(" ! avenc_mp2 ! mux. mpegpsmux name=mux"),
+        path);
+}
+
+// H.264 video in the container `muxer` makes ("avimux", "mp4mux").
+inline bool writeH264(const QString& path, int ms, const QString& muxer)
+{
+    return gstWrite(
+        testCard(ms, 10) + QStringLiteral(" ! x264enc speed-preset=ultrafast ! h264parse ! ") + muxer, path);
 }
 
 } // namespace yztest

@@ -2,13 +2,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextLayout>
 #include <cmath>
 
 namespace yz::office {
 
 namespace {
+// Each round moves text only where a number changed width; two or three settle any document.
+constexpr int kFieldRounds = 8;
+
 QImage layoutDevice()
 {
     QImage d(1, 1, QImage::Format_RGB32);
@@ -43,21 +45,20 @@ PageRenderer::PageRenderer(const DocumentParts& parts) : parts_(parts), device_(
     layout_->setDocumentMargin(0);
     layout_->setPageSize(body_.size());
 
-    // Page-number fields in the body show the page they land on.
-    QList<QPair<int, int>> fields;
-    for (QTextBlock b = layout_->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.isValid() && f.charFormat().anchorHref() == QLatin1String(kPageFieldHref))
-                fields.append({f.position(), f.length()});
+    // Page-number fields in the body show the page they land on. A number of another width can
+    // move the text after it, and the fields there, to other pages; so the numbers are put in
+    // until they all agree with their pages, all of them in one edit (and one layout) a round.
+    for (int round = 0; round < kFieldRounds; ++round) {
+        const QList<PageField> fields = pageFields(layout_.get());
+        QList<int> numbers;
+        bool agree = true;
+        for (const PageField& f : fields) {
+            numbers.append(pageOfPosition(f.position) + 1);
+            agree = agree && f.text == QString::number(numbers.last());
         }
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
-        const QString number = QString::number(pageOfPosition(it->first) + 1);
-        QTextCursor c(layout_.get());
-        c.setPosition(it->first);
-        c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
-        if (c.selectedText() != number)
-            c.insertText(number, c.charFormat());
+        if (agree)
+            break;
+        setPageFields(layout_.get(), fields, numbers);
     }
 }
 

@@ -67,6 +67,15 @@ void dropForeignPictures(QTextDocument* doc, const ResourceStore& store);
 // Format of a page-number field typed with `base`: looks like the text
 // around it, not like a link.
 QTextCharFormat pageFieldFormat(const QTextCharFormat& base);
+struct PageField {
+    int position;
+    QString text;
+};
+// The page-number fields of a document, in order.
+QList<PageField> pageFields(const QTextDocument* doc);
+// Puts the numbers in place of the fields' texts (one number for each field, in order) as one
+// edit, which a layout takes in one pass.
+void setPageFields(QTextDocument* doc, const QList<PageField>& fields, const QList<int>& numbers);
 // Replaces the text of page-number fields with the given number.
 void fillPageFields(QTextDocument* doc, int pageNumber);
 

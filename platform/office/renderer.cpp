@@ -1,5 +1,7 @@
 #include "office/renderer.h"
 
+#include "office/line_breaks.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -99,6 +101,7 @@ void PageRenderer::paintBand(QPainter* p, const QString& html, int pageNumber, b
     OfficeTextDocument band(parts_.store);
     band.setHtml(html);
     clampLayoutValues(&band);
+    setWrapMode(&band, wrapModeFor(countLongWords(&band)));
     fillPageFields(&band, pageNumber);
     band.documentLayout()->setPaintDevice(const_cast<QImage*>(&device_));
     band.setDocumentMargin(0);

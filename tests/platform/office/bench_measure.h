@@ -2,8 +2,8 @@
 // Timing and peak memory of the office benchmarks that run our road beside another one in
 // turns: each iteration runs both, which goes first alternates, and the figures are medians
 // of the iterations (the machine is shared, and one slow iteration should not move a figure).
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>

@@ -8,8 +8,8 @@
 #include "helpers.h"
 #include "office/renderer.h"
 
-#include <benchmark/benchmark.h>
 #include <QTextBlock>
+#include <benchmark/benchmark.h>
 #include <functional>
 
 using namespace yz::office;
@@ -59,7 +59,8 @@ void BM_HeavyOpen(benchmark::State& s)
     s.SetLabel(shape.name);
     const QByteArray ours = shape.ours(), floor = shape.floor();
     OfficeUnit editor(true);
-    const Totals t = inTurns(s, [&] { open(editor, ours); }, [&] { open(editor, floor); });
+    const Totals t = inTurns(
+        s, [&] { open(editor, ours); }, [&] { open(editor, floor); });
     t.report(s, "floor");
     s.counters["image_MiB"] = double(ours.size()) / (1024.0 * 1024.0);
     editor.loadDocumentBytes(ours);
@@ -82,8 +83,8 @@ void BM_HeavyRefused(benchmark::State& s)
     const Totals t = inTurns(
         s,
         [&] {
-            refused = refused && !editor.loadDocumentBytes(past) && editor.documentBytes() == past
-                && editor.pageCount() == 1;
+            refused =
+                refused && !editor.loadDocumentBytes(past) && editor.documentBytes() == past && editor.pageCount() == 1;
         },
         [&] { open(editor, at); });
     if (!refused)

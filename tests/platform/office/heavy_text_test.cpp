@@ -6,7 +6,11 @@
 #include "helpers.h"
 #include "office/renderer.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using namespace yz::office;
@@ -64,6 +68,110 @@ TEST(PageFields, OnePerPageEachShowsThePageItLandsOn)
     ASSERT_EQ(t.pageCount(), pages);
     for (int i : {0, 9, 99, pages - 1})
         EXPECT_EQ(r.renderPage(i), t.renderPage(i)) << "page " << i + 1;
+}
+
+// ---- words too long for a line -------------------------------------------------------
+
+// The lines of a laid-out block from `from` (within the block) on: none wider than the block's
+// width, and each but the last full, so that one more letter would not have fitted.
+void expectWrappedAnywhere(const QTextBlock& b, int from, qreal letter)
+{
+    const qreal width = b.document()->documentLayout()->blockBoundingRect(b).width(); // lays it out
+    const QTextLayout* l = b.layout();
+    ASSERT_GT(l->lineCount(), 10);
+    for (int i = l->lineForTextPosition(from).lineNumber(); i < l->lineCount(); ++i) {
+        const QTextLine line = l->lineAt(i);
+        ASSERT_LE(line.naturalTextWidth(), width + 0.5) << "line " << i;
+        if (i + 1 < l->lineCount()) {
+            ASSERT_GT(line.naturalTextWidth() + letter, width - 0.5) << "line " << i;
+        }
+    }
+}
+
+qreal letterWidth(const QTextDocument* d, QChar c)
+{
+    QImage device(1, 1, QImage::Format_RGB32); // 96 dots per inch, as pages are laid out
+    return QFontMetricsF(d->defaultFont(), &device).horizontalAdvance(c);
+}
+
+struct LongWord {
+    const char* name;
+    bool inCell;
+    int letters;
+};
+
+class LongWords : public ::testing::TestWithParam<LongWord> { };
+
+TEST_P(LongWords, ALineThatCannotBreakWrapsAnywhereOnPaperAndInTheEditor)
+{
+    const LongWord& w = GetParam();
+    const QByteArray image = oneWordImage(w.letters, w.inCell);
+    OfficeUnit u(true);
+    ASSERT_TRUE(u.loadDocumentBytes(image));
+    const int pages = u.pageCount();
+    const PageRenderer r(u.parts());
+    EXPECT_EQ(r.pageCount(), pages);
+    const QImage first = r.renderPage(0);
+    EXPECT_LT(countColor(first, Qt::white, 0), first.width() * first.height());
+    EXPECT_EQ(u.documentBytes(), image);
+
+    // On paper the letters fill the body's width (in a cell, the cell's), line after line.
+    QTextBlock onPaper = r.layoutDocument()->lastBlock();
+    if (w.inCell)
+        onPaper = onPaper.previous();
+    ASSERT_EQ(onPaper.length(), w.letters + 1);
+    expectWrappedAnywhere(onPaper, 0, letterWidth(r.layoutDocument(), QLatin1Char('a')));
+    EXPECT_GT(pages, w.letters / 8000);
+
+    // The editor breaks the lines where the paper does.
+    const QTextBlock inEditor = u.body()->findBlock(onPaper.position());
+    u.body()->documentLayout()->blockBoundingRect(inEditor);
+    EXPECT_EQ(inEditor.layout()->lineCount(), onPaper.layout()->lineCount());
+}
+
+const LongWord kLongWords[] = {
+    {"a_million_letters_in_one_paragraph", false, 1000000},
+    {"letters_filling_a_one_cell_table_to_the_budget", true, lettersInOneCellAtTheBudget()},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Heavy, LongWords, ::testing::ValuesIn(kLongWords), [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LongWordsEdited, APastedTokenWrapsAnywhereAndTakingItOutWrapsAtWordsAgain)
+{
+    // A paragraph of ordinary words, then a long token pasted at its end.
+    const QByteArray before = oneWordImage(3000, false, true);
+    OfficeUnit u(true);
+    ASSERT_TRUE(u.loadDocumentBytes(before));
+    QTextCursor end(u.body());
+    end.movePosition(QTextCursor::End);
+    u.setTextCursor(end);
+    auto lines = [&] {
+        const QTextBlock b = u.body()->firstBlock();
+        u.body()->documentLayout()->blockBoundingRect(b);
+        QStringList out;
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine l = b.layout()->lineAt(i);
+            out << b.text().mid(l.textStart(), l.textLength());
+        }
+        return out;
+    };
+    const QStringList atWords = lines();
+    for (const QString& l : atWords.mid(0, atWords.size() - 1))
+        EXPECT_TRUE(l.endsWith(QLatin1Char(' '))) << l.toStdString();
+
+    QMimeData token;
+    token.setText(QString(400000, QLatin1Char('x')));
+    u.insertMime(&token);
+    EXPECT_EQ(u.body()->firstBlock().length(), 403001);
+    const qreal letter = letterWidth(u.body(), QLatin1Char('x'));
+    expectWrappedAnywhere(u.body()->firstBlock(), 3000, letter);
+    const PageRenderer r(u.parts());
+    expectWrappedAnywhere(r.layoutDocument()->firstBlock(), 3000, letter);
+
+    u.undo();
+    EXPECT_TRUE(u.documentBytes() == before);
+    EXPECT_TRUE(lines() == atWords);
 }
 
 } // namespace

@@ -45,11 +45,15 @@ PageRenderer::PageRenderer(const DocumentParts& parts) : parts_(parts), device_(
     layout_->setUndoRedoEnabled(false);
     layout_->documentLayout()->setPaintDevice(&device_);
     layout_->setDocumentMargin(0);
-    layout_->setPageSize(body_.size());
-
     // Page-number fields in the body show the page they land on. A number of another width can
     // move the text after it, and the fields there, to other pages; so the numbers are put in
     // until they all agree with their pages, all of them in one edit (and one layout) a round.
+    // The numbers of the last layout of the same body on the same pages go in before the first
+    // round, which then usually finds them right.
+    const QList<int> last = parts_.body ? parts_.body->lastPageNumbers(body_.size()) : QList<int>();
+    if (!last.isEmpty())
+        setPageFields(layout_.get(), pageFields(layout_.get()), last);
+    layout_->setPageSize(body_.size());
     for (int round = 0; round < kFieldRounds; ++round) {
         const QList<PageField> fields = pageFields(layout_.get());
         QList<int> numbers;
@@ -58,8 +62,11 @@ PageRenderer::PageRenderer(const DocumentParts& parts) : parts_(parts), device_(
             numbers.append(pageOfPosition(f.position) + 1);
             agree = agree && f.text == QString::number(numbers.last());
         }
-        if (agree)
+        if (agree) {
+            if (parts_.body && !fields.isEmpty())
+                parts_.body->keepPageNumbers(numbers, body_.size());
             break;
+        }
         setPageFields(layout_.get(), fields, numbers);
     }
 }

@@ -46,6 +46,18 @@ OfficeTextDocument* OfficeTextDocument::cloneContent(QObject* parent) const
     return doc;
 }
 
+QList<int> OfficeTextDocument::lastPageNumbers(QSizeF page) const
+{
+    return pageNumbersRevision_ == revision() && pageNumbersPage_ == page ? pageNumbers_ : QList<int>();
+}
+
+void OfficeTextDocument::keepPageNumbers(const QList<int>& numbers, QSizeF page) const
+{
+    pageNumbers_ = numbers;
+    pageNumbersPage_ = page;
+    pageNumbersRevision_ = revision();
+}
+
 void configureDocument(QTextDocument* doc)
 {
     QFont f(defaultFontFamily());

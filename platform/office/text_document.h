@@ -25,11 +25,19 @@ public:
     // Copy of the content onto a fresh document sharing the same pictures.
     OfficeTextDocument* cloneContent(QObject* parent = nullptr) const;
 
+    // The numbers its page-number fields showed when it was last laid out on pages of `page`
+    // (empty when it has changed since, or was laid out on other pages).
+    QList<int> lastPageNumbers(QSizeF page) const;
+    void keepPageNumbers(const QList<int>& numbers, QSizeF page) const;
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     ResourceStorePtr store_;
+    mutable QList<int> pageNumbers_;
+    mutable QSizeF pageNumbersPage_;
+    mutable int pageNumbersRevision_ = -1;
 };
 
 // Fixed fonts and options every document gets, so toHtml() is machine independent.

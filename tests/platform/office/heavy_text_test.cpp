@@ -70,6 +70,27 @@ TEST(PageFields, OnePerPageEachShowsThePageItLandsOn)
         EXPECT_EQ(r.renderPage(i), t.renderPage(i)) << "page " << i + 1;
 }
 
+TEST(PageFields, FollowEditsAndPageChangesAfterALayout)
+{
+    OfficeUnit u(false);
+    ASSERT_TRUE(u.loadDocumentBytes(pageFieldsImage(40, 3300)));
+    auto expectAgree = [&](const char* when) {
+        const PageRenderer r(u.parts());
+        for (const Field& f : pageFields(r))
+            EXPECT_EQ(f.text, QString::number(f.page)) << when << " at " << f.position;
+    };
+    expectAgree("loaded");
+    QTextCursor c(u.body());
+    QTextBlockFormat breakAfter;
+    breakAfter.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+    c.insertBlock();
+    c.movePosition(QTextCursor::PreviousBlock);
+    c.setBlockFormat(breakAfter);
+    expectAgree("after a page break at the start");
+    u.setPageSetup(PageSetup::forPaper(Paper::A5, true));
+    expectAgree("on landscape A5");
+}
+
 // ---- words too long for a line -------------------------------------------------------
 
 // The lines of a laid-out block from `from` (within the block) on: none wider than the block's

@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace yz::office {
 
@@ -30,6 +31,9 @@ bool hangul(QChar c)
 // The sum of the squared lengths of the long runs without a break opportunity in text[from, to).
 qint64 longRunSquares(const QString& text, qsizetype from, qsizetype to)
 {
+    // Plain letters and digits alone never break.
+    if (std::all_of(text.cbegin() + from, text.cbegin() + to, plainLetter))
+        return qint64(to - from) * (to - from);
     QTextBoundaryFinder f(QTextBoundaryFinder::Line, text.constData() + from, to - from);
     qint64 squares = 0;
     qsizetype start = 0;

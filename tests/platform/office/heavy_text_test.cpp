@@ -7,10 +7,11 @@
 #include "office/renderer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTextTable>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace yz::office;
@@ -68,6 +69,13 @@ TEST(PageFields, OnePerPageEachShowsThePageItLandsOn)
     ASSERT_EQ(t.pageCount(), pages);
     for (int i : {0, 9, 99, pages - 1})
         EXPECT_EQ(r.renderPage(i), t.renderPage(i)) << "page " << i + 1;
+    QTemporaryDir tmp;
+    const QString fieldsBmp = tmp.filePath("fields.bmp"), typedBmp = tmp.filePath("typed.bmp");
+    ASSERT_TRUE(u.savePagesAsPicture(fieldsBmp, 3, 100, false));
+    ASSERT_TRUE(typed.savePagesAsPicture(typedBmp, 3, 100, false));
+    QFile a(fieldsBmp), b(typedBmp);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
 }
 
 TEST(PageFields, FollowEditsAndPageChangesAfterALayout)

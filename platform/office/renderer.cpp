@@ -10,7 +10,8 @@
 namespace yz::office {
 
 namespace {
-// Each round moves text only where a number changed width; two or three settle any document.
+// Each round moves text only where a number changed width, and two or three settle a document;
+// the cap stops one whose numbers would move each other back and forth.
 constexpr int kFieldRounds = 8;
 
 QImage layoutDevice()

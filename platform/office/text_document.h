@@ -75,6 +75,7 @@ void dropForeignPictures(QTextDocument* doc, const ResourceStore& store);
 // Format of a page-number field typed with `base`: looks like the text
 // around it, not like a link.
 QTextCharFormat pageFieldFormat(const QTextCharFormat& base);
+// A page-number field: where it starts and the text it shows.
 struct PageField {
     int position;
     QString text;

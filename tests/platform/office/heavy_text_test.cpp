@@ -1,7 +1,7 @@
 // Page-number fields over a long document and words too long for any line, at the sizes users
-// reach: each loads into an editor, counts its pages and draws its first page (in well under two
-// seconds in a release build, see office_bench; not timed here), reads back byte for byte, and
-// prints, previews and exports what the document holds.
+// reach: each loads into an editor, counts its pages and draws its first page (within two seconds
+// in a release build, see office_bench; not timed here), reads back byte for byte, and prints,
+// previews and exports what the document holds.
 #include "heavy_shapes.h"
 #include "helpers.h"
 #include "office/renderer.h"

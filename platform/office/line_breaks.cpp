@@ -10,13 +10,21 @@ namespace yz::office {
 
 namespace {
 
-// A word no longer than this fits on any line of the body: it costs what ordinary text costs.
-constexpr qsizetype kLongWord = 64;
+// A word no longer than this costs about what ordinary text costs: it fits on a line of the body,
+// or fills a line or two (a narrow table cell's lines are bounded by the layout budget).
+constexpr qsizetype kLongWord = 100;
 constexpr qint64 kBodyLineLetters = 64;
 
 bool plainLetter(QChar c)
 {
     return c.unicode() < 0x80 && c.isLetterOrNumber();
+}
+
+// Lines may break between any two Han ideographs.
+bool ideograph(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x3400 && u <= 0x4dbf) || (u >= 0x4e00 && u <= 0x9fff) || (u >= 0xf900 && u <= 0xfaff);
 }
 
 // Qt's layout takes Hangul for letters of words broken only at spaces, where the Unicode rules
@@ -75,22 +83,29 @@ bool keepWork(QTextBlock b)
 
 qint64 longWordWork(const QTextBlock& block)
 {
+    if (block.length() <= kLongWord + 1)
+        return 0;
     const QString text = block.text();
     const qsizetype n = text.size();
-    // A space between two plain letters or digits is a break opportunity whatever stands around
-    // it; only the stretches between such spaces that are long enough to hold a long word go
-    // through the full rules.
+    // A space between two plain letters or digits, and the gap between two ideographs, are break
+    // opportunities whatever stands around them; only the stretches between such gaps that are
+    // long enough to hold a long word go through the full rules.
     qint64 squares = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= n; ++i) {
-        const bool gap = i == n
-            || (text[i] == QLatin1Char(' ') && i > 0 && i + 1 < n && plainLetter(text[i - 1])
-                && plainLetter(text[i + 1]));
-        if (!gap)
+        qsizetype next; // where the stretch after the gap at i starts
+        if (i == n)
+            next = n;
+        else if (text[i] == QLatin1Char(' ') && i > 0 && i + 1 < n && plainLetter(text[i - 1])
+            && plainLetter(text[i + 1]))
+            next = i + 1;
+        else if (i > 0 && ideograph(text[i - 1]) && ideograph(text[i]))
+            next = i;
+        else
             continue;
         if (i - start > kLongWord)
             squares += longRunSquares(text, start, i);
-        start = i + 1;
+        start = next;
     }
     if (squares == 0)
         return 0;

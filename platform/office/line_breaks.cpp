@@ -150,4 +150,9 @@ void setWrapMode(QTextDocument* doc, QTextOption::WrapMode mode)
     doc->setDefaultTextOption(o);
 }
 
+void chooseLineBreaking(QTextDocument* doc)
+{
+    setWrapMode(doc, wrapModeFor(countLongWords(doc)));
+}
+
 } // namespace yz::office

@@ -37,5 +37,7 @@ inline QTextOption::WrapMode wrapModeFor(qint64 longWordWork)
 }
 // Sets the document's wrap mode when it differs (which lays the document out again).
 void setWrapMode(QTextDocument* doc, QTextOption::WrapMode mode);
+// Counts a document that is laid out as it is (a copy for the pages, a header) and sets its mode.
+void chooseLineBreaking(QTextDocument* doc);
 
 } // namespace yz::office

@@ -43,6 +43,9 @@ PageRenderer::PageRenderer(const DocumentParts& parts) : parts_(parts), device_(
     // Qt lays a document out again on every setting below unless its page size is null, and a
     // new document's is not (-1 x -1): for a long table that was three layouts instead of one.
     layout_->setPageSize(QSizeF(0, 0));
+    // Counted here rather than taken from the body: a unit without a view does not count its
+    // body as it changes (Qt tells only a document with a layout of its changes).
+    chooseLineBreaking(layout_.get());
     layout_->setUndoRedoEnabled(false);
     layout_->documentLayout()->setPaintDevice(&device_);
     layout_->setDocumentMargin(0);
@@ -109,7 +112,7 @@ void PageRenderer::paintBand(QPainter* p, const QString& html, int pageNumber, b
     OfficeTextDocument band(parts_.store);
     band.setHtml(html);
     clampLayoutValues(&band);
-    setWrapMode(&band, wrapModeFor(countLongWords(&band)));
+    chooseLineBreaking(&band);
     fillPageFields(&band, pageNumber);
     band.documentLayout()->setPaintDevice(const_cast<QImage*>(&device_));
     band.setDocumentMargin(0);

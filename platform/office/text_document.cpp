@@ -42,7 +42,6 @@ OfficeTextDocument* OfficeTextDocument::cloneContent(QObject* parent) const
         QTextCursor(doc).insertFragment(QTextDocumentFragment(this));
     doc->rootFrame()->setFrameFormat(rootFrame()->frameFormat());
     doc->setDocumentMargin(documentMargin());
-    doc->setDefaultTextOption(defaultTextOption());
     return doc;
 }
 

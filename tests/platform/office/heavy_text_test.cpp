@@ -166,6 +166,48 @@ const LongWord kLongWords[] = {
 INSTANTIATE_TEST_SUITE_P(
     Heavy, LongWords, ::testing::ValuesIn(kLongWords), [](const auto& info) { return std::string(info.param.name); });
 
+// Which texts break lines anywhere: only those whose long words would cost the word rule dearly.
+struct Wrapping {
+    const char* name;
+    QString text;
+    bool anywhere;
+};
+
+QString repeated(const QString& piece, int n)
+{
+    return piece.repeated(n);
+}
+
+class LineBreaking : public ::testing::TestWithParam<Wrapping> { };
+
+TEST_P(LineBreaking, AnywhereOnlyWhereLongWordsWouldCostTheWordRuleDearly)
+{
+    const Wrapping& w = GetParam();
+    OfficeUnit typed(false);
+    typed.insertText(w.text);
+    OfficeUnit loaded(true);
+    ASSERT_TRUE(loaded.loadDocumentBytes(typed.documentBytes()));
+    const QTextOption::WrapMode expected =
+        w.anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    for (OfficeUnit* u : {&typed, &loaded})
+        EXPECT_EQ(PageRenderer(u->parts()).layoutDocument()->defaultTextOption().wrapMode(), expected);
+    EXPECT_EQ(loaded.view()->wordWrapMode(), expected);
+}
+
+const Wrapping kWrapping[] = {
+    {"chinese_prose", repeated(QStringLiteral("砚舟记事伴侣的文档正文用于测试分页与输出，汉字之间可以断行。"), 8000), false},
+    {"latin_prose", repeated(QStringLiteral("Hello, world. It's 3:45 (or so)! \"Quoted\" - and/or; "), 5000), false},
+    {"korean_words", repeated(QStringLiteral("한국어 문장은 띄어쓰기로 나뉩니다. "), 8000), false},
+    {"a_long_word_among_words", ordinaryWords(20000, 3) + QString(20000, QLatin1Char('k')) + ordinaryWords(20000, 4),
+        false},
+    {"korean_without_spaces", QString(40000, QChar(0xd55c)), true},
+    {"digits", QString(40000, QLatin1Char('7')), true},
+    {"brackets_and_spaces", repeated(QStringLiteral("( "), 20000), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LineBreaking, ::testing::ValuesIn(kWrapping), [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LongWordsEdited, APastedTokenWrapsAnywhereAndTakingItOutWrapsAtWordsAgain)
 {
     // A paragraph of ordinary words, then a long token pasted at its end.

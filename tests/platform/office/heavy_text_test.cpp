@@ -195,7 +195,8 @@ TEST_P(LineBreaking, AnywhereOnlyWhereLongWordsWouldCostTheWordRuleDearly)
 }
 
 const Wrapping kWrapping[] = {
-    {"chinese_prose", repeated(QStringLiteral("砚舟记事伴侣的文档正文用于测试分页与输出，汉字之间可以断行。"), 8000), false},
+    {"chinese_prose", repeated(QStringLiteral("砚舟记事伴侣的文档正文用于测试分页与输出，汉字之间可以断行。"), 8000),
+        false},
     {"latin_prose", repeated(QStringLiteral("Hello, world. It's 3:45 (or so)! \"Quoted\" - and/or; "), 5000), false},
     {"korean_words", repeated(QStringLiteral("한국어 문장은 띄어쓰기로 나뉩니다. "), 8000), false},
     {"a_long_word_among_words", ordinaryWords(20000, 3) + QString(20000, QLatin1Char('k')) + ordinaryWords(20000, 4),

@@ -173,11 +173,6 @@ struct Wrapping {
     bool anywhere;
 };
 
-QString repeated(const QString& piece, int n)
-{
-    return piece.repeated(n);
-}
-
 class LineBreaking : public ::testing::TestWithParam<Wrapping> { };
 
 TEST_P(LineBreaking, AnywhereOnlyWhereLongWordsWouldCostTheWordRuleDearly)
@@ -195,15 +190,15 @@ TEST_P(LineBreaking, AnywhereOnlyWhereLongWordsWouldCostTheWordRuleDearly)
 }
 
 const Wrapping kWrapping[] = {
-    {"chinese_prose", repeated(QStringLiteral("砚舟记事伴侣的文档正文用于测试分页与输出，汉字之间可以断行。"), 8000),
+    {"chinese_prose", QStringLiteral("砚舟记事伴侣的文档正文用于测试分页与输出，汉字之间可以断行。").repeated(8000),
         false},
-    {"latin_prose", repeated(QStringLiteral("Hello, world. It's 3:45 (or so)! \"Quoted\" - and/or; "), 5000), false},
-    {"korean_words", repeated(QStringLiteral("한국어 문장은 띄어쓰기로 나뉩니다. "), 8000), false},
+    {"latin_prose", QStringLiteral("Hello, world. It's 3:45 (or so)! \"Quoted\" - and/or; ").repeated(5000), false},
+    {"korean_words", QStringLiteral("한국어 문장은 띄어쓰기로 나뉩니다. ").repeated(8000), false},
     {"a_long_word_among_words", ordinaryWords(20000, 3) + QString(20000, QLatin1Char('k')) + ordinaryWords(20000, 4),
         false},
     {"korean_without_spaces", QString(40000, QChar(0xd55c)), true},
     {"digits", QString(40000, QLatin1Char('7')), true},
-    {"brackets_and_spaces", repeated(QStringLiteral("( "), 20000), true},
+    {"brackets_and_spaces", QStringLiteral("( ").repeated(20000), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,14 +1,19 @@
 #include "office/renderer.h"
 
+#include "office/line_breaks.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextLayout>
 #include <cmath>
 
 namespace yz::office {
 
 namespace {
+// Each round moves text only where a number changed width, and two or three settle a document;
+// the cap stops one whose numbers would move each other back and forth.
+constexpr int kFieldRounds = 8;
+
 QImage layoutDevice()
 {
     QImage d(1, 1, QImage::Format_RGB32);
@@ -38,26 +43,35 @@ PageRenderer::PageRenderer(const DocumentParts& parts) : parts_(parts), device_(
     // Qt lays a document out again on every setting below unless its page size is null, and a
     // new document's is not (-1 x -1): for a long table that was three layouts instead of one.
     layout_->setPageSize(QSizeF(0, 0));
+    // Counted here rather than taken from the body: a unit without a view does not count its
+    // body as it changes (Qt tells only a document with a layout of its changes).
+    chooseLineBreaking(layout_.get());
     layout_->setUndoRedoEnabled(false);
     layout_->documentLayout()->setPaintDevice(&device_);
     layout_->setDocumentMargin(0);
+    // Page-number fields in the body show the page they land on. A number of another width can
+    // move the text after it, and the fields there, to other pages; so the numbers are put in
+    // until they all agree with their pages, all of them in one edit (and one layout) a round.
+    // The numbers of the last layout of the same body on the same pages go in before the first
+    // round, which then usually finds them right.
+    const QList<int> last = parts_.body ? parts_.body->lastPageNumbers(body_.size()) : QList<int>();
+    if (!last.isEmpty())
+        setPageFields(layout_.get(), pageFields(layout_.get()), last);
     layout_->setPageSize(body_.size());
-
-    // Page-number fields in the body show the page they land on.
-    QList<QPair<int, int>> fields;
-    for (QTextBlock b = layout_->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.isValid() && f.charFormat().anchorHref() == QLatin1String(kPageFieldHref))
-                fields.append({f.position(), f.length()});
+    for (int round = 0; round < kFieldRounds; ++round) {
+        const QList<PageField> fields = pageFields(layout_.get());
+        QList<int> numbers;
+        bool agree = true;
+        for (const PageField& f : fields) {
+            numbers.append(pageOfPosition(f.position) + 1);
+            agree = agree && f.text == QString::number(numbers.last());
         }
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
-        const QString number = QString::number(pageOfPosition(it->first) + 1);
-        QTextCursor c(layout_.get());
-        c.setPosition(it->first);
-        c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
-        if (c.selectedText() != number)
-            c.insertText(number, c.charFormat());
+        if (agree) {
+            if (parts_.body && !fields.isEmpty())
+                parts_.body->keepPageNumbers(numbers, body_.size());
+            break;
+        }
+        setPageFields(layout_.get(), fields, numbers);
     }
 }
 
@@ -98,6 +112,7 @@ void PageRenderer::paintBand(QPainter* p, const QString& html, int pageNumber, b
     OfficeTextDocument band(parts_.store);
     band.setHtml(html);
     clampLayoutValues(&band);
+    chooseLineBreaking(&band);
     fillPageFields(&band, pageNumber);
     band.documentLayout()->setPaintDevice(const_cast<QImage*>(&device_));
     band.setDocumentMargin(0);

@@ -45,6 +45,18 @@ OfficeTextDocument* OfficeTextDocument::cloneContent(QObject* parent) const
     return doc;
 }
 
+QList<int> OfficeTextDocument::lastPageNumbers(QSizeF page) const
+{
+    return pageNumbersRevision_ == revision() && pageNumbersPage_ == page ? pageNumbers_ : QList<int>();
+}
+
+void OfficeTextDocument::keepPageNumbers(const QList<int>& numbers, QSizeF page) const
+{
+    pageNumbers_ = numbers;
+    pageNumbersPage_ = page;
+    pageNumbersRevision_ = revision();
+}
+
 void configureDocument(QTextDocument* doc)
 {
     QFont f(defaultFontFamily());
@@ -295,22 +307,38 @@ QTextCharFormat pageFieldFormat(const QTextCharFormat& base)
     return f;
 }
 
-void fillPageFields(QTextDocument* doc, int pageNumber)
+QList<PageField> pageFields(const QTextDocument* doc)
 {
-    QList<QPair<int, int>> spans;
+    QList<PageField> fields;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             if (f.isValid() && f.charFormat().anchorHref() == QLatin1String(kPageFieldHref))
-                spans.append({f.position(), f.length()});
+                fields.append({f.position(), f.text()});
         }
+    return fields;
+}
+
+void setPageFields(QTextDocument* doc, const QList<PageField>& fields, const QList<int>& numbers)
+{
     QTextCursor c(doc);
-    for (auto it = spans.crbegin(); it != spans.crend(); ++it) {
-        c.setPosition(it->first);
-        c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
-        const QTextCharFormat fmt = c.charFormat();
-        c.insertText(QString::number(pageNumber), fmt);
+    c.beginEditBlock();
+    // From the last one, so that the positions before stay as they were.
+    for (qsizetype i = fields.size() - 1; i >= 0; --i) {
+        const QString number = QString::number(numbers.value(i));
+        if (fields[i].text == number)
+            continue;
+        c.setPosition(fields[i].position);
+        c.setPosition(fields[i].position + int(fields[i].text.size()), QTextCursor::KeepAnchor);
+        c.insertText(number, c.charFormat());
     }
+    c.endEditBlock();
+}
+
+void fillPageFields(QTextDocument* doc, int pageNumber)
+{
+    const QList<PageField> fields = pageFields(doc);
+    setPageFields(doc, fields, QList<int>(fields.size(), pageNumber));
 }
 
 } // namespace yz::office

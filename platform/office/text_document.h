@@ -25,11 +25,19 @@ public:
     // Copy of the content onto a fresh document sharing the same pictures.
     OfficeTextDocument* cloneContent(QObject* parent = nullptr) const;
 
+    // The numbers its page-number fields showed when it was last laid out on pages of `page`
+    // (empty when it has changed since, or was laid out on other pages).
+    QList<int> lastPageNumbers(QSizeF page) const;
+    void keepPageNumbers(const QList<int>& numbers, QSizeF page) const;
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     ResourceStorePtr store_;
+    mutable QList<int> pageNumbers_;
+    mutable QSizeF pageNumbersPage_;
+    mutable int pageNumbersRevision_ = -1;
 };
 
 // Fixed fonts and options every document gets, so toHtml() is machine independent.
@@ -67,6 +75,16 @@ void dropForeignPictures(QTextDocument* doc, const ResourceStore& store);
 // Format of a page-number field typed with `base`: looks like the text
 // around it, not like a link.
 QTextCharFormat pageFieldFormat(const QTextCharFormat& base);
+// A page-number field: where it starts and the text it shows.
+struct PageField {
+    int position;
+    QString text;
+};
+// The page-number fields of a document, in order.
+QList<PageField> pageFields(const QTextDocument* doc);
+// Puts the numbers in place of the fields' texts (one number for each field, in order) as one
+// edit, which a layout takes in one pass.
+void setPageFields(QTextDocument* doc, const QList<PageField>& fields, const QList<int>& numbers);
 // Replaces the text of page-number fields with the given number.
 void fillPageFields(QTextDocument* doc, int pageNumber);
 

@@ -6,6 +6,7 @@
 #include "office/body_codec.h"
 #include "office/codec.h"
 #include "office/editor.h"
+#include "office/line_breaks.h"
 #include "office/picture_file.h"
 #include "office/renderer.h"
 
@@ -113,17 +114,38 @@ void OfficeUnit::install(std::unique_ptr<OfficeTextDocument> doc, ResourceStoreP
     body_ = std::move(doc);
     canonicalValid_ = false;
     connect(body_.get(), &QTextDocument::contentsChanged, this, [this] { canonicalValid_ = false; });
+    // Told before the layout hears of a change, so a long word pasted or typed is laid out
+    // under the rule it needs.
+    connect(body_.get(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        longWordWork_ = recountLongWords(body_.get(), from, removed, added, longWordWork_);
+        applyLineBreaking();
+    });
     cursor_ = QTextCursor(body_.get());
+    longWordWork_ = countLongWords(body_.get());
     if (view_) {
         // The editor gives the document its page size last; before that, taking the document
         // and its text options would each lay it all out at a page size of -1 x -1, which a
         // null size turns off (see PageRenderer).
         body_->setPageSize(QSizeF(0, 0));
-        view_->setDocument(body_.get());
+        // The editor also gives a document it takes its own wrap mode, so that is set first;
+        // setting it lays out the document shown until now, which is going.
+        if (old && view_->wordWrapMode() != wrapModeFor(longWordWork_))
+            old->setPageSize(QSizeF(0, 0));
     }
+    applyLineBreaking();
+    if (view_)
+        view_->setDocument(body_.get());
     applyViewState();
     revisionAtLoad_ = revision_;
     emit documentReplaced();
+}
+
+void OfficeUnit::applyLineBreaking()
+{
+    const QTextOption::WrapMode mode = wrapModeFor(longWordWork_);
+    if (view_ && view_->wordWrapMode() != mode)
+        view_->setWordWrapMode(mode);
+    setWrapMode(body_.get(), mode);
 }
 
 void OfficeUnit::applyViewState()

@@ -176,6 +176,8 @@ private:
     // What typing or pasting `text` at `c` adds.
     static LayoutCost textCost(const QTextCursor& c, const QString& text);
     void applyViewState();
+    // Breaks lines at words, or anywhere where long words would make that costly (line_breaks.h).
+    void applyLineBreaking();
     QWidget* dialogParent() const;
     QSize pictureBound() const;
 
@@ -189,6 +191,7 @@ private:
     Watermark watermark_;
     Background background_;
     QByteArray loadedBytes_;
+    qint64 longWordWork_ = 0;
     quint64 revision_ = 0, revisionAtLoad_ = 0;
     // The last canonical image, until the body or another part changes.
     mutable QByteArray canonical_;

@@ -3,21 +3,19 @@
 // resident memory.
 //   ours: savePagesAsPicture (streamed BMP) and printWithTextAtCursor (the notebook's print).
 //   raw:  every page painted into one QImage written by QImageWriter; QTextDocument::print.
+#include "bench_measure.h"
 #include "helpers.h"
 #include "office/renderer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
-#include <vector>
 
 using namespace yz::office;
 using namespace yz::office::test;
@@ -36,66 +34,6 @@ OfficeUnit& document()
     }();
     return *u;
 }
-
-qint64 peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-// Runs `f`; its time in ms and how far it raised the peak resident memory, in MiB.
-struct Measure {
-    double ms = 0, peakMiB = 0;
-};
-template <typename F> Measure measure(F&& f)
-{
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (reset.open(QIODevice::WriteOnly))
-        reset.write("5");
-    reset.close();
-    const qint64 before = peakKiB();
-    QElapsedTimer t;
-    t.start();
-    f();
-    Measure m;
-    m.ms = t.nsecsElapsed() / 1e6;
-    m.peakMiB = double(peakKiB() - before) / 1024.0;
-    return m;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// Medians of the iterations: the machine is shared, and one slow iteration should not move
-// a figure.
-struct Totals {
-    std::vector<double> ours, raw, ratio;
-    double oursPeak = 0, rawPeak = 0;
-    void add(const Measure& o, const Measure& r)
-    {
-        ours.push_back(o.ms);
-        raw.push_back(r.ms);
-        ratio.push_back(o.ms / r.ms);
-        oursPeak = std::max(oursPeak, o.peakMiB);
-        rawPeak = std::max(rawPeak, r.peakMiB);
-    }
-    void report(benchmark::State& s) const
-    {
-        s.counters["ours_ms"] = median(ours);
-        s.counters["raw_ms"] = median(raw);
-        s.counters["ratio"] = median(ratio);
-        s.counters["ours_peak_MiB"] = oursPeak;
-        s.counters["raw_peak_MiB"] = rawPeak;
-    }
-};
 
 bool rawExport(const OfficeUnit& u, const QString& path)
 {
@@ -125,29 +63,13 @@ void BM_PageExport(benchmark::State& s)
     OfficeUnit& u = document();
     QTemporaryDir tmp;
     const QString ours = tmp.filePath(QStringLiteral("ours.bmp")), raw = tmp.filePath(QStringLiteral("raw.bmp"));
-    Totals t;
-    int i = 0;
-    auto runOurs = [&] {
-        return measure([&] { benchmark::DoNotOptimize(u.savePagesAsPicture(ours, kPages, 100, false)); });
-    };
-    auto runRaw = [&] { return measure([&] { benchmark::DoNotOptimize(rawExport(u, raw)); }); };
+    auto runOurs = [&] { benchmark::DoNotOptimize(u.savePagesAsPicture(ours, kPages, 100, false)); };
+    auto runRaw = [&] { benchmark::DoNotOptimize(rawExport(u, raw)); };
     // Both once before timing: the pictures are decoded into the document's store by whichever
     // draws them first, and the other would find them ready.
     runOurs();
     runRaw();
-    for (auto _ : s) {
-        Measure o, r;
-        if (i++ % 2 == 0) {
-            o = runOurs();
-            r = runRaw();
-        } else {
-            r = runRaw();
-            o = runOurs();
-        }
-        t.add(o, r);
-        s.SetIterationTime(o.ms / 1000);
-    }
-    t.report(s);
+    inTurns(s, runOurs, runRaw).report(s, "raw");
     s.counters["pages"] = u.pageCount();
     s.counters["file_MiB"] = double(QFile(ours).size()) / (1024.0 * 1024.0);
 }
@@ -173,33 +95,17 @@ void BM_PrintToPdf(benchmark::State& s)
     print->output = tmp.filePath(QStringLiteral("ours.pdf"));
     setPrintService(print);
     const QString raw = tmp.filePath(QStringLiteral("raw.pdf"));
-    Totals t;
-    int i = 0;
-    auto runOurs = [&] { return measure([&] { u.printWithTextAtCursor(QStringLiteral("\r\n"), true); }); };
+    auto runOurs = [&] { u.printWithTextAtCursor(QStringLiteral("\r\n"), true); };
     auto runRaw = [&] {
-        return measure([&] {
-            std::unique_ptr<QTextDocument> copy(u.body()->cloneContent());
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(raw);
-            copy->print(&printer);
-        });
+        std::unique_ptr<QTextDocument> copy(u.body()->cloneContent());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(raw);
+        copy->print(&printer);
     };
     runOurs(); // see BM_PageExport
     runRaw();
-    for (auto _ : s) {
-        Measure o, r;
-        if (i++ % 2 == 0) {
-            o = runOurs();
-            r = runRaw();
-        } else {
-            r = runRaw();
-            o = runOurs();
-        }
-        t.add(o, r);
-        s.SetIterationTime(o.ms / 1000);
-    }
-    t.report(s);
+    inTurns(s, runOurs, runRaw).report(s, "raw");
     s.counters["pages"] = u.pageCount();
     s.counters["pdf_MiB"] = double(QFile(print->output).size()) / (1024.0 * 1024.0);
     setPrintService(nullptr);

@@ -165,6 +165,7 @@ struct Shape {
 
 const Shape kShapes[] = {
     {"cells_of_one_table", [](int step) { return nestedTables(1, 240, 63, lettersToTheBudget(1, 240, 63) + step); }},
+    {"letters_in_one_cell", [](int step) { return nestedTables(1, 1, 1, lettersToTheBudget(1, 1, 1) + step); }},
     {"tables_nested_six_deep", [](int step) { return nestedTables(6, 10, 10, lettersToTheBudget(6, 10, 10) + step); }},
     {"frames", [](int step) { return frames(largestFrames() + step); }},
     {"one_long_list", [](int step) { return list(largestList() + step); }},

@@ -440,9 +440,9 @@ TEST(BodyFormLimits, TheWritersOwnHandMadeBodiesLoad)
 {
     // The hand-made bodies above are wrong only where they say.
     OfficeUnit u(false);
-    for (const QByteArray& ok : {simpleBody([](BodyWriter&, int, int) {}),
-             tableBody(2, 2, {{0, 0, 1, 2}, {1, 0, 1, 1}, {1, 1, 1, 1}}), framesNested(BodyLimits{}.maxDepth - 1),
-             tableWithParagraphFormat(false, false)}) {
+    for (const QByteArray& ok :
+        {simpleBody([](BodyWriter&, int, int) {}), tableBody(2, 2, {{0, 0, 1, 2}, {1, 0, 1, 1}, {1, 1, 1, 1}}),
+            framesNested(BodyLimits{}.maxDepth - 1), tableWithParagraphFormat(false, false)}) {
         OfficeTextDocument d(u.store());
         EXPECT_TRUE(decodeBody(ok, &d));
         // What is written of them is written again the same once read back.

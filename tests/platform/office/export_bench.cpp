@@ -37,34 +37,20 @@ OfficeUnit& document()
     return *u;
 }
 
-qint64 peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 // Runs `f`; its time in ms and how far it raised the peak resident memory, in MiB.
 struct Measure {
     double ms = 0, peakMiB = 0;
 };
 template <typename F> Measure measure(F&& f)
 {
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (reset.open(QIODevice::WriteOnly))
-        reset.write("5");
-    reset.close();
-    const qint64 before = peakKiB();
+    restartPeakCount();
+    const qint64 before = peakResidentKiB();
     QElapsedTimer t;
     t.start();
     f();
     Measure m;
     m.ms = t.nsecsElapsed() / 1e6;
-    m.peakMiB = double(peakKiB() - before) / 1024.0;
+    m.peakMiB = double(peakResidentKiB() - before) / 1024.0;
     return m;
 }
 

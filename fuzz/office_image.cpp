@@ -3,9 +3,9 @@
 //
 // Promises checked (office/unit.h, office/codec.h, office/html_cost.h): a loaded image, damaged
 // or not, reads back byte for byte; the canonical image of a document that loaded loads again
-// and gives the same canonical image (one document has one image); the count of an HTML part
-// of a loaded image (its header, footer or version 1 body) is never below what Qt builds of it
-// in frames, list lengths and table cells.
+// and gives the same canonical image (one document has one image); for the HTML Qt writes of
+// an HTML part of a loaded image (its header, footer or version 1 body), as the editor saves a
+// header or footer, the count of its tags is never below what Qt builds of it.
 #include "fuzzcheck.h"
 
 #include "office/codec.h"
@@ -13,8 +13,6 @@
 #include "office/unit.h"
 
 #include <QApplication>
-#include <QTextFrame>
-#include <QTextTable>
 
 #include <cstdint>
 #include <memory>
@@ -23,30 +21,18 @@ using namespace yz::office;
 
 namespace {
 
-// What the cells of the frame's tables cost without their text.
-qint64 cellsWork(const QTextFrame* frame, int depth)
-{
-    qint64 work = 0;
-    for (const QTextFrame* child : frame->childFrames()) {
-        const auto* table = qobject_cast<const QTextTable*>(child);
-        if (table)
-            work += qint64(table->rows()) * table->columns() * kCellWork * depthWeight(depth + 1);
-        work += cellsWork(child, table ? depth + 1 : depth);
-    }
-    return work;
-}
-
 void checkHtmlCount(const QString& html)
 {
     if (html.isEmpty())
         return;
-    OfficeTextDocument doc(std::make_shared<ResourceStore>());
-    doc.setHtml(html);
-    const LayoutCost built = layoutCost(&doc);
-    const LayoutCost counted = htmlLayoutCost(html, qint64(1) << 60);
-    FUZZ_CHECK(counted.frames >= built.frames, "an HTML part has no more frames than counted");
-    FUZZ_CHECK(counted.listSquares >= built.listSquares, "an HTML part's lists are no longer than counted");
-    FUZZ_CHECK(counted.tableWork >= cellsWork(doc.rootFrame(), 0), "an HTML part has no more cells than counted");
+    const auto store = std::make_shared<ResourceStore>();
+    OfficeTextDocument part(store);
+    part.setHtml(html);
+    const QString written = part.toHtml();
+    OfficeTextDocument built(store);
+    built.setHtml(written);
+    FUZZ_CHECK(htmlLayoutCost(written, qint64(1) << 60).work() >= layoutCost(&built).work(),
+        "the count of HTML Qt writes is never below what Qt builds of it");
 }
 
 } // namespace

@@ -131,21 +131,21 @@ public:
 
 private:
     bool past() const { return cost_.work() > stop_; }
-    int level() const { return stack_.empty() ? 0 : stack_.back().level; }
+    int level() const { return std::max(stack_.empty() ? 0 : stack_.back().level, floorLevel_); }
     qint64 weight() const { return depthWeight(level()); }
     void add(qint64 n) { cost_.tableWork = sum(cost_.tableWork, product(n, weight())); }
 
     // ---- what lands in a cell ------------------------------------------------------------
     // Counted inside tables only (nothing outside costs more than its pages). Each character
-    // counts, and each paragraph (its end is one character more); the cell's own first one
-    // and the one Qt puts after a table are counted with them.
+    // counts, and each paragraph (its end is one character more); a cell's own first one is
+    // counted with the cell.
 
     // The text from `from` to `to`.
     void characters(qsizetype from, qsizetype to)
     {
         if (from >= to || level() == 0)
             return;
-        if (holdsNoText(stack_.back().kind)) {
+        if (!stack_.empty() && holdsNoText(stack_.back().kind)) {
             bool blank = true;
             for (qsizetype k = from; k < to && blank; ++k)
                 blank = s_[k].isSpace();
@@ -181,6 +181,16 @@ private:
         ended_ = false;
     }
 
+    // The paragraph Qt puts after a table or frame, in whatever holds it; a paragraph written
+    // next does not go into it.
+    void afterFrame()
+    {
+        if (level() > 0)
+            add(1);
+        emptyStart_ = false;
+        ended_ = true;
+    }
+
     // ---- reading the markup ---------------------------------------------------------
 
     bool at(qsizetype i, QChar c) const { return i < s_.size() && s_[i] == c; }
@@ -190,11 +200,13 @@ private:
         return at(i, QLatin1Char('>')) || (at(i, QLatin1Char('/')) && at(i + 1, QLatin1Char('>')));
     }
 
-    // A word of a tag, its numeric character references resolved (Qt reads "t&#100;" as "td").
+    // A word of a tag, its numeric character references resolved (Qt reads "t&#100;" as "td"); a
+    // "<" ends it, but not the tag ("<td<" is a cell, "<b<td>" bold).
     QString word(qsizetype& i, bool stopAtEquals)
     {
         QString w;
-        while (i < s_.size() && !space(i) && !endOfTag(i) && !(stopAtEquals && at(i, QLatin1Char('=')))) {
+        while (i < s_.size() && !space(i) && !endOfTag(i) && !at(i, QLatin1Char('<'))
+            && !(stopAtEquals && at(i, QLatin1Char('=')))) {
             if (at(i, QLatin1Char('&')) && at(i + 1, QLatin1Char('#')))
                 w += reference(i);
             else
@@ -286,7 +298,7 @@ private:
         }
         tag.name = word(j, false).toLower();
         while (j < s_.size() && !at(j, QLatin1Char('>'))) {
-            if (space(j) || at(j, QLatin1Char('/'))) {
+            if (space(j) || at(j, QLatin1Char('/')) || at(j, QLatin1Char('<'))) {
                 ++j;
                 continue;
             }
@@ -309,6 +321,9 @@ private:
         }
         if (j < s_.size())
             ++j;
+        // A start tag without a name can become a cell ("<td/><><td" is three): it counts as one.
+        if (tag.name.isEmpty() && !tag.close)
+            tag.name = QStringLiteral("td");
         apply(tag);
         return j;
     }
@@ -341,8 +356,17 @@ private:
             else
                 openTable();
             break;
-        case Kind::Row: row(); break;
-        case Kind::Cell: cell(tag); break;
+        case Kind::Row:
+        case Kind::Cell:
+            if (!stack_.empty() && stack_.back().inFrame) { // in a frame a cell is only a paragraph
+                paragraph();
+                push(tag.name, Kind::Block);
+            } else if (kind == Kind::Row) {
+                row();
+            } else {
+                cell(tag);
+            }
+            break;
         case Kind::List: push(tag.name, Kind::List); break;
         case Kind::Paragraph:
         case Kind::Item:
@@ -369,6 +393,7 @@ private:
             e.table = stack_.back().table;
             e.list = stack_.back().list;
             e.level = stack_.back().level;
+            e.inFrame = stack_.back().inFrame;
         }
         e.name = name;
         e.kind = kind;
@@ -392,16 +417,16 @@ private:
     void popTo(qsizetype depth)
     {
         while (qsizetype(stack_.size()) > depth) {
-            const Element& e = stack_.back();
-            if (e.kind == Kind::Table)
-                closeTable(e.table);
-            else if (e.kind == Kind::Frame)
+            const Kind kind = stack_.back().kind;
+            const int table = stack_.back().table;
+            open_[stack_.back().name].pop_back();
+            stack_.pop_back(); // what follows it is counted in what holds it
+            if (kind == Kind::Table)
+                closeTable(table);
+            else if (kind == Kind::Frame)
                 closeFrame();
-            else if (e.kind == Kind::Row)
-                endRow(tables_[size_t(e.table)]);
-            std::vector<qsizetype>& at = open_[e.name];
-            at.pop_back();
-            stack_.pop_back();
+            else if (kind == Kind::Row)
+                endRow(tables_[size_t(table)]);
         }
     }
 
@@ -410,6 +435,9 @@ private:
     void openTable()
     {
         ++cost_.frames;
+        // Qt may put what follows a table opened right in another (not in a cell) into it.
+        if (!stack_.empty() && (stack_.back().kind == Kind::Table || stack_.back().kind == Kind::Row))
+            floorLevel_ = std::max(floorLevel_, level() + 1);
         Table t;
         t.level = level() + 1;
         t.element = qsizetype(stack_.size());
@@ -431,21 +459,11 @@ private:
         freshStart();
     }
 
-    void closeFrame()
-    {
-        if (level() > 0)
-            add(1);
-        freshStart();
-    }
+    void closeFrame() { afterFrame(); }
 
-    // The table a row or cell goes into: the innermost open one, or a new one; none in a
-    // frame, where a cell is only a paragraph.
+    // The table a row or cell goes into: the innermost open one, or a new one.
     int tableForCell()
     {
-        if (!stack_.empty() && stack_.back().inFrame) {
-            paragraph();
-            return -1;
-        }
         if (stack_.empty() || stack_.back().table < 0)
             openTable();
         return stack_.back().table;
@@ -454,8 +472,6 @@ private:
     void row()
     {
         const int t = tableForCell();
-        if (t < 0)
-            return;
         popTo(tables_[size_t(t)].element + 1);
         startRow(t);
     }
@@ -476,9 +492,16 @@ private:
 
     void cell(const Tag& tag)
     {
-        const int t = tableForCell();
-        if (t < 0)
-            return;
+        int t = tableForCell();
+        // A cell outside a row: Qt may put what follows the table into it, and after the rows
+        // of a table have ended it makes the cell a table of its own, in the table's last cell.
+        if (tables_[size_t(t)].row < 0) {
+            if (tables_[size_t(t)].rows > 0) {
+                openTable();
+                t = stack_.back().table;
+            }
+            floorLevel_ = std::max(floorLevel_, tables_[size_t(t)].level);
+        }
         if (tables_[size_t(t)].row >= 0)
             popTo(tables_[size_t(t)].row + 1);
         else
@@ -512,7 +535,8 @@ private:
         const qint64 places = product(table.rows, wide);
         const qint64 used = std::min(sum(table.widths, table.row >= 0 ? table.width : 0), places);
         const qint64 paragraphs = sum(table.cells, places - used);
-        const qint64 work = product(sum(product(places, kCellWork), paragraphs), depthWeight(table.level));
+        const int level = std::max(table.level, floorLevel_);
+        const qint64 work = product(sum(product(places, kCellWork), paragraphs), depthWeight(level));
         cost_.tableWork = sum(cost_.tableWork, work - table.counted);
         table.counted = work;
     }
@@ -522,9 +546,7 @@ private:
         Table& table = tables_[size_t(t)];
         if (table.row >= 0)
             endRow(table);
-        // The paragraph Qt puts after a table, in whatever holds it.
-        cost_.tableWork = sum(cost_.tableWork, depthWeight(table.level - 1));
-        freshStart();
+        afterFrame();
     }
 
     // ---- lists ------------------------------------------------------------------------
@@ -544,6 +566,7 @@ private:
     std::vector<Table> tables_;
     std::vector<qint64> lists_; // items of each list so far
     qint64 orphans_ = 0; // items outside any list, counted as one list
+    int floorLevel_ = 0; // what follows some misplaced cells and tables counts as in this many
     bool emptyStart_ = false; // the paragraph a cell or the place after a table starts with is empty
     bool ended_ = false; // a paragraph ended: what follows starts another
 };

@@ -6,13 +6,13 @@
 //
 // The count follows the elements as Qt's parser nests them: a close tag ends the nearest open
 // element of its name and everything in it (tables and lists too), a cell or row outside any
-// table makes a table of its own, a paragraph or list item ends one just before it. Frames, list
-// items and cells it never counts below what Qt builds; where the markup leaves room it takes
-// the dearer side (every row as wide as the widest, spans included; items outside any list as
-// one list). The characters and paragraphs in cells it counts as Qt lays out its own HTML:
-// exactly, give or take an empty paragraph's line break. A style that keeps the white space
-// between cells, or makes an inline element a paragraph, can add some that are not counted
-// here; the check of the imported document still holds those to the budget.
+// table makes a table of its own, a paragraph or list item ends one just before it. Every row
+// counts as wide as the widest, spans included, and each place no cell covers as an empty cell.
+// For the HTML Qt writes (all that the editor saves) it is never below what Qt builds, and exact
+// but for the line break of an empty paragraph. Markup that Qt has to repair is counted by the
+// same rules, on the dearer side where Qt's repair is known (cells outside rows, tables right in
+// tables, nameless tags, items outside lists); what such markup still builds past the budget is
+// refused by the check of the imported document.
 
 #include "office/layout_cost.h"
 

@@ -23,6 +23,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <random>
 #include <vector>
 #include <zlib.h>
@@ -91,6 +92,16 @@ bool oldLoad(const QByteArray& image, OfficeTextDocument& doc)
     return ok && allPicturesKnown(&doc, *doc.store()) && withinLayoutLimits(&doc);
 }
 
+// What an image of either version packs with zlib (its text part; the whole payload of a
+// version 1 image), inflated.
+QByteArray inflatedPart(const QByteArray& image)
+{
+    const quint16 version = qFromLittleEndian<quint16>(image.constData() + 6);
+    const qsizetype size = qFromLittleEndian<quint32>(image.constData() + 10);
+    return version == 1 ? inflateAll(image.constData() + 14, image.size() - 14, size)
+                        : inflateAll(image.constData() + 18, qFromLittleEndian<quint32>(image.constData() + 14), size);
+}
+
 // Raw floor of a parse: inflating what the image packs, and Qt's import of the body into a new
 // document that takes the place of the one shown (which goes, as an editor's does on a load).
 double parseFloorMs(const QByteArray& image, const QString& bodyHtml, const ResourceStorePtr& store,
@@ -98,11 +109,7 @@ double parseFloorMs(const QByteArray& image, const QString& bodyHtml, const Reso
 {
     QElapsedTimer t;
     t.start();
-    const quint16 version = qFromLittleEndian<quint16>(image.constData() + 6);
-    const qsizetype size = qFromLittleEndian<quint32>(image.constData() + 10);
-    const QByteArray payload = version == 1
-        ? inflateAll(image.constData() + 14, image.size() - 14, size)
-        : inflateAll(image.constData() + 18, qFromLittleEndian<quint32>(image.constData() + 14), size);
+    const QByteArray payload = inflatedPart(image);
     benchmark::DoNotOptimize(payload.constData());
     auto doc = std::make_unique<OfficeTextDocument>(store);
     doc->setHtml(bodyHtml);
@@ -400,18 +407,38 @@ double bareOpenMs(const QByteArray& image)
     return t.nsecsElapsed() / 1e6;
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The last case is the first one's table as a current body, written from it: what the table
+// costs whatever form it comes in.
+QByteArray heavyImage(size_t shape)
+{
+    const auto& shapes = largestHtmlShapes();
+    if (shape < shapes.size())
+        return shapes[shape].image(0);
+    OfficeUnit u(false);
+    u.loadDocumentBytes(shapes.front().image(0));
+    return u.canonicalBytes();
+}
+
 void BM_HeavyHtmlOpens(benchmark::State& s)
 {
-    const HtmlShape& shape = largestHtmlShapes().at(size_t(s.range(0)));
-    s.SetLabel(shape.name);
-    const QByteArray image = shape.image(0);
+    const size_t index = size_t(s.range(0));
+    s.SetLabel(index < largestHtmlShapes().size() ? largestHtmlShapes()[index].name : "version_2_body_table");
+    const QByteArray image = heavyImage(index);
     OfficeUnit editor(true);
-    std::vector<double> load, pages, first;
+    std::vector<double> load, pages, first, cpu;
     Pair total;
     double peakMiB = 0;
     for (auto _ : s) {
         const double floor = bareOpenMs(image);
         restartPeakCount();
+        const double cpuBefore = threadCpuMs();
         double l = 0, c = 0, f = 0;
         l = timeMs([&] {
             if (!editor.loadDocumentBytes(image))
@@ -419,6 +446,7 @@ void BM_HeavyHtmlOpens(benchmark::State& s)
         });
         c = timeMs([&] { benchmark::DoNotOptimize(editor.pageCount()); });
         f = timeMs([&] { benchmark::DoNotOptimize(PageRenderer(editor.parts()).renderPage(0).constBits()); });
+        cpu.push_back(threadCpuMs() - cpuBefore);
         peakMiB = std::max(peakMiB, peakResidentKiB() / 1024.0);
         load.push_back(l);
         pages.push_back(c);
@@ -429,12 +457,13 @@ void BM_HeavyHtmlOpens(benchmark::State& s)
     s.counters["load_ms"] = median(load);
     s.counters["pages_ms"] = median(pages);
     s.counters["first_page_ms"] = median(first);
+    s.counters["ours_cpu_ms"] = median(cpu); // on a loaded machine, nearer to what a quiet one takes
     total.report(s, "floor_ms");
     s.counters["peak_MB"] = peakMiB;
 }
 BENCHMARK(BM_HeavyHtmlOpens)
     ->ArgName("shape")
-    ->DenseRange(0, 5)
+    ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
@@ -445,11 +474,7 @@ double inflateMs(const QByteArray& image)
 {
     QElapsedTimer t;
     t.start();
-    const quint16 version = qFromLittleEndian<quint16>(image.constData() + 6);
-    const qsizetype size = qFromLittleEndian<quint32>(image.constData() + 10);
-    const QByteArray text = version == 1
-        ? inflateAll(image.constData() + 14, image.size() - 14, size)
-        : inflateAll(image.constData() + 18, qFromLittleEndian<quint32>(image.constData() + 14), size);
+    const QByteArray text = inflatedPart(image);
     benchmark::DoNotOptimize(text.constData());
     return t.nsecsElapsed() / 1e6;
 }

@@ -114,11 +114,7 @@ public:
     LayoutCost run()
     {
         qsizetype text = 0; // start of the text before the next tag
-        for (qsizetype i = 0; i < s_.size() && !past();) {
-            if (s_[i] != QLatin1Char('<')) {
-                ++i;
-                continue;
-            }
+        for (qsizetype i = s_.indexOf(QLatin1Char('<')); i >= 0 && !past(); i = s_.indexOf(QLatin1Char('<'), i)) {
             characters(text, i);
             i = markup(i);
             text = i;
@@ -230,6 +226,17 @@ private:
         return w;
     }
 
+    void skipValue(qsizetype& i, bool quote)
+    {
+        if (quote) {
+            const qsizetype end = s_.indexOf(s_[i], i + 1);
+            i = end < 0 ? s_.size() : end + 1;
+            return;
+        }
+        while (i < s_.size() && !space(i) && !endOfTag(i) && !at(i, QLatin1Char('<')))
+            ++i;
+    }
+
     // "&#100;" or "&#x64;", the semicolon optional.
     QString reference(qsizetype& i)
     {
@@ -311,6 +318,12 @@ private:
             while (space(j))
                 ++j;
             const bool quote = at(j, QLatin1Char('"')) || at(j, QLatin1Char('\''));
+            const bool wanted = name == QLatin1String("colspan") || name == QLatin1String("rowspan")
+                || (name == QLatin1String("style") && tag.name == QLatin1String("table"));
+            if (!wanted) { // passed over unread: Qt writes a long style on every paragraph
+                skipValue(j, quote);
+                continue;
+            }
             const QString value = quote ? quoted(j) : word(j, false);
             if (name == QLatin1String("colspan"))
                 tag.colSpan = std::max(tag.colSpan, span(value));

@@ -382,6 +382,11 @@ private:
             quint32 list = 0;
             if (!expectBlock_ || !inContent() || !blockFormats(bf, cf, list) || !countBlock(list))
                 return false;
+            // The paragraph that starts a cell or frame, or follows one, has its frame's character
+            // format, which the writer keeps as Qt sets it: one of its own would be written back as
+            // the frame's (and in a cell would take the cell's format, its merge with it).
+            if (cf && cursor_.blockCharFormat().hasProperty(QTextFormat::ObjectIndex))
+                return false;
             cursor_.setBlockFormat(bf);
             if (cf)
                 cursor_.setBlockCharFormat(*cf);

@@ -6,6 +6,7 @@
 #include "office/body_codec.h"
 #include "office/codec.h"
 #include "office/editor.h"
+#include "office/html_cost.h"
 #include "office/line_breaks.h"
 #include "office/picture_file.h"
 #include "office/renderer.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <optional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -61,26 +63,26 @@ QString settledHtml(const QString& html, const ResourceStorePtr& store)
     return scratch.toHtml();
 }
 
-// A loaded header or footer in the form the renderer can lay out safely.
-QString settledBand(const QString& html, const ResourceStorePtr& store)
+// What a header or footer costs as its tags tell, before it is imported.
+qint64 bandWork(const QString& html)
 {
-    if (html.isEmpty())
-        return html;
-    OfficeTextDocument probe(store);
-    probe.setHtml(html);
-    if (!clampLayoutValues(&probe))
-        return html;
-    return settledHtml(probe.toHtml(), store);
+    return html.isEmpty() ? 0 : htmlLayoutCost(html, kMaxBandWork).work();
 }
 
-// Header or footer HTML is accepted only when it names no outside picture.
-bool bandAcceptable(const QString& html, const ResourceStorePtr& store)
+// A loaded header or footer in the form the renderer can lay out safely; none when it names a
+// picture the document lacks, is past the layout limits or past what `room` has left of the
+// bands' budget.
+std::optional<QString> loadedBand(const QString& html, const ResourceStorePtr& store, qint64& room)
 {
     if (html.isEmpty())
-        return true;
+        return html;
     OfficeTextDocument probe(store);
     probe.setHtml(html);
-    return allPicturesKnown(&probe, *store) && withinLayoutLimits(&probe);
+    const bool clamped = clampLayoutValues(&probe);
+    room -= layoutCost(&probe).work();
+    if (room < 0 || !allPicturesKnown(&probe, *store) || !withinLayoutLimits(&probe))
+        return std::nullopt;
+    return clamped ? settledHtml(probe.toHtml(), store) : html;
 }
 
 } // namespace
@@ -239,20 +241,29 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray& bytes)
     auto doc = std::make_unique<OfficeTextDocument>(store);
     // The body is rebuilt while the pictures are checked (nothing in it is drawn or laid out
     // before they are in the store). An HTML body is imported after, as Qt's import may ask for them.
+    // HTML parts are held to their budgets by what their tags tell before they are imported, and
+    // by what Qt built of them after.
     bool ok = bytes.isEmpty() || parseImage(bytes, img, *store, {}, [&](const DocImage& parsed) {
-        return parsed.version == 1 || decodeBody(parsed.body, doc.get());
+        if (bandWork(parsed.headerHtml) + bandWork(parsed.footerHtml) > kMaxBandWork)
+            return false;
+        return parsed.version == 1 ? htmlLayoutCost(parsed.bodyHtml).affordable() : decodeBody(parsed.body, doc.get());
     });
     if (ok && !bytes.isEmpty() && img.version == 1)
         doc->setHtml(img.bodyHtml);
     if (ok && !bytes.isEmpty()) {
         clampLayoutValues(doc.get());
-        img.headerHtml = settledBand(img.headerHtml, store);
-        img.footerHtml = settledBand(img.footerHtml, store);
+        qint64 room = kMaxBandWork;
+        const std::optional<QString> header = loadedBand(img.headerHtml, store, room);
+        const std::optional<QString> footer = header ? loadedBand(img.footerHtml, store, room) : std::nullopt;
         // A version 2 body was held to the layout budget as it was read; HTML only now.
         const bool bodyOk = img.version == 1
             ? allPicturesKnown(doc.get(), *store) && withinLayoutLimits(doc.get()) && layoutCost(doc.get()).affordable()
             : formatsAcceptable(doc.get(), *store);
-        ok = bodyOk && bandAcceptable(img.headerHtml, store) && bandAcceptable(img.footerHtml, store);
+        ok = bodyOk && footer;
+        if (ok) {
+            img.headerHtml = *header;
+            img.footerHtml = *footer;
+        }
     }
     if (!ok || bytes.isEmpty()) {
         img = DocImage{};
@@ -607,8 +618,9 @@ void OfficeUnit::setPageSetup(const PageSetup& page)
 }
 
 // A header or footer as given by its dialog: pictures that are not the
-// document's own are dropped; empty text means none.
-static QString cleanBand(const QString& html, const ResourceStorePtr& store)
+// document's own are dropped; empty text means none. One past the layout limits, or past
+// `room` as the reader counts it, keeps only its text.
+static QString cleanBand(const QString& html, const ResourceStorePtr& store, qint64 room)
 {
     if (html.isEmpty())
         return {};
@@ -616,21 +628,28 @@ static QString cleanBand(const QString& html, const ResourceStorePtr& store)
     probe.setHtml(html);
     dropForeignPictures(&probe, *store);
     clampLayoutValues(&probe);
-    if (!withinLayoutLimits(&probe)) {
+    QString settled;
+    if (withinLayoutLimits(&probe)) {
+        settled = settledHtml(probe.toHtml(), store);
+        if (htmlLayoutCost(settled, room).work() > room)
+            settled.clear();
+    }
+    if (settled.isEmpty()) {
         const QString text = probe.toPlainText();
         probe.clear();
         QTextCursor(&probe).insertText(text);
     }
     if (probe.toPlainText().trimmed().isEmpty() && referencedPictures(&probe).isEmpty())
         return {};
-    return settledHtml(probe.toHtml(), store);
+    return settled.isEmpty() ? settledHtml(probe.toHtml(), store) : settled;
 }
 
 void OfficeUnit::setBandHtml(QString& band, const QString& html)
 {
     if (!has_)
         return;
-    const QString clean = cleanBand(html, store_);
+    const QString& other = &band == &header_ ? footer_ : header_;
+    const QString clean = cleanBand(html, store_, kMaxBandWork - bandWork(other));
     if (clean == band)
         return;
     const PartsState before = partsState();

@@ -2,26 +2,15 @@
 // Timing and peak memory of the office benchmarks that run our road beside another one in
 // turns: each iteration runs both, which goes first alternates, and the figures are medians
 // of the iterations (the machine is shared, and one slow iteration should not move a figure).
+#include "helpers.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 
 namespace yz::office::test {
-
-// The process's peak resident memory so far (VmHWM), in KiB.
-inline qint64 peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 struct Measure {
     double ms = 0;
@@ -32,17 +21,14 @@ struct Measure {
 // Runs `f` with the peak resident memory reset to what is resident now.
 template <typename F> Measure measure(F&& f)
 {
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (reset.open(QIODevice::WriteOnly))
-        reset.write("5");
-    reset.close();
-    const qint64 before = peakKiB();
+    restartPeakCount();
+    const qint64 before = peakResidentKiB();
     QElapsedTimer t;
     t.start();
     f();
     Measure m;
     m.ms = t.nsecsElapsed() / 1e6;
-    const qint64 high = peakKiB();
+    const qint64 high = peakResidentKiB();
     m.peakMiB = double(high - before) / 1024.0;
     m.highMiB = double(high) / 1024.0;
     return m;

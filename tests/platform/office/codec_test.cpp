@@ -260,6 +260,45 @@ QByteArray invalidUtf8()
     return b.finishRaw("\xc3", quint32(root));
 }
 
+// A table of one row of two cells merged into one, then the paragraph after it. The paragraphs
+// that start the cell and follow the table carry their frame's character format; `inCell` or
+// `after` gives one of them a character format of its own instead.
+QByteArray tableWithParagraphFormat(bool inCell, bool after)
+{
+    BodyWriter b;
+    const int root = b.format(QTextFormat::FrameFormat);
+    const int block = b.format(QTextFormat::BlockFormat);
+    const int chr = b.format(QTextFormat::CharFormat, {{QTextFormat::FontFamilies, [](ByteWriter& w) {
+                                                            w.u8(8);
+                                                            w.u32(1);
+                                                            w.str(QStringLiteral("DejaVu Serif"));
+                                                        }}});
+    const int table =
+        b.format(QTextFormat::FrameFormat, {{QTextFormat::ObjectType, intValue(QTextFormat::TableObject)}});
+    auto setBlock = [&](bool own) {
+        b.steps.u8(SetBlock);
+        b.steps.u32(quint32(block));
+        b.steps.u32(own ? quint32(chr) : kKeep);
+        b.steps.u32(0);
+    };
+    setBlock(true);
+    b.steps.u8(Text);
+    b.steps.u32(quint32(chr));
+    b.steps.u32(1);
+    b.steps.u8(Table);
+    b.steps.u32(quint32(table));
+    b.steps.u32(1);
+    b.steps.u32(2);
+    b.steps.u8(Cell);
+    for (quint32 v : {0u, 0u, 1u, 2u, quint32(chr)})
+        b.steps.u32(v);
+    setBlock(inCell);
+    b.steps.u8(EndFrame);
+    setBlock(after);
+    b.steps.u8(End);
+    return b.finish(QStringLiteral("x"), quint32(root));
+}
+
 const BadBody kBadBodies[] = {
     {"invalid_utf8_text", invalidUtf8},
     {"object_link_in_a_format",
@@ -351,6 +390,10 @@ const BadBody kBadBodies[] = {
         }},
     {"empty_table", [] { return tableBody(0, 2, {}); }},
     {"frames_nested_too_deep", [] { return framesNested(BodyLimits{}.maxDepth + 1); }},
+    // Such a paragraph's character format is its frame's: one given to it would be written back
+    // as the frame's own, and the one of a cell would undo the cell's merge.
+    {"own_char_format_on_the_paragraph_after_a_table", [] { return tableWithParagraphFormat(false, true); }},
+    {"own_char_format_on_the_first_paragraph_of_a_cell", [] { return tableWithParagraphFormat(true, false); }},
 };
 
 class BadBodyForm : public ::testing::TestWithParam<BadBody> { };
@@ -397,10 +440,16 @@ TEST(BodyFormLimits, TheWritersOwnHandMadeBodiesLoad)
 {
     // The hand-made bodies above are wrong only where they say.
     OfficeUnit u(false);
-    for (const QByteArray& ok : {simpleBody([](BodyWriter&, int, int) {}),
-             tableBody(2, 2, {{0, 0, 1, 2}, {1, 0, 1, 1}, {1, 1, 1, 1}}), framesNested(BodyLimits{}.maxDepth - 1)}) {
+    for (const QByteArray& ok :
+        {simpleBody([](BodyWriter&, int, int) {}), tableBody(2, 2, {{0, 0, 1, 2}, {1, 0, 1, 1}, {1, 1, 1, 1}}),
+            framesNested(BodyLimits{}.maxDepth - 1), tableWithParagraphFormat(false, false)}) {
         OfficeTextDocument d(u.store());
         EXPECT_TRUE(decodeBody(ok, &d));
+        // What is written of them is written again the same once read back.
+        const QByteArray written = encodeBody(&d);
+        OfficeTextDocument again(u.store());
+        EXPECT_TRUE(decodeBody(written, &again));
+        EXPECT_EQ(encodeBody(&again), written);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "helpers.h"
 
+#include "office/body_codec.h"
+#include "office/codec.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -85,6 +88,74 @@ void fillLongDocument(OfficeUnit& u, int pages, int pictures)
             --picturesLeft;
         }
     }
+}
+
+QString htmlTable(int rows, int columns, int more)
+{
+    QString h = QStringLiteral("<table>");
+    for (int r = 0; r < rows; ++r) {
+        h += QStringLiteral("<tr>");
+        for (int c = 0; c < columns; ++c)
+            h += QStringLiteral("<td>%1</td>").arg(QString(r == 0 && c == 0 ? 1 + more : 1, QLatin1Char('a')));
+        h += QStringLiteral("</tr>");
+    }
+    return h + QStringLiteral("</table>");
+}
+
+QString htmlList(int items)
+{
+    return QStringLiteral("<ol>") + QStringLiteral("<li>item</li>").repeated(items) + QStringLiteral("</ol>");
+}
+
+QByteArray version1Image(const QString& bodyHtml)
+{
+    DocImage img;
+    img.bodyHtml = bodyHtml;
+    return serializeImage(img);
+}
+
+QByteArray imageWithBands(const QString& header, const QString& footer)
+{
+    OfficeTextDocument doc(std::make_shared<ResourceStore>());
+    QTextCursor(&doc).insertText(QStringLiteral("正文"));
+    DocImage img;
+    img.body = encodeBody(&doc);
+    img.headerHtml = header;
+    img.footerHtml = footer;
+    return serializeImage(img);
+}
+
+const std::vector<HtmlShape>& largestHtmlShapes()
+{
+    // A cell of one letter costs 34, a list of n items n * n / 32.
+    static const std::vector<HtmlShape> shapes = {
+        {"version_1_body_table", [](int step) { return version1Image(htmlTable(120, 122, 2240 + step)); }},
+        {"version_1_body_list", [](int step) { return version1Image(htmlList(4000 + step)); }},
+        {"header_table", [](int step) { return imageWithBands(htmlTable(30, 30, 650 + step), {}); }},
+        {"header_list", [](int step) { return imageWithBands(htmlList(1000 + step), {}); }},
+        {"footer_list", [](int step) { return imageWithBands({}, htmlList(1000 + step)); }},
+        {"header_and_footer_lists",
+            [](int step) { return imageWithBands(htmlList(707 + step), htmlList(707 + step)); }},
+    };
+    return shapes;
+}
+
+qint64 peakResidentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+void restartPeakCount()
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
 }
 
 } // namespace yz::office::test

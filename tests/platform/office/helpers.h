@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
+#include <vector>
 
 namespace yz::office::test {
 
@@ -91,5 +93,25 @@ QString bandWithPageNumber(const QString& text);
 int countColor(const QImage& img, QColor c, int tolerance = 40);
 // A document of `pages` pages (explicit page breaks) with `pictures` pictures.
 void fillLongDocument(OfficeUnit& u, int pages, int pictures);
+
+// HTML of one table of rows x columns cells of one letter each, `more` letters more in the first.
+QString htmlTable(int rows, int columns, int more = 0);
+// HTML of one numbered list of `items` items.
+QString htmlList(int items);
+// A version 1 image of this body; a current image of one paragraph with this header and footer.
+QByteArray version1Image(const QString& bodyHtml);
+QByteArray imageWithBands(const QString& header, const QString& footer);
+// The HTML parts of each costly shape at their budget (a version 1 body at kMaxLayoutWork, the
+// header and footer together at kMaxBandWork), and one step past it.
+struct HtmlShape {
+    const char* name;
+    std::function<QByteArray(int step)> image; // step 0: the largest accepted, 1: one step past
+};
+const std::vector<HtmlShape>& largestHtmlShapes();
+
+// Peak resident memory of this process in KiB (the kernel's high-water mark), and starting it
+// afresh from what is resident now (where the kernel allows it).
+qint64 peakResidentKiB();
+void restartPeakCount();
 
 } // namespace yz::office::test

@@ -3,22 +3,27 @@
 // - a 5.6 MB text document: save after a small edit, and open (load its image
 //   into a unit with and without a view);
 // - a 100-page document with 20 pictures: parse and serialise;
-// - growth with the page count; page count and page export.
+// - growth with the page count; page count and page export;
+// - the largest header, footer and version 1 body the reader takes in each costly shape, and
+//   the refusal of one step past each and of sizes that took Qt's import minutes.
 // The main time column is ours (mean); the counters give both sides in ms and ours/theirs as
 // medians of the iterations.
 #include "helpers.h"
 #include "office/body_codec.h"
 #include "office/codec.h"
+#include "office/renderer.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <random>
 #include <vector>
 #include <zlib.h>
@@ -87,6 +92,16 @@ bool oldLoad(const QByteArray& image, OfficeTextDocument& doc)
     return ok && allPicturesKnown(&doc, *doc.store()) && withinLayoutLimits(&doc);
 }
 
+// What an image of either version packs with zlib (its text part; the whole payload of a
+// version 1 image), inflated.
+QByteArray inflatedPart(const QByteArray& image)
+{
+    const quint16 version = qFromLittleEndian<quint16>(image.constData() + 6);
+    const qsizetype size = qFromLittleEndian<quint32>(image.constData() + 10);
+    return version == 1 ? inflateAll(image.constData() + 14, image.size() - 14, size)
+                        : inflateAll(image.constData() + 18, qFromLittleEndian<quint32>(image.constData() + 14), size);
+}
+
 // Raw floor of a parse: inflating what the image packs, and Qt's import of the body into a new
 // document that takes the place of the one shown (which goes, as an editor's does on a load).
 double parseFloorMs(const QByteArray& image, const QString& bodyHtml, const ResourceStorePtr& store,
@@ -94,11 +109,7 @@ double parseFloorMs(const QByteArray& image, const QString& bodyHtml, const Reso
 {
     QElapsedTimer t;
     t.start();
-    const quint16 version = qFromLittleEndian<quint16>(image.constData() + 6);
-    const qsizetype size = qFromLittleEndian<quint32>(image.constData() + 10);
-    const QByteArray payload = version == 1
-        ? inflateAll(image.constData() + 14, image.size() - 14, size)
-        : inflateAll(image.constData() + 18, qFromLittleEndian<quint32>(image.constData() + 14), size);
+    const QByteArray payload = inflatedPart(image);
     benchmark::DoNotOptimize(payload.constData());
     auto doc = std::make_unique<OfficeTextDocument>(store);
     doc->setHtml(bodyHtml);
@@ -356,6 +367,161 @@ void BM_PageExportBmp(benchmark::State& s)
             s.SkipWithError("export failed");
 }
 BENCHMARK(BM_PageExportBmp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- heavy HTML parts -------------------------------------------------------------------
+
+// Opening the largest of each shape in the editor: load, page count and first page drawn (ours),
+// beside the floor: Qt alone importing the same HTML into a bare document, laid out at the page
+// and its first page drawn. peak_MB is the process's resident high-water mark over ours.
+double bareOpenMs(const QByteArray& image)
+{
+    static const PageRenderer r(DocumentParts{}); // the page of these images
+    QElapsedTimer t;
+    t.start();
+    DocImage img;
+    ResourceStore pictures;
+    parseImage(image, img, pictures);
+    auto bare = [&](const QString& html, qreal width) {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setHtml(html);
+        doc->setDocumentMargin(0);
+        doc->setPageSize(QSizeF(width, r.bodyRect().height()));
+        return doc;
+    };
+    QImage page(r.pageSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    std::unique_ptr<QTextDocument> body;
+    if (img.version == 1) {
+        body = bare(img.bodyHtml, r.bodyRect().width());
+    } else {
+        body = std::make_unique<QTextDocument>();
+        decodeBody(img.body, body.get());
+        body->setPageSize(r.bodyRect().size());
+    }
+    benchmark::DoNotOptimize(body->pageCount());
+    body->drawContents(&p, QRectF(QPointF(0, 0), r.bodyRect().size()));
+    for (const QString& band : {img.headerHtml, img.footerHtml})
+        if (!band.isEmpty())
+            bare(band, r.bodyRect().width())->drawContents(&p);
+    return t.nsecsElapsed() / 1e6;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The last case is the first one's table as a current body, written from it: what the table
+// costs whatever form it comes in.
+QByteArray heavyImage(size_t shape)
+{
+    const auto& shapes = largestHtmlShapes();
+    if (shape < shapes.size())
+        return shapes[shape].image(0);
+    OfficeUnit u(false);
+    u.loadDocumentBytes(shapes.front().image(0));
+    return u.canonicalBytes();
+}
+
+void BM_HeavyHtmlOpens(benchmark::State& s)
+{
+    const size_t index = size_t(s.range(0));
+    s.SetLabel(index < largestHtmlShapes().size() ? largestHtmlShapes()[index].name : "version_2_body_table");
+    const QByteArray image = heavyImage(index);
+    OfficeUnit editor(true);
+    std::vector<double> load, pages, first, cpu;
+    Pair total;
+    double peakMiB = 0;
+    for (auto _ : s) {
+        const double floor = bareOpenMs(image);
+        restartPeakCount();
+        const double cpuBefore = threadCpuMs();
+        double l = 0, c = 0, f = 0;
+        l = timeMs([&] {
+            if (!editor.loadDocumentBytes(image))
+                s.SkipWithError("refused");
+        });
+        c = timeMs([&] { benchmark::DoNotOptimize(editor.pageCount()); });
+        f = timeMs([&] { benchmark::DoNotOptimize(PageRenderer(editor.parts()).renderPage(0).constBits()); });
+        cpu.push_back(threadCpuMs() - cpuBefore);
+        peakMiB = std::max(peakMiB, peakResidentKiB() / 1024.0);
+        load.push_back(l);
+        pages.push_back(c);
+        first.push_back(f);
+        total.add(l + c + f, floor);
+        s.SetIterationTime((l + c + f) / 1000);
+    }
+    s.counters["load_ms"] = median(load);
+    s.counters["pages_ms"] = median(pages);
+    s.counters["first_page_ms"] = median(first);
+    s.counters["ours_cpu_ms"] = median(cpu); // on a loaded machine, nearer to what a quiet one takes
+    total.report(s, "floor_ms");
+    s.counters["peak_MB"] = peakMiB;
+}
+BENCHMARK(BM_HeavyHtmlOpens)
+    ->ArgName("shape")
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// Refusing one step past each, and the sizes that took Qt's import minutes and a gigabyte, beside
+// the floor: inflating the image's text part, the least any reader does to see its HTML.
+double inflateMs(const QByteArray& image)
+{
+    QElapsedTimer t;
+    t.start();
+    const QByteArray text = inflatedPart(image);
+    benchmark::DoNotOptimize(text.constData());
+    return t.nsecsElapsed() / 1e6;
+}
+
+const std::vector<std::pair<const char*, std::function<QByteArray()>>>& refusedShapes()
+{
+    static const std::vector<std::pair<const char*, std::function<QByteArray()>>> shapes = [] {
+        std::vector<std::pair<const char*, std::function<QByteArray()>>> v;
+        for (const HtmlShape& shape : largestHtmlShapes())
+            v.emplace_back(shape.name, [&shape] { return shape.image(1); });
+        v.emplace_back("version_1_body_table_1000x1000", [] { return version1Image(htmlTable(1000, 1000)); });
+        v.emplace_back("version_1_body_list_200000", [] { return version1Image(htmlList(200000)); });
+        v.emplace_back("header_list_20000", [] { return imageWithBands(htmlList(20000), {}); });
+        return v;
+    }();
+    return shapes;
+}
+
+void BM_HeavyHtmlRefused(benchmark::State& s)
+{
+    const auto& shape = refusedShapes().at(size_t(s.range(0)));
+    s.SetLabel(shape.first);
+    const QByteArray image = shape.second();
+    OfficeUnit editor(true);
+    Pair p;
+    double peakMiB = 0;
+    for (auto _ : s) {
+        const double floor = inflateMs(image);
+        restartPeakCount();
+        const double ours = timeMs([&] {
+            if (editor.loadDocumentBytes(image) || editor.documentBytes() != image)
+                s.SkipWithError("not refused as damaged");
+        });
+        peakMiB = std::max(peakMiB, peakResidentKiB() / 1024.0);
+        p.add(ours, floor);
+        s.SetIterationTime(ours / 1000);
+    }
+    p.report(s, "floor_ms");
+    s.counters["peak_MB"] = peakMiB;
+    s.counters["image_MB"] = image.size() / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_HeavyHtmlRefused)
+    ->ArgName("shape")
+    ->DenseRange(0, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
 

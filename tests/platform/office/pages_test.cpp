@@ -333,18 +333,6 @@ TEST(Printing, TextForThePrintGoesOnACopyAfterTheSelection)
 
 namespace {
 
-// Peak resident memory of this process in KiB, from the kernel's count.
-qint64 peakResidentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 TEST(PageExport, ThreeHundredPagesStreamInBoundedMemory)
 {
     QTemporaryDir tmp;
@@ -356,12 +344,7 @@ TEST(PageExport, ThreeHundredPagesStreamInBoundedMemory)
     for (const char* suffix : {"bmp", "png"}) {
         SCOPED_TRACE(suffix);
         const QString out = tmp.filePath(QStringLiteral("all.") + QLatin1String(suffix));
-        // Start the peak count afresh where the kernel allows it, so earlier work does not hide ours.
-        {
-            QFile reset(QStringLiteral("/proc/self/clear_refs"));
-            if (reset.open(QIODevice::WriteOnly))
-                reset.write("5");
-        }
+        restartPeakCount(); // so earlier work does not hide ours
         const qint64 before = peakResidentKiB();
         ASSERT_GT(before, 0);
         ASSERT_TRUE(u.savePagesAsPicture(out, u.pageCount(), 100, false));

@@ -7,6 +7,7 @@
 #include "office/codec.h"
 #include "office/editor.h"
 #include "office/picture_file.h"
+#include "office/pictures.h"
 #include "office/renderer.h"
 
 #include <QAbstractUndoItem>
@@ -139,10 +140,16 @@ void OfficeUnit::applyViewState()
         view_->setLineWrapMode(QTextEdit::FixedPixelWidth);
     if (view_->lineWrapColumnOrWidth() != wrap)
         view_->setLineWrapColumnOrWidth(wrap);
-    view_->showBackground(has_ && background_.mode != Background::None ? store_->image(background_.resource) : QImage(),
-        background_.mode == Background::Stretch);
-    view_->showWatermark(has_ ? watermark_ : Watermark{},
-        has_ && watermark_.kind == Watermark::Picture ? store_->image(watermark_.resource) : QImage());
+    // The view shows them at the size a page does (it tiles a background).
+    QImage backdrop, mark;
+    if (has_ && background_.mode != Background::None)
+        backdrop = store_->picture(
+            background_.resource, deviceSize(QTransform(), backgroundSize(background_, *store_, page_)));
+    if (has_ && watermark_.kind == Watermark::Picture)
+        mark =
+            store_->picture(watermark_.resource, deviceSize(QTransform(), watermarkSize(watermark_, *store_, page_)));
+    view_->showBackground(backdrop, background_.mode == Background::Stretch);
+    view_->showWatermark(has_ ? watermark_ : Watermark{}, mark);
 }
 
 void OfficeUnit::setReadOnly(bool ro)
@@ -231,6 +238,11 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray& bytes)
             ? allPicturesKnown(doc.get(), *store) && withinLayoutLimits(doc.get()) && layoutCost(doc.get()).affordable()
             : formatsAcceptable(doc.get(), *store);
         ok = bodyOk && bandAcceptable(img.headerHtml, store) && bandAcceptable(img.footerHtml, store);
+    }
+    if (ok && !bytes.isEmpty()) {
+        const DocumentParts loaded{
+            doc.get(), img.page, img.headerHtml, img.footerHtml, img.watermark, img.background, store};
+        ok = picturesAffordable(loaded, true);
     }
     if (!ok || bytes.isEmpty()) {
         img = DocImage{};
@@ -529,6 +541,14 @@ bool OfficeUnit::savePagesAsPicture(const QString& path, int pages, int scalePer
 
 // ---- document parts ---------------------------------------------------------
 
+bool OfficeUnit::picturesFit(const std::function<void(DocumentParts&)>& change, const QTextDocument* more) const
+{
+    DocumentParts p = parts();
+    if (change)
+        change(p);
+    return picturesAffordable(p, false, more);
+}
+
 class PartsUndoItem final : public QAbstractUndoItem {
 public:
     PartsUndoItem(OfficeUnit* unit, OfficeUnit::PartsState before, OfficeUnit::PartsState after)
@@ -576,6 +596,8 @@ void OfficeUnit::recordPartsChange(const PartsState& before)
 void OfficeUnit::setPageSetup(const PageSetup& page)
 {
     if (!has_ || !page.valid() || page == page_)
+        return;
+    if (!picturesFit([&](DocumentParts& p) { p.page = page; }))
         return;
     const PartsState before = partsState();
     page_ = page;
@@ -676,6 +698,8 @@ bool OfficeUnit::setBackgroundPicture(const QString& path, int mode)
             }
         }
     }
+    if (!picturesFit([&](DocumentParts& p) { p.background = next; }))
+        return false;
     if (next != background_) {
         const PartsState before = partsState();
         background_ = next;
@@ -710,6 +734,8 @@ bool OfficeUnit::setWatermark(const WatermarkChoice& choice)
     next.scale = std::clamp<quint16>(next.scale, 1, 1000);
     if (next == watermark_)
         return true;
+    if (!picturesFit([&](DocumentParts& p) { p.watermark = next; }))
+        return false;
     const PartsState before = partsState();
     watermark_ = next;
     touch();

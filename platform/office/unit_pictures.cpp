@@ -67,8 +67,7 @@ bool OfficeUnit::insertPictureBytes(const QByteArray& bytes, QSize bound)
     const QString name = store_->add(bytes);
     if (name.isEmpty())
         return false;
-    const QImage img = store_->image(name);
-    QSize sz = img.size();
+    QSize sz = store_->sourceSize(name);
     const QSize page = pictureBound();
     QSize limit = bound.isValid() && !bound.isEmpty() ? bound.boundedTo(page) : page;
     if (sz.width() > limit.width() || sz.height() > limit.height())
@@ -78,6 +77,10 @@ bool OfficeUnit::insertPictureBytes(const QByteArray& bytes, QSize bound)
     f.setName(name);
     f.setWidth(sz.width());
     f.setHeight(sz.height());
+    QTextDocument one;
+    QTextCursor(&one).insertImage(f);
+    if (!picturesFit({}, &one))
+        return false;
     QTextCursor c = textCursor();
     c.insertImage(f);
     setTextCursor(c);
@@ -108,7 +111,7 @@ bool OfficeUnit::insertAttachment(const QString& path)
     const QString glyph = store_->addImage(attachmentGlyph(fi.fileName()));
     if (glyph.isEmpty())
         return false;
-    const QImage g = store_->image(glyph);
+    const QSize g = store_->sourceSize(glyph);
     QTextImageFormat img;
     img.setName(glyph);
     img.setWidth(g.width());

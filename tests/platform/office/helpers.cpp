@@ -1,10 +1,22 @@
 #include "helpers.h"
 
+#include "office/body_codec.h"
+#include "office/codec.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QtEndian>
+#include <zlib.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace yz::office::test {
 
@@ -85,6 +97,82 @@ void fillLongDocument(OfficeUnit& u, int pages, int pictures)
             --picturesLeft;
         }
     }
+}
+
+QByteArray largePicture(QSize size, QColor left, QColor right, double noise)
+{
+    QImage img(size, QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        p.fillRect(0, 0, size.width() / 2, size.height(), left);
+        p.fillRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height(), right);
+    }
+    if (noise > 0) {
+        QRandomGenerator rng(quint32(size.width()));
+        const auto n = qint64(double(size.width()) * size.height() * noise);
+        for (qint64 i = 0; i < n; ++i) {
+            const int x = int(rng.bounded(size.width())), y = int(rng.bounded(size.height()));
+            img.setPixel(x, y, img.pixel(x, y) ^ (rng.generate() & 0x0f0f0f));
+        }
+    }
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    QImageWriter(&b, "png").write(img);
+    return out;
+}
+
+QByteArray distinctCopy(const QByteArray& png, int n)
+{
+    // After the signature (8) and the header chunk (8 + 13 + 4).
+    const QByteArray data = "Comment" + QByteArray(1, '\0') + QByteArray::number(n);
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += "tEXt" + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(chunk.size() - 4));
+    QByteArray crcBytes(4, '\0');
+    qToBigEndian<quint32>(quint32(crc), crcBytes.data());
+    QByteArray out = png;
+    out.insert(33, chunk + crcBytes);
+    return out;
+}
+
+QByteArray picturesImage(const QList<ShownPicture>& pictures)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    DocImage img;
+    for (const ShownPicture& p : pictures) {
+        const QString name = ResourceStore::nameFor(p.bytes, "png");
+        QTextImageFormat f;
+        f.setName(name);
+        f.setWidth(p.shown.width());
+        f.setHeight(p.shown.height());
+        c.insertImage(f);
+        img.resources.insert(name, p.bytes);
+    }
+    img.body = encodeBody(&doc);
+    return serializeImage(img);
+}
+
+void resetPeakMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0); // what was freed before does not count
+#endif
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+qint64 peakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression re(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : -1;
 }
 
 } // namespace yz::office::test

@@ -92,4 +92,20 @@ int countColor(const QImage& img, QColor c, int tolerance = 40);
 // A document of `pages` pages (explicit page breaks) with `pictures` pictures.
 void fillLongDocument(OfficeUnit& u, int pages, int pictures);
 
+// A large PNG in true colour: the left half `left`, the right half `right`, with `noise` of the
+// pixels changed a little (0 keeps the halves flat and the file small).
+QByteArray largePicture(QSize size, QColor left, QColor right, double noise = 0);
+// The same picture with a text chunk added, so that its bytes (and its name) differ.
+QByteArray distinctCopy(const QByteArray& png, int n);
+// A picture in a body, shown at `shown` (pixels at 96 dpi).
+struct ShownPicture {
+    QByteArray bytes;
+    QSize shown;
+};
+// A byte image whose body is the given pictures in one paragraph, in order.
+QByteArray picturesImage(const QList<ShownPicture>& pictures);
+// The process's peak resident memory since the last reset (bytes; -1 when unknown).
+void resetPeakMemory();
+qint64 peakMemory();
+
 } // namespace yz::office::test

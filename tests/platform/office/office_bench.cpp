@@ -3,12 +3,15 @@
 // - a 5.6 MB text document: save after a small edit, and open (load its image
 //   into a unit with and without a view);
 // - a 100-page document with 20 pictures: parse and serialise;
-// - growth with the page count; page count and page export.
+// - growth with the page count; page count and page export;
+// - heavy pictures: large pictures shown small, the largest picture sets the reader takes (load,
+//   page count and first page, with the peak memory), and one step past each refused.
 // The main time column is ours (mean); the counters give both sides in ms and ours/theirs as
 // medians of the iterations.
 #include "helpers.h"
 #include "office/body_codec.h"
 #include "office/codec.h"
+#include "office/renderer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,10 +19,14 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -356,6 +363,157 @@ void BM_PageExportBmp(benchmark::State& s)
             s.SkipWithError("export failed");
 }
 BENCHMARK(BM_PageExportBmp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- heavy pictures ---------------------------------------------------------------------
+
+struct PictureShape {
+    const char* name;
+    std::function<QList<ShownPicture>(int step)> pictures; // step 0: the largest accepted
+};
+
+// Fifteen photographs of 8000 x 8000 (about 3 MB each), each shown 20 x 20.
+QList<ShownPicture> fifteenLargeShownSmall(int step)
+{
+    static const QByteArray photo = largePicture({8000, 8000}, QColor(200, 40, 40), QColor(40, 40, 200), 0.05);
+    QList<ShownPicture> out;
+    for (int i = 0; i < 15 + step; ++i)
+        out.append({distinctCopy(photo, i), {20, 20}});
+    return out;
+}
+
+// The largest picture the reader takes, shown at its own size: the whole budget.
+QList<ShownPicture> largestAtItsSize(int step)
+{
+    static const QByteArray pic = largePicture({8192, 8192}, Qt::green, Qt::yellow);
+    QList<ShownPicture> out{{pic, {8192, 8192}}};
+    if (step)
+        out.append({pictureBytes(Qt::red, {1, 1}), {1, 1}});
+    return out;
+}
+
+// One picture at several sizes, together the budget.
+QList<ShownPicture> oneAtManySizes(int step)
+{
+    static const QByteArray pic = largePicture({4096, 4096}, Qt::green, Qt::yellow);
+    QList<ShownPicture> out;
+    for (int h : {4096, 4095, 4094, 4093, 6 + step})
+        out.append({pic, {4096, h}});
+    return out;
+}
+
+const PictureShape kPictureShapes[] = {
+    {"fifteen_8000px_shown_20px", fifteenLargeShownSmall},
+    {"largest_picture_at_its_size", largestAtItsSize},
+    {"one_picture_at_many_sizes", oneAtManySizes},
+};
+
+// The cheapest road to the first page's pictures: each decoded at its shown size by Qt's reader,
+// on as many threads as the office unit uses.
+double decodeFloorMs(const QList<ShownPicture>& pictures)
+{
+    QElapsedTimer t;
+    t.start();
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < pictures.size();) {
+            QByteArray bytes = pictures[i].bytes;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::ReadOnly);
+            QImageReader reader(&buf);
+            reader.setAllocationLimit(1024);
+            reader.setScaledSize(pictures[i].shown);
+            benchmark::DoNotOptimize(reader.read().constBits());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < std::min<qsizetype>(pictures.size(), QThread::idealThreadCount()); ++k)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& th : threads)
+        th.join();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Opening in the editor: load, page count and the first page drawn (as print, preview and export
+// start), each time in a new unit; beside the floor, in alternating order. The peak memory is the
+// process's (the image itself included), since a reset just before.
+void BM_HeavyPictures(benchmark::State& s)
+{
+    const PictureShape& shape = kPictureShapes[s.range(0)];
+    const QList<ShownPicture> pictures = shape.pictures(0);
+    const QByteArray image = picturesImage(pictures);
+    Pair floor;
+    std::vector<double> load, count, draw;
+    qint64 peak = 0;
+    bool floorFirst = true;
+    for (auto _ : s) {
+        double theirs = floorFirst ? decodeFloorMs(pictures) : 0;
+        resetPeakMemory();
+        QElapsedTimer t;
+        t.start();
+        {
+            OfficeUnit u(true);
+            if (!u.loadDocumentBytes(image))
+                s.SkipWithError("refused");
+            load.push_back(t.nsecsElapsed() / 1e6);
+            benchmark::DoNotOptimize(u.pageCount());
+            count.push_back(t.nsecsElapsed() / 1e6 - load.back());
+            benchmark::DoNotOptimize(PageRenderer(u.parts()).renderPage(0).constBits());
+            draw.push_back(t.nsecsElapsed() / 1e6 - load.back() - count.back());
+        }
+        const double ours = load.back() + count.back() + draw.back();
+        peak = std::max(peak, peakMemory());
+        if (!floorFirst)
+            theirs = decodeFloorMs(pictures);
+        floorFirst = !floorFirst;
+        floor.add(ours, theirs);
+        s.SetIterationTime(ours / 1000);
+    }
+    floor.report(s, "floor_ms");
+    s.counters["load_ms"] = median(load);
+    s.counters["pages_ms"] = median(count);
+    s.counters["first_page_ms"] = median(draw);
+    s.counters["peak_MB"] = double(peak) / (1024.0 * 1024.0);
+    s.counters["image_MB"] = double(image.size()) / (1024.0 * 1024.0);
+    s.SetLabel(shape.name);
+}
+BENCHMARK(BM_HeavyPictures)
+    ->ArgName("shape")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// One step past each: refused, and its bytes read back.
+void BM_HeavyPicturesRefused(benchmark::State& s)
+{
+    const PictureShape& shape = kPictureShapes[s.range(0)];
+    const QByteArray image = picturesImage(shape.pictures(1));
+    std::vector<double> times;
+    qint64 peak = 0;
+    for (auto _ : s) {
+        resetPeakMemory();
+        OfficeUnit u(true);
+        const double ms = timeMs([&] {
+            if (u.loadDocumentBytes(image))
+                s.SkipWithError("accepted");
+        });
+        if (u.documentBytes() != image)
+            s.SkipWithError("bytes not read back");
+        times.push_back(ms);
+        peak = std::max(peak, peakMemory());
+        s.SetIterationTime(ms / 1000);
+    }
+    s.counters["refused_ms"] = median(times);
+    s.counters["peak_MB"] = double(peak) / (1024.0 * 1024.0);
+    s.SetLabel(shape.name);
+}
+BENCHMARK(BM_HeavyPicturesRefused)
+    ->ArgName("shape")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -265,12 +266,22 @@ void preparePictures(const QTextDocument* doc, const QRectF& area, const QTransf
     const int from = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
     const int to = layout->hitTest(area.bottomRight(), Qt::FuzzyHit);
     QList<ResourceStore::PictureRequest> wanted;
-    for (QTextBlock b = doc->findBlock(std::max(0, from)); b.isValid() && (to < 0 || b.position() <= to); b = b.next())
+    for (QTextBlock b = doc->findBlock(std::max(0, from)); b.isValid() && (to < 0 || b.position() <= to);
+         b = b.next()) {
+        const qreal top = layout->blockBoundingRect(b).top();
+        const QTextLayout* lines = b.layout();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat())
-                wanted.append({f.toImageFormat().name(), deviceSize(toDevice, layoutSize(doc, f.toImageFormat()))});
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat f = fragment.charFormat();
+            if (!f.isImageFormat())
+                continue;
+            // A paragraph may run over several pages: only the lines in the area are drawn.
+            const QTextLine line = lines ? lines->lineForTextPosition(fragment.position() - b.position()) : QTextLine();
+            if (line.isValid() && (top + line.y() > area.bottom() || top + line.y() + line.height() < area.top()))
+                continue;
+            wanted.append({f.toImageFormat().name(), deviceSize(toDevice, layoutSize(doc, f.toImageFormat()))});
         }
+    }
     store->preparePictures(wanted);
 }
 

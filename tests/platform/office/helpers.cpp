@@ -99,7 +99,7 @@ void fillLongDocument(OfficeUnit& u, int pages, int pictures)
     }
 }
 
-QByteArray largePicture(QSize size, QColor left, QColor right, double noise)
+QByteArray largePicture(QSize size, QColor left, QColor right, double noise, const char* format)
 {
     QImage img(size, QImage::Format_RGB32);
     {
@@ -118,21 +118,30 @@ QByteArray largePicture(QSize size, QColor left, QColor right, double noise)
     QByteArray out;
     QBuffer b(&out);
     b.open(QIODevice::WriteOnly);
-    QImageWriter(&b, "png").write(img);
+    QImageWriter w(&b, format);
+    if (qstrcmp(format, "png") != 0) // a PNG's quality is its compression, best by default
+        w.setQuality(90);
+    w.write(img);
     return out;
 }
 
-QByteArray distinctCopy(const QByteArray& png, int n)
+QByteArray distinctCopy(const QByteArray& picture, int n)
 {
-    // After the signature (8) and the header chunk (8 + 13 + 4).
-    const QByteArray data = "Comment" + QByteArray(1, '\0') + QByteArray::number(n);
+    const QByteArray text = QByteArray::number(n);
+    if (picture.startsWith("\xff\xd8")) { // a JPEG comment segment after the start marker
+        QByteArray segment("\xff\xfe\0\0", 4);
+        qToBigEndian<quint16>(quint16(2 + text.size()), segment.data() + 2);
+        return picture.left(2) + segment + text + picture.mid(2);
+    }
+    // A PNG text chunk after the signature (8) and the header chunk (8 + 13 + 4).
+    const QByteArray data = "Comment" + QByteArray(1, '\0') + text;
     QByteArray chunk(4, '\0');
     qToBigEndian<quint32>(quint32(data.size()), chunk.data());
     chunk += "tEXt" + data;
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(chunk.size() - 4));
     QByteArray crcBytes(4, '\0');
     qToBigEndian<quint32>(quint32(crc), crcBytes.data());
-    QByteArray out = png;
+    QByteArray out = picture;
     out.insert(33, chunk + crcBytes);
     return out;
 }
@@ -143,7 +152,7 @@ QByteArray picturesImage(const QList<ShownPicture>& pictures)
     QTextCursor c(&doc);
     DocImage img;
     for (const ShownPicture& p : pictures) {
-        const QString name = ResourceStore::nameFor(p.bytes, "png");
+        const QString name = ResourceStore::nameFor(p.bytes, p.bytes.startsWith("\xff\xd8") ? "jpg" : "png");
         QTextImageFormat f;
         f.setName(name);
         f.setWidth(p.shown.width());

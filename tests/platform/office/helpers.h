@@ -92,11 +92,11 @@ int countColor(const QImage& img, QColor c, int tolerance = 40);
 // A document of `pages` pages (explicit page breaks) with `pictures` pictures.
 void fillLongDocument(OfficeUnit& u, int pages, int pictures);
 
-// A large PNG in true colour: the left half `left`, the right half `right`, with `noise` of the
-// pixels changed a little (0 keeps the halves flat and the file small).
-QByteArray largePicture(QSize size, QColor left, QColor right, double noise = 0);
-// The same picture with a text chunk added, so that its bytes (and its name) differ.
-QByteArray distinctCopy(const QByteArray& png, int n);
+// A large picture in true colour (PNG or JPEG): the left half `left`, the right half `right`,
+// with `noise` of the pixels changed a little (0 keeps the halves flat and the file small).
+QByteArray largePicture(QSize size, QColor left, QColor right, double noise = 0, const char* format = "png");
+// The same picture with a comment added, so that its bytes (and its name) differ.
+QByteArray distinctCopy(const QByteArray& picture, int n);
 // A picture in a body, shown at `shown` (pixels at 96 dpi).
 struct ShownPicture {
     QByteArray bytes;

@@ -371,14 +371,25 @@ struct PictureShape {
     std::function<QList<ShownPicture>(int step)> pictures; // step 0: the largest accepted
 };
 
-// Fifteen photographs of 8000 x 8000 (about 3 MB each), each shown 20 x 20.
-QList<ShownPicture> fifteenLargeShownSmall(int step)
+// Fifteen pictures of 8000 x 8000 (about 3 MB each), each shown 20 x 20.
+QList<ShownPicture> fifteenShownSmall(const QByteArray& picture, int step)
 {
-    static const QByteArray photo = largePicture({8000, 8000}, QColor(200, 40, 40), QColor(40, 40, 200), 0.05);
     QList<ShownPicture> out;
     for (int i = 0; i < 15 + step; ++i)
-        out.append({distinctCopy(photo, i), {20, 20}});
+        out.append({distinctCopy(picture, i), {20, 20}});
     return out;
+}
+
+QList<ShownPicture> fifteenPngShownSmall(int step)
+{
+    static const QByteArray png = largePicture({8000, 8000}, QColor(200, 40, 40), QColor(40, 40, 200), 0.005);
+    return fifteenShownSmall(png, step);
+}
+
+QList<ShownPicture> fifteenJpegShownSmall(int step)
+{
+    static const QByteArray jpeg = largePicture({8000, 8000}, QColor(200, 40, 40), QColor(40, 40, 200), 0.1, "jpg");
+    return fifteenShownSmall(jpeg, step);
 }
 
 // The largest picture the reader takes, shown at its own size: the whole budget.
@@ -402,7 +413,8 @@ QList<ShownPicture> oneAtManySizes(int step)
 }
 
 const PictureShape kPictureShapes[] = {
-    {"fifteen_8000px_shown_20px", fifteenLargeShownSmall},
+    {"fifteen_8000px_png_shown_20px", fifteenPngShownSmall},
+    {"fifteen_8000px_jpeg_shown_20px", fifteenJpegShownSmall},
     {"largest_picture_at_its_size", largestAtItsSize},
     {"one_picture_at_many_sizes", oneAtManySizes},
 };
@@ -479,7 +491,7 @@ void BM_HeavyPictures(benchmark::State& s)
 }
 BENCHMARK(BM_HeavyPictures)
     ->ArgName("shape")
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
@@ -510,7 +522,7 @@ void BM_HeavyPicturesRefused(benchmark::State& s)
 }
 BENCHMARK(BM_HeavyPicturesRefused)
     ->ArgName("shape")
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);

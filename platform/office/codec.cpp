@@ -470,7 +470,7 @@ bool finish(DocImage& img, std::vector<Pending>& resources, ResourceStore& store
     if (img.background.mode != Background::None && !has(img.background.resource))
         return false;
     for (Pending& p : resources) {
-        store.insertVerified(p.name, p.bytes, p.packed);
+        store.insertVerified(p.name, p.bytes, p.packed, p.size);
         img.resources.insert(p.name, p.bytes);
         if (!p.packed.isEmpty())
             img.packed.insert(p.name, p.packed);

@@ -356,11 +356,13 @@ bool ResourceStore::verify(const QString& name, const QByteArray& bytes, QSize* 
     return true;
 }
 
-void ResourceStore::insertVerified(const QString& name, const QByteArray& bytes, const QByteArray& packed)
+void ResourceStore::insertVerified(const QString& name, const QByteArray& bytes, const QByteArray& packed, QSize size)
 {
     bytes_.insert(name, bytes);
     if (!packed.isEmpty())
         packed_.insert(name, packed);
+    if (size.isValid())
+        sizes_.insert(name, size);
 }
 
 bool ResourceStore::insertChecked(const QString& name, const QByteArray& bytes)

@@ -102,8 +102,8 @@ public:
     // `digest`: the bytes' SHA-256 when it is known already.
     static bool verify(
         const QString& name, const QByteArray& bytes, QSize* size = nullptr, const QByteArray* digest = nullptr);
-    // Keeps bytes that passed verify(), with their packed form when known.
-    void insertVerified(const QString& name, const QByteArray& bytes, const QByteArray& packed = {});
+    // Keeps bytes that passed verify(), with their packed form and size when known.
+    void insertVerified(const QString& name, const QByteArray& bytes, const QByteArray& packed = {}, QSize size = {});
     bool insertChecked(const QString& name, const QByteArray& bytes);
     // The zlib form a resource has in the byte image, packed once.
     QByteArray packed(const QString& name) const;

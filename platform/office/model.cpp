@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QThread>
+#include <QThreadPool>
 #include <QtEndian>
 #include <condition_variable>
 #include <cstring>
@@ -138,6 +140,17 @@ private:
     const qint64 bytes_;
 };
 } // namespace
+
+QThreadPool& pictureThreads()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
 
 QString defaultFontFamily()
 {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <memory>
 
+class QThreadPool;
+
 namespace yz::office {
 
 enum class Paper : quint16 { A3 = 1, A4 = 2, A5 = 3, B5 = 4, Letter = 5, K16 = 6, K32 = 7, Custom = 100 };
@@ -148,6 +150,11 @@ private:
 };
 
 using ResourceStorePtr = std::shared_ptr<ResourceStore>;
+
+// Threads that check pictures as a document loads and decode them as a page is drawn, kept
+// between uses: starting a thread can cost more than hashing a picture (a millisecond on a busy
+// virtual machine), and every load would pay it.
+QThreadPool& pictureThreads();
 
 // Fixed text font so that images and page counts do not depend on the desktop.
 QString defaultFontFamily();

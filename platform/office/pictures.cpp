@@ -10,7 +10,6 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextLayout>
-#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -25,18 +24,6 @@ namespace {
 qint64 pixelBytes(QSize s)
 {
     return qint64(s.width()) * s.height() * 4;
-}
-
-// Threads that decode the pictures of a page, kept between pages.
-QThreadPool& decoders()
-{
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
 }
 
 const ResourceStore* storeOf(const QTextDocument* doc)
@@ -176,10 +163,10 @@ void ResourceStore::preparePictures(const QList<PictureRequest>& wanted) const
             jobs[i].image = decode(jobs[i].bytes, nullptr, jobs[i].size);
     };
     // The calling thread takes pictures too.
-    const auto helpers = std::min<std::ptrdiff_t>(std::ptrdiff_t(jobs.size()) - 1, decoders().maxThreadCount());
+    const auto helpers = std::min<std::ptrdiff_t>(std::ptrdiff_t(jobs.size()) - 1, pictureThreads().maxThreadCount());
     std::latch done(helpers);
     for (std::ptrdiff_t t = 0; t < helpers; ++t)
-        decoders().start([&] {
+        pictureThreads().start([&] {
             work();
             done.count_down();
         });

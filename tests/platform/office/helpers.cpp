@@ -164,6 +164,25 @@ QByteArray picturesImage(const QList<ShownPicture>& pictures)
     return serializeImage(img);
 }
 
+QList<ShownPicture> largestPictureAtItsSize(int step)
+{
+    static const QByteArray pic = largePicture({8192, 8192}, Qt::green, Qt::yellow);
+    QList<ShownPicture> out{{pic, {8192, 8192}}};
+    if (step)
+        out.append({pictureBytes(Qt::red, {1, 1}), {1, 1}});
+    return out;
+}
+
+QList<ShownPicture> oneSourceAtManySizes(int step)
+{
+    // 4096 x 16384 pixels of 4 bytes at step 0.
+    static const QByteArray pic = largePicture({4096, 4096}, Qt::green, Qt::yellow);
+    QList<ShownPicture> out;
+    for (int h : {4096, 4095, 4094, 4093, 6 + step, 4096, 4095})
+        out.append({pic, {4096, h}});
+    return out;
+}
+
 void resetPeakMemory()
 {
 #if defined(__GLIBC__)

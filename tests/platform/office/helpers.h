@@ -104,6 +104,11 @@ struct ShownPicture {
 };
 // A byte image whose body is the given pictures in one paragraph, in order.
 QByteArray picturesImage(const QList<ShownPicture>& pictures);
+// The largest sets of pictures the reader takes (step 0), each exactly the budget of pictures
+// decoded at their shown sizes, and one step past it (step 1): the largest picture shown at its
+// own size; one picture shown at several sizes (each size decoded once, however often shown).
+QList<ShownPicture> largestPictureAtItsSize(int step);
+QList<ShownPicture> oneSourceAtManySizes(int step);
 // The process's peak resident memory since the last reset (bytes; -1 when unknown).
 void resetPeakMemory();
 qint64 peakMemory();

@@ -392,32 +392,29 @@ QList<ShownPicture> fifteenJpegShownSmall(int step)
     return fifteenShownSmall(jpeg, step);
 }
 
-// The largest picture the reader takes, shown at its own size: the whole budget.
-QList<ShownPicture> largestAtItsSize(int step)
-{
-    static const QByteArray pic = largePicture({8192, 8192}, Qt::green, Qt::yellow);
-    QList<ShownPicture> out{{pic, {8192, 8192}}};
-    if (step)
-        out.append({pictureBytes(Qt::red, {1, 1}), {1, 1}});
-    return out;
-}
-
-// One picture at several sizes, together the budget.
-QList<ShownPicture> oneAtManySizes(int step)
-{
-    static const QByteArray pic = largePicture({4096, 4096}, Qt::green, Qt::yellow);
-    QList<ShownPicture> out;
-    for (int h : {4096, 4095, 4094, 4093, 6 + step})
-        out.append({pic, {4096, h}});
-    return out;
-}
-
 const PictureShape kPictureShapes[] = {
     {"fifteen_8000px_png_shown_20px", fifteenPngShownSmall},
     {"fifteen_8000px_jpeg_shown_20px", fifteenJpegShownSmall},
-    {"largest_picture_at_its_size", largestAtItsSize},
-    {"one_picture_at_many_sizes", oneAtManySizes},
+    {"largest_picture_at_its_size", largestPictureAtItsSize},
+    {"one_picture_at_many_sizes", oneSourceAtManySizes},
 };
+
+// The pictures the first page of `image` shows, each picture and size once (the body holds one
+// picture per position, from 0 on).
+QList<ShownPicture> onTheFirstPage(const QList<ShownPicture>& pictures, const QByteArray& image)
+{
+    OfficeUnit u(false);
+    u.loadDocumentBytes(image);
+    const PageRenderer r(u.parts());
+    QList<ShownPicture> out;
+    for (int i = 0; i < pictures.size(); ++i) {
+        const bool seen = std::any_of(out.cbegin(), out.cend(),
+            [&](const ShownPicture& p) { return p.bytes == pictures[i].bytes && p.shown == pictures[i].shown; });
+        if (r.pageOfPosition(i) == 0 && !seen)
+            out.append(pictures[i]);
+    }
+    return out;
+}
 
 // The cheapest road to the first page's pictures: each decoded at its shown size by Qt's reader,
 // on as many threads as the office unit uses.
@@ -452,8 +449,8 @@ double decodeFloorMs(const QList<ShownPicture>& pictures)
 void BM_HeavyPictures(benchmark::State& s)
 {
     const PictureShape& shape = kPictureShapes[s.range(0)];
-    const QList<ShownPicture> pictures = shape.pictures(0);
-    const QByteArray image = picturesImage(pictures);
+    const QByteArray image = picturesImage(shape.pictures(0));
+    const QList<ShownPicture> pictures = onTheFirstPage(shape.pictures(0), image);
     Pair floor;
     std::vector<double> load, count, draw;
     qint64 peak = 0;

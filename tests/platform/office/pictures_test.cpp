@@ -119,27 +119,6 @@ struct PictureSet {
     std::function<QList<ShownPicture>(int step)> pictures; // step 0: the largest accepted
 };
 
-// One picture of 4096 x 4096 shown at several sizes: each size is decoded once, however often it
-// is shown; together exactly the budget (4096 x 16384 pixels of 4 bytes).
-QList<ShownPicture> oneSourceAtManySizes(int step)
-{
-    static const QByteArray pic = largePicture({4096, 4096}, Qt::green, Qt::yellow);
-    QList<ShownPicture> out;
-    for (int h : {4096, 4095, 4094, 4093, 6 + step, 4096, 4095})
-        out.append({pic, {4096, h}});
-    return out;
-}
-
-// The largest picture the reader takes, shown at its own size, is the whole budget.
-QList<ShownPicture> largestPictureAtItsSize(int step)
-{
-    static const QByteArray pic = largePicture({8192, 8192}, Qt::green, Qt::yellow);
-    QList<ShownPicture> out{{pic, {8192, 8192}}};
-    if (step)
-        out.append({pictureBytes(Qt::red, {1, 1}), {1, 1}});
-    return out;
-}
-
 // Pictures whose own pixels pass a billion are refused whatever size they are shown at.
 QList<ShownPicture> manyLargePicturesShownSmall(int step)
 {

@@ -138,6 +138,8 @@ private:
     };
     // The size a picture is decoded at when `size` is asked for (invalid: none).
     QSize decodeSize(const QString& name, QSize size) const;
+    // Lets the oldest used decodes go until `bytes` more fit.
+    void makeRoom(qint64 bytes) const;
     void keepDecoded(const QString& key, const QImage& image) const;
 
     QMap<QString, QByteArray> bytes_;

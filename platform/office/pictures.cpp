@@ -98,21 +98,25 @@ QSize ResourceStore::decodeSize(const QString& name, QSize size) const
     return size.boundedTo(own).expandedTo(QSize(1, 1));
 }
 
+void ResourceStore::makeRoom(qint64 bytes) const
+{
+    while (!decoded_.isEmpty() && decodedBytes_ + bytes > kMaxDecodedBytes) {
+        auto oldest = std::min_element(
+            decoded_.begin(), decoded_.end(), [](const Decoded& a, const Decoded& b) { return a.used < b.used; });
+        decodedBytes_ -= oldest->image.sizeInBytes();
+        decoded_.erase(oldest);
+    }
+}
+
 void ResourceStore::keepDecoded(const QString& key, const QImage& image) const
 {
     if (auto it = decoded_.find(key); it != decoded_.end()) {
         decodedBytes_ -= it->image.sizeInBytes();
         decoded_.erase(it);
     }
-    const qint64 size = image.sizeInBytes();
-    while (!decoded_.isEmpty() && decodedBytes_ + size > kMaxDecodedBytes) {
-        auto oldest = std::min_element(
-            decoded_.begin(), decoded_.end(), [](const Decoded& a, const Decoded& b) { return a.used < b.used; });
-        decodedBytes_ -= oldest->image.sizeInBytes();
-        decoded_.erase(oldest);
-    }
+    makeRoom(image.sizeInBytes());
     decoded_.insert(key, Decoded{image, ++uses_});
-    decodedBytes_ += size;
+    decodedBytes_ += image.sizeInBytes();
 }
 
 QImage ResourceStore::picture(const QString& name, QSize size) const
@@ -125,6 +129,7 @@ QImage ResourceStore::picture(const QString& name, QSize size) const
         it->used = ++uses_;
         return it->image;
     }
+    makeRoom(pixelBytes(target)); // before the decode, so that the two never add up
     const QImage img = decode(bytes_.value(name), nullptr, target);
     keepDecoded(key, img); // a picture that does not decode is not tried again
     return img;
@@ -146,17 +151,22 @@ void ResourceStore::preparePictures(const QList<PictureRequest>& wanted) const
         if (!size.isValid())
             continue;
         QString key = decodedKey(r.name, size);
-        if (decoded_.contains(key) || seen.contains(key))
+        if (auto it = decoded_.find(key); it != decoded_.end()) {
+            it->used = ++uses_; // about to be drawn: not the one to let go for the others
+            continue;
+        }
+        if (seen.contains(key))
             continue;
         // No more than the cache keeps with room to spare: the rest is decoded as it is drawn.
-        total += pixelBytes(size);
-        if (total > kMaxDecodedBytes / 2)
+        if (total + pixelBytes(size) > kMaxDecodedBytes / 2)
             break;
+        total += pixelBytes(size);
         seen.insert(key);
         jobs.push_back(Job{std::move(key), bytes_.value(r.name), size, {}});
     }
     if (jobs.size() < 2) // one is decoded where it is drawn
         return;
+    makeRoom(total);
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();)

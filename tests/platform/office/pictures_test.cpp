@@ -112,6 +112,26 @@ TEST(HeavyPictures, PrintAndExportDrawPicturesAtTheirOwnResolution)
     EXPECT_FALSE(pdf.contains("/Width 2000"));
 }
 
+TEST(HeavyPictures, TheStoreKeepsNoMoreDecodedThanItsCache)
+{
+    // Five pictures of 64 MB decoded: the fifth takes the place of one before it.
+    const QByteArray pic = largePicture({4096, 4096}, Qt::green, Qt::yellow);
+    ResourceStore store;
+    QStringList names;
+    for (int i = 0; i < 5; ++i)
+        names << store.add(distinctCopy(pic, i));
+    const QSize whole(4096, 4096);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(store.picture(names[i], whole).size(), whole);
+    EXPECT_EQ(store.decodedBytes(), ResourceStore::kMaxDecodedBytes);
+    EXPECT_EQ(store.picture(names[4], whole).size(), whole);
+    EXPECT_EQ(store.decodedBytes(), ResourceStore::kMaxDecodedBytes);
+    // A small decode of a large picture is its own entry, and never larger than the picture.
+    EXPECT_EQ(store.picture(names[1], {20, 10}).size(), QSize(20, 10));
+    EXPECT_EQ(store.picture(names[1], {9000, 100}).size(), QSize(4096, 100));
+    EXPECT_LE(store.decodedBytes(), ResourceStore::kMaxDecodedBytes);
+}
+
 // ---- the reader's bound, and one step past it -----------------------------------------
 
 struct PictureSet {

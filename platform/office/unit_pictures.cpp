@@ -52,6 +52,14 @@ QImage attachmentGlyph(const QString& fileName)
     return img;
 }
 
+// A picture about to go in, in a document of its own, for the budget.
+std::unique_ptr<QTextDocument> holding(const QTextImageFormat& picture)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    QTextCursor(doc.get()).insertImage(picture);
+    return doc;
+}
+
 } // namespace
 
 QSize OfficeUnit::pictureBound() const
@@ -77,9 +85,7 @@ bool OfficeUnit::insertPictureBytes(const QByteArray& bytes, QSize bound)
     f.setName(name);
     f.setWidth(sz.width());
     f.setHeight(sz.height());
-    QTextDocument one;
-    QTextCursor(&one).insertImage(f);
-    if (!picturesFit({}, &one))
+    if (!picturesFit({}, holding(f).get()))
         return false;
     QTextCursor c = textCursor();
     c.insertImage(f);
@@ -118,6 +124,8 @@ bool OfficeUnit::insertAttachment(const QString& path)
     img.setHeight(g.height());
     img.setAnchor(true);
     img.setAnchorHref(attachmentHref(res, fi.fileName()));
+    if (!picturesFit({}, holding(img).get()))
+        return false;
     QTextCursor c = textCursor();
     c.insertImage(img);
     setTextCursor(c);

@@ -3,7 +3,6 @@
 #include "office/byte_io.h"
 #include "office/sha256.h"
 
-#include <QThread>
 #include <QThreadPool>
 #include <QtEndian>
 #include <algorithm>
@@ -230,19 +229,6 @@ void check(Pending& a, Pending* b)
     b->ok = ResourceStore::verify(b->name, b->bytes, &b->size, &db);
 }
 
-// Threads that check pictures, kept between loads: starting a thread can cost more than
-// hashing a picture (a millisecond on a busy virtual machine), and every load would pay it.
-QThreadPool& checkers()
-{
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
-}
-
 // Hashing is most of the cost of a document with pictures. The pictures are independent, so
 // a large set is checked on other cores from the moment it has been read, while the caller goes
 // on with the text; wait() then checks what is left on the caller's thread too.
@@ -251,7 +237,7 @@ public:
     explicit Checks(std::vector<Pending>& items) : items_(items), helpers_(helpersFor(items)), done_(helpers_)
     {
         for (qsizetype t = 0; t < helpers_; ++t)
-            checkers().start([this] {
+            pictureThreads().start([this] {
                 work();
                 done_.count_down();
             });
@@ -280,7 +266,7 @@ private:
         if (total < kParallelBytes)
             return 0;
         // The caller's thread takes a pair too.
-        return std::min<qsizetype>((qsizetype(items.size()) + 1) / 2 - 1, checkers().maxThreadCount());
+        return std::min<qsizetype>((qsizetype(items.size()) + 1) / 2 - 1, pictureThreads().maxThreadCount());
     }
     // Takes the pictures two at a time: the hash unit does two in about the time of one.
     void work()
@@ -470,7 +456,7 @@ bool finish(DocImage& img, std::vector<Pending>& resources, ResourceStore& store
     if (img.background.mode != Background::None && !has(img.background.resource))
         return false;
     for (Pending& p : resources) {
-        store.insertVerified(p.name, p.bytes, p.packed);
+        store.insertVerified(p.name, p.bytes, p.packed, p.size);
         img.resources.insert(p.name, p.bytes);
         if (!p.packed.isEmpty())
             img.packed.insert(p.name, p.packed);

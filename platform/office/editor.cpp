@@ -1,5 +1,6 @@
 #include "office/editor.h"
 
+#include "office/pictures.h"
 #include "office/services.h"
 #include "office/unit.h"
 
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextTable>
 
 namespace yz::office {
@@ -99,7 +101,7 @@ void OfficeEditor::paintEvent(QPaintEvent* e)
             p.drawText(QRectF(-area.width(), -area.height() / 2, area.width() * 2, area.height()), Qt::AlignCenter,
                 watermark_.text);
         } else if (!watermarkPicture_.isNull()) {
-            QSizeF sz = QSizeF(watermarkPicture_.size()) * (watermark_.scale / 100.0);
+            QSizeF sz = watermarkPicture_.size(); // at its size on the page already
             if (sz.width() > area.width() || sz.height() > area.height())
                 sz.scale(area.size(), Qt::KeepAspectRatio);
             QRectF r(QPointF(0, 0), sz);
@@ -108,6 +110,10 @@ void OfficeEditor::paintEvent(QPaintEvent* e)
             p.drawImage(r, watermarkPicture_);
         }
     }
+    // The pictures about to be drawn are decoded together, on several threads.
+    const QRectF area = QRectF(e->rect()).translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const qreal dpr = viewport()->devicePixelRatioF();
+    preparePictures(document(), area, QTransform::fromScale(dpr, dpr));
     QTextEdit::paintEvent(e);
 }
 

@@ -21,7 +21,8 @@ public:
     // The right-click menu for the cursor's place (caller owns it).
     QMenu* createContextMenu();
     void showBackground(const QImage& picture, bool stretch);
-    // The document's watermark, drawn pale behind the text of the view.
+    // The document's watermark, drawn pale behind the text of the view; `picture` at its size on
+    // the page.
     void showWatermark(const Watermark& mark, const QImage& picture);
 
     // Formatting commands of the context menu, also used by tests.

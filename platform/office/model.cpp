@@ -6,8 +6,12 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QThread>
+#include <QThreadPool>
 #include <QtEndian>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace yz::office {
 
@@ -72,7 +76,81 @@ bool looksWhole(const QByteArray& b, const QByteArray& format)
         return b.endsWith(';');
     return false;
 }
+
+qint64 pixelBytes(QSize s)
+{
+    return qint64(s.width()) * s.height() * 4;
+}
+
+// What decoding a picture of `source` pixels to `target` holds at its largest: the result and,
+// where the decoder cannot produce a smaller picture directly, the whole source decoded first.
+qint64 decodeFootprint(const QByteArray& format, QSize source, QSize target)
+{
+    if (target == source || format == "png") // a PNG is read row by row into the smaller picture
+        return pixelBytes(target);
+    if (format == "jpg") {
+        // The JPEG decoder scales by 1/2, 1/4 or 1/8 as it decodes, to no less than the target.
+        int d = 8;
+        while (d > 1 && (source.width() / d < target.width() || source.height() / d < target.height()))
+            d /= 2;
+        return pixelBytes(target) + pixelBytes(QSize((source.width() + d - 1) / d, (source.height() + d - 1) / d));
+    }
+    return pixelBytes(target) + pixelBytes(source);
+}
+
+// Pictures are decoded on several threads at once (checked while a document loads, decoded
+// while a page is drawn). What they hold together is capped: a decode waits until the others
+// have left room for it; one alone always goes ahead (the allocation limit bounds it).
+class DecodeRoom {
+public:
+    static constexpr qint64 kCap = qint64(kAllocationLimitMb) * 1024 * 1024;
+    explicit DecodeRoom(qint64 bytes) : bytes_(bytes)
+    {
+        std::unique_lock<std::mutex> lock(mutex());
+        changed().wait(lock, [&] { return held() == 0 || held() + bytes_ <= kCap; });
+        held() += bytes_;
+    }
+    ~DecodeRoom()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex());
+            held() -= bytes_;
+        }
+        changed().notify_all();
+    }
+    DecodeRoom(const DecodeRoom&) = delete;
+    DecodeRoom& operator=(const DecodeRoom&) = delete;
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& changed()
+    {
+        static std::condition_variable c;
+        return c;
+    }
+    static qint64& held()
+    {
+        static qint64 bytes = 0;
+        return bytes;
+    }
+    const qint64 bytes_;
+};
 } // namespace
+
+QThreadPool& pictureThreads()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
 
 QString defaultFontFamily()
 {
@@ -190,7 +268,7 @@ QString ResourceStore::nameFor(const QByteArray& bytes, const QByteArray& format
         + QString::fromLatin1(suffixFor(format));
 }
 
-QImage ResourceStore::decode(const QByteArray& bytes, QByteArray* format)
+QImage ResourceStore::decode(const QByteArray& bytes, QByteArray* format, QSize size)
 {
     if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes)
         return {};
@@ -203,8 +281,12 @@ QImage ResourceStore::decode(const QByteArray& bytes, QByteArray* format)
     if (!allowedFormat(f))
         return {};
     const QSize sz = reader.size();
-    if (!sz.isValid() || sz.width() > kMaxPictureSide || sz.height() > kMaxPictureSide)
+    if (!sz.isValid() || sz.isEmpty() || sz.width() > kMaxPictureSide || sz.height() > kMaxPictureSide)
         return {};
+    const QSize target = size.isValid() ? size.boundedTo(sz).expandedTo(QSize(1, 1)) : sz;
+    if (target != sz)
+        reader.setScaledSize(target);
+    const DecodeRoom room(decodeFootprint(suffixFor(f), sz, target));
     QImage img = reader.read();
     if (img.isNull())
         return {};
@@ -226,13 +308,20 @@ QSize ResourceStore::peekSize(const QByteArray& bytes)
 
 QString ResourceStore::add(const QByteArray& bytes)
 {
-    QByteArray format;
-    QImage img = decode(bytes, &format);
-    if (img.isNull())
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes)
+        return {};
+    QByteArray copy = bytes;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader(&buf).format().toLower();
+    if (!allowedFormat(format))
         return {};
     const QString name = nameFor(bytes, format);
+    QSize size;
+    if (!verify(name, bytes, &size))
+        return {};
     bytes_.insert(name, bytes);
-    images_.insert(name, img);
+    sizes_.insert(name, size);
     return name;
 }
 
@@ -280,11 +369,13 @@ bool ResourceStore::verify(const QString& name, const QByteArray& bytes, QSize* 
     return true;
 }
 
-void ResourceStore::insertVerified(const QString& name, const QByteArray& bytes, const QByteArray& packed)
+void ResourceStore::insertVerified(const QString& name, const QByteArray& bytes, const QByteArray& packed, QSize size)
 {
     bytes_.insert(name, bytes);
     if (!packed.isEmpty())
         packed_.insert(name, packed);
+    if (size.isValid())
+        sizes_.insert(name, size);
 }
 
 bool ResourceStore::insertChecked(const QString& name, const QByteArray& bytes)
@@ -309,26 +400,11 @@ void ResourceStore::absorb(const ResourceStore& other)
 {
     for (auto it = other.bytes_.cbegin(); it != other.bytes_.cend(); ++it)
         bytes_.insert(it.key(), it.value());
-    for (auto it = other.images_.cbegin(); it != other.images_.cend(); ++it)
-        images_.insert(it.key(), it.value());
+    for (auto it = other.sizes_.cbegin(); it != other.sizes_.cend(); ++it)
+        sizes_.insert(it.key(), it.value());
     for (auto it = other.packed_.cbegin(); it != other.packed_.cend(); ++it)
         packed_.insert(it.key(), it.value());
     sources_.append(other.sources_);
-}
-
-QImage ResourceStore::image(const QString& name) const
-{
-    if (isAttachmentName(name))
-        return {};
-    auto it = images_.constFind(name);
-    if (it != images_.constEnd())
-        return *it;
-    auto b = bytes_.constFind(name);
-    if (b == bytes_.constEnd())
-        return {};
-    QImage img = decode(*b);
-    images_.insert(name, img);
-    return img;
 }
 
 } // namespace yz::office

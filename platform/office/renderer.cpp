@@ -1,6 +1,7 @@
 #include "office/renderer.h"
 
 #include "office/line_breaks.h"
+#include "office/pictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -125,6 +126,7 @@ void PageRenderer::paintBand(QPainter* p, const QString& html, int pageNumber, b
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     ctx.clip = QRectF(0, 0, body_.width(), h);
+    preparePictures(&band, ctx.clip, p->deviceTransform());
     band.documentLayout()->draw(p, ctx);
     p->restore();
 }
@@ -135,9 +137,12 @@ void PageRenderer::paintPage(QPainter* p, int index) const
     p->save();
     p->setClipRect(sheet);
 
+    // Pictures are decoded at the size they cover on the device; a tile keeps its own size.
     const Background& bg = parts_.background;
     if (bg.mode != Background::None && parts_.store) {
-        const QImage img = parts_.store->image(bg.resource);
+        const QSizeF size = backgroundSize(bg, *parts_.store, parts_.page);
+        const QImage img = parts_.store->picture(
+            bg.resource, bg.mode == Background::Tile ? size.toSize() : deviceSize(p->deviceTransform(), size));
         if (!img.isNull()) {
             if (bg.mode == Background::Tile)
                 p->drawTiledPixmap(sheet, QPixmap::fromImage(img));
@@ -160,11 +165,9 @@ void PageRenderer::paintPage(QPainter* p, int index) const
         p->drawText(box, Qt::AlignCenter, wm.text);
         p->restore();
     } else if (wm.kind == Watermark::Picture && parts_.store) {
-        const QImage img = parts_.store->image(wm.resource);
+        const QSizeF sz = watermarkSize(wm, *parts_.store, parts_.page);
+        const QImage img = parts_.store->picture(wm.resource, deviceSize(p->deviceTransform(), sz));
         if (!img.isNull()) {
-            QSizeF sz = QSizeF(img.size()) * (wm.scale / 100.0);
-            if (sz.width() > body_.width() || sz.height() > body_.height())
-                sz = QSizeF(img.size()).scaled(body_.size(), Qt::KeepAspectRatio);
             QRectF r(QPointF(0, 0), sz);
             r.moveCenter(sheet.center());
             p->save();
@@ -183,6 +186,7 @@ void PageRenderer::paintPage(QPainter* p, int index) const
     ctx.palette.setColor(QPalette::Text, Qt::black);
     ctx.clip = QRectF(0, index * pageH, body_.width(), pageH);
     p->setClipRect(ctx.clip);
+    preparePictures(layout_.get(), ctx.clip, p->deviceTransform());
     layout_->documentLayout()->draw(p, ctx);
     p->restore();
 

@@ -1,5 +1,7 @@
 #include "office/text_document.h"
 
+#include "office/pictures.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,6 +18,7 @@ OfficeTextDocument::OfficeTextDocument(ResourceStorePtr store, QObject* parent)
     : QTextDocument(parent), store_(std::move(store))
 {
     configureDocument(this);
+    installPictureHandler(this);
 }
 
 QVariant OfficeTextDocument::loadResource(int type, const QUrl& name)

@@ -9,6 +9,7 @@
 #include "office/html_cost.h"
 #include "office/line_breaks.h"
 #include "office/picture_file.h"
+#include "office/pictures.h"
 #include "office/renderer.h"
 
 #include <QAbstractUndoItem>
@@ -163,10 +164,16 @@ void OfficeUnit::applyViewState()
         view_->setLineWrapMode(QTextEdit::FixedPixelWidth);
     if (view_->lineWrapColumnOrWidth() != wrap)
         view_->setLineWrapColumnOrWidth(wrap);
-    view_->showBackground(has_ && background_.mode != Background::None ? store_->image(background_.resource) : QImage(),
-        background_.mode == Background::Stretch);
-    view_->showWatermark(has_ ? watermark_ : Watermark{},
-        has_ && watermark_.kind == Watermark::Picture ? store_->image(watermark_.resource) : QImage());
+    // The view shows them at the size a page does (it tiles a background).
+    QImage backdrop, mark;
+    if (has_ && background_.mode != Background::None)
+        backdrop = store_->picture(
+            background_.resource, deviceSize(QTransform(), backgroundSize(background_, *store_, page_)));
+    if (has_ && watermark_.kind == Watermark::Picture)
+        mark =
+            store_->picture(watermark_.resource, deviceSize(QTransform(), watermarkSize(watermark_, *store_, page_)));
+    view_->showBackground(backdrop, background_.mode == Background::Stretch);
+    view_->showWatermark(has_ ? watermark_ : Watermark{}, mark);
 }
 
 void OfficeUnit::setReadOnly(bool ro)
@@ -264,6 +271,11 @@ bool OfficeUnit::loadDocumentBytes(const QByteArray& bytes)
             img.headerHtml = *header;
             img.footerHtml = *footer;
         }
+    }
+    if (ok && !bytes.isEmpty()) {
+        const DocumentParts loaded{
+            doc.get(), img.page, img.headerHtml, img.footerHtml, img.watermark, img.background, store};
+        ok = picturesAffordable(loaded, true);
     }
     if (!ok || bytes.isEmpty()) {
         img = DocImage{};
@@ -562,6 +574,14 @@ bool OfficeUnit::savePagesAsPicture(const QString& path, int pages, int scalePer
 
 // ---- document parts ---------------------------------------------------------
 
+bool OfficeUnit::picturesFit(const std::function<void(DocumentParts&)>& change, const QTextDocument* more) const
+{
+    DocumentParts p = parts();
+    if (change)
+        change(p);
+    return picturesAffordable(p, false, more);
+}
+
 class PartsUndoItem final : public QAbstractUndoItem {
 public:
     PartsUndoItem(OfficeUnit* unit, OfficeUnit::PartsState before, OfficeUnit::PartsState after)
@@ -609,6 +629,8 @@ void OfficeUnit::recordPartsChange(const PartsState& before)
 void OfficeUnit::setPageSetup(const PageSetup& page)
 {
     if (!has_ || !page.valid() || page == page_)
+        return;
+    if (!picturesFit([&](DocumentParts& p) { p.page = page; }))
         return;
     const PartsState before = partsState();
     page_ = page;
@@ -717,6 +739,8 @@ bool OfficeUnit::setBackgroundPicture(const QString& path, int mode)
             }
         }
     }
+    if (!picturesFit([&](DocumentParts& p) { p.background = next; }))
+        return false;
     if (next != background_) {
         const PartsState before = partsState();
         background_ = next;
@@ -751,6 +775,8 @@ bool OfficeUnit::setWatermark(const WatermarkChoice& choice)
     next.scale = std::clamp<quint16>(next.scale, 1, 1000);
     if (next == watermark_)
         return true;
+    if (!picturesFit([&](DocumentParts& p) { p.watermark = next; }))
+        return false;
     const PartsState before = partsState();
     watermark_ = next;
     touch();

@@ -175,6 +175,10 @@ private:
     bool affordable(const LayoutCost& more) const;
     // What typing or pasting `text` at `c` adds.
     static LayoutCost textCost(const QTextCursor& c, const QString& text);
+    // Whether the document's pictures stay within the reader's budget (pictures.h) with the
+    // parts changed by `change` and the pictures of `more` added: pictures, pastes, watermarks,
+    // backgrounds and page set-ups that would pass it are declined.
+    bool picturesFit(const std::function<void(DocumentParts&)>& change, const QTextDocument* more = nullptr) const;
     void applyViewState();
     // Breaks lines at words, or anywhere where long words would make that costly (line_breaks.h).
     void applyLineBreaking();

@@ -117,10 +117,11 @@ void OfficeUnit::insertMime(const QMimeData* source)
     auto insertDoc = [&](OfficeTextDocument& tmp) {
         dropForeignPictures(&tmp, *store_);
         clampLayoutValues(&tmp);
-        // Too deep or too costly for the layout, counting where it lands: the text only.
+        // Too deep or too costly for the layout, counting where it lands, or pictures past the
+        // budget: the text only.
         const int depth = tableDepth(c);
         if (withinLayoutLimits(&tmp) && depth + deepestTable(tmp.rootFrame()) <= kMaxTableDepth
-            && affordable(layoutCost(&tmp, depth))) {
+            && affordable(layoutCost(&tmp, depth)) && picturesFit({}, &tmp)) {
             c.insertFragment(QTextDocumentFragment(&tmp));
             setTextCursor(c);
         } else {

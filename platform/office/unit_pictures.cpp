@@ -52,6 +52,14 @@ QImage attachmentGlyph(const QString& fileName)
     return img;
 }
 
+// A picture about to go in, in a document of its own, for the budget.
+std::unique_ptr<QTextDocument> holding(const QTextImageFormat& picture)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    QTextCursor(doc.get()).insertImage(picture);
+    return doc;
+}
+
 } // namespace
 
 QSize OfficeUnit::pictureBound() const
@@ -67,8 +75,7 @@ bool OfficeUnit::insertPictureBytes(const QByteArray& bytes, QSize bound)
     const QString name = store_->add(bytes);
     if (name.isEmpty())
         return false;
-    const QImage img = store_->image(name);
-    QSize sz = img.size();
+    QSize sz = store_->sourceSize(name);
     const QSize page = pictureBound();
     QSize limit = bound.isValid() && !bound.isEmpty() ? bound.boundedTo(page) : page;
     if (sz.width() > limit.width() || sz.height() > limit.height())
@@ -78,6 +85,8 @@ bool OfficeUnit::insertPictureBytes(const QByteArray& bytes, QSize bound)
     f.setName(name);
     f.setWidth(sz.width());
     f.setHeight(sz.height());
+    if (!picturesFit({}, holding(f).get()))
+        return false;
     QTextCursor c = textCursor();
     c.insertImage(f);
     setTextCursor(c);
@@ -108,13 +117,15 @@ bool OfficeUnit::insertAttachment(const QString& path)
     const QString glyph = store_->addImage(attachmentGlyph(fi.fileName()));
     if (glyph.isEmpty())
         return false;
-    const QImage g = store_->image(glyph);
+    const QSize g = store_->sourceSize(glyph);
     QTextImageFormat img;
     img.setName(glyph);
     img.setWidth(g.width());
     img.setHeight(g.height());
     img.setAnchor(true);
     img.setAnchorHref(attachmentHref(res, fi.fileName()));
+    if (!picturesFit({}, holding(img).get()))
+        return false;
     QTextCursor c = textCursor();
     c.insertImage(img);
     setTextCursor(c);

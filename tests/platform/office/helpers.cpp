@@ -4,10 +4,18 @@
 #include "office/codec.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QtEndian>
+#include <zlib.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace yz::office::test {
 
@@ -153,9 +161,96 @@ qint64 peakResidentKiB()
 
 void restartPeakCount()
 {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     QFile reset(QStringLiteral("/proc/self/clear_refs"));
     if (reset.open(QIODevice::WriteOnly))
         reset.write("5");
+}
+
+QByteArray largePicture(QSize size, QColor left, QColor right, double noise, const char* format)
+{
+    QImage img(size, QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        p.fillRect(0, 0, size.width() / 2, size.height(), left);
+        p.fillRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height(), right);
+    }
+    if (noise > 0) {
+        QRandomGenerator rng(quint32(size.width()));
+        const auto n = qint64(double(size.width()) * size.height() * noise);
+        for (qint64 i = 0; i < n; ++i) {
+            const int x = int(rng.bounded(size.width())), y = int(rng.bounded(size.height()));
+            img.setPixel(x, y, img.pixel(x, y) ^ (rng.generate() & 0x0f0f0f));
+        }
+    }
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    QImageWriter w(&b, format);
+    if (qstrcmp(format, "png") != 0) // a PNG's quality is its compression, best by default
+        w.setQuality(90);
+    w.write(img);
+    return out;
+}
+
+QByteArray distinctCopy(const QByteArray& picture, int n)
+{
+    const QByteArray text = QByteArray::number(n);
+    if (picture.startsWith("\xff\xd8")) { // a JPEG comment segment after the start marker
+        QByteArray segment("\xff\xfe\0\0", 4);
+        qToBigEndian<quint16>(quint16(2 + text.size()), segment.data() + 2);
+        return picture.left(2) + segment + text + picture.mid(2);
+    }
+    // A PNG text chunk after the signature (8) and the header chunk (8 + 13 + 4).
+    const QByteArray data = "Comment" + QByteArray(1, '\0') + text;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += "tEXt" + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(chunk.size() - 4));
+    QByteArray crcBytes(4, '\0');
+    qToBigEndian<quint32>(quint32(crc), crcBytes.data());
+    QByteArray out = picture;
+    out.insert(33, chunk + crcBytes);
+    return out;
+}
+
+QByteArray picturesImage(const QList<ShownPicture>& pictures)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    DocImage img;
+    for (const ShownPicture& p : pictures) {
+        const QString name = ResourceStore::nameFor(p.bytes, p.bytes.startsWith("\xff\xd8") ? "jpg" : "png");
+        QTextImageFormat f;
+        f.setName(name);
+        f.setWidth(p.shown.width());
+        f.setHeight(p.shown.height());
+        c.insertImage(f);
+        img.resources.insert(name, p.bytes);
+    }
+    img.body = encodeBody(&doc);
+    return serializeImage(img);
+}
+
+QList<ShownPicture> largestPictureAtItsSize(int step)
+{
+    static const QByteArray pic = largePicture({8192, 8192}, Qt::green, Qt::yellow);
+    QList<ShownPicture> out{{pic, {8192, 8192}}};
+    if (step)
+        out.append({pictureBytes(Qt::red, {1, 1}), {1, 1}});
+    return out;
+}
+
+QList<ShownPicture> oneSourceAtManySizes(int step)
+{
+    // 4096 x 16384 pixels of 4 bytes at step 0.
+    static const QByteArray pic = largePicture({4096, 4096}, Qt::green, Qt::yellow);
+    QList<ShownPicture> out;
+    for (int h : {4096, 4095, 4094, 4093, 6 + step, 4096, 4095})
+        out.append({pic, {4096, h}});
+    return out;
 }
 
 } // namespace yz::office::test

@@ -110,8 +110,27 @@ struct HtmlShape {
 const std::vector<HtmlShape>& largestHtmlShapes();
 
 // Peak resident memory of this process in KiB (the kernel's high-water mark), and starting it
-// afresh from what is resident now (where the kernel allows it).
+// afresh from what is resident now (where the kernel allows it; what was freed before is given
+// back first, so it does not count).
 qint64 peakResidentKiB();
 void restartPeakCount();
+
+// A large picture in true colour (PNG or JPEG): the left half `left`, the right half `right`,
+// with `noise` of the pixels changed a little (0 keeps the halves flat and the file small).
+QByteArray largePicture(QSize size, QColor left, QColor right, double noise = 0, const char* format = "png");
+// The same picture with a comment added, so that its bytes (and its name) differ.
+QByteArray distinctCopy(const QByteArray& picture, int n);
+// A picture in a body, shown at `shown` (pixels at 96 dpi).
+struct ShownPicture {
+    QByteArray bytes;
+    QSize shown;
+};
+// A byte image whose body is the given pictures in one paragraph, in order.
+QByteArray picturesImage(const QList<ShownPicture>& pictures);
+// The largest sets of pictures the reader takes (step 0), each exactly the budget of pictures
+// decoded at their shown sizes, and one step past it (step 1): the largest picture shown at its
+// own size; one picture shown at several sizes (each size decoded once, however often shown).
+QList<ShownPicture> largestPictureAtItsSize(int step);
+QList<ShownPicture> oneSourceAtManySizes(int step);
 
 } // namespace yz::office::test

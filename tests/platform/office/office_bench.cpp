@@ -5,7 +5,9 @@
 // - a 100-page document with 20 pictures: parse and serialise;
 // - growth with the page count; page count and page export;
 // - the largest header, footer and version 1 body the reader takes in each costly shape, and
-//   the refusal of one step past each and of sizes that took Qt's import minutes.
+//   the refusal of one step past each and of sizes that took Qt's import minutes;
+// - heavy pictures: large pictures shown small, the largest picture sets the reader takes (load,
+//   page count and first page, with the peak memory), and one step past each refused.
 // The main time column is ours (mean); the counters give both sides in ms and ours/theirs as
 // medians of the iterations.
 #include "helpers.h"
@@ -20,11 +22,15 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -522,6 +528,166 @@ BENCHMARK(BM_HeavyHtmlRefused)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+// ---- heavy pictures ---------------------------------------------------------------------
+
+struct PictureShape {
+    const char* name;
+    std::function<QList<ShownPicture>(int step)> pictures; // step 0: the largest accepted
+};
+
+// Fifteen pictures of 8000 x 8000 (about 3 MB each), each shown 20 x 20.
+QList<ShownPicture> fifteenShownSmall(const QByteArray& picture, int step)
+{
+    QList<ShownPicture> out;
+    for (int i = 0; i < 15 + step; ++i)
+        out.append({distinctCopy(picture, i), {20, 20}});
+    return out;
+}
+
+QList<ShownPicture> fifteenPngShownSmall(int step)
+{
+    static const QByteArray png = largePicture({8000, 8000}, QColor(200, 40, 40), QColor(40, 40, 200), 0.005);
+    return fifteenShownSmall(png, step);
+}
+
+QList<ShownPicture> fifteenJpegShownSmall(int step)
+{
+    static const QByteArray jpeg = largePicture({8000, 8000}, QColor(200, 40, 40), QColor(40, 40, 200), 0.1, "jpg");
+    return fifteenShownSmall(jpeg, step);
+}
+
+const PictureShape kPictureShapes[] = {
+    {"fifteen_8000px_png_shown_20px", fifteenPngShownSmall},
+    {"fifteen_8000px_jpeg_shown_20px", fifteenJpegShownSmall},
+    {"largest_picture_at_its_size", largestPictureAtItsSize},
+    {"one_picture_at_many_sizes", oneSourceAtManySizes},
+};
+
+// The pictures the first page of `image` shows, each picture and size once (the body holds one
+// picture per position, from 0 on).
+QList<ShownPicture> onTheFirstPage(const QList<ShownPicture>& pictures, const QByteArray& image)
+{
+    OfficeUnit u(false);
+    u.loadDocumentBytes(image);
+    const PageRenderer r(u.parts());
+    QList<ShownPicture> out;
+    for (int i = 0; i < pictures.size(); ++i) {
+        const bool seen = std::any_of(out.cbegin(), out.cend(),
+            [&](const ShownPicture& p) { return p.bytes == pictures[i].bytes && p.shown == pictures[i].shown; });
+        if (r.pageOfPosition(i) == 0 && !seen)
+            out.append(pictures[i]);
+    }
+    return out;
+}
+
+// The cheapest road to the first page's pictures: each decoded at its shown size by Qt's reader,
+// on as many threads as the office unit uses.
+double decodeFloorMs(const QList<ShownPicture>& pictures)
+{
+    QElapsedTimer t;
+    t.start();
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < pictures.size();) {
+            QByteArray bytes = pictures[i].bytes;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::ReadOnly);
+            QImageReader reader(&buf);
+            reader.setAllocationLimit(1024);
+            reader.setScaledSize(pictures[i].shown);
+            benchmark::DoNotOptimize(reader.read().constBits());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < std::min<qsizetype>(pictures.size(), QThread::idealThreadCount()); ++k)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& th : threads)
+        th.join();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Opening in the editor: load, page count and the first page drawn (as print, preview and export
+// start), each time in a new unit; beside the floor, in alternating order. The peak memory is the
+// process's (the image itself included), since a reset just before.
+void BM_HeavyPictures(benchmark::State& s)
+{
+    const PictureShape& shape = kPictureShapes[s.range(0)];
+    const QByteArray image = picturesImage(shape.pictures(0));
+    const QList<ShownPicture> pictures = onTheFirstPage(shape.pictures(0), image);
+    Pair floor;
+    std::vector<double> load, count, draw;
+    qint64 peak = 0;
+    bool floorFirst = true;
+    for (auto _ : s) {
+        double theirs = floorFirst ? decodeFloorMs(pictures) : 0;
+        restartPeakCount();
+        QElapsedTimer t;
+        t.start();
+        {
+            OfficeUnit u(true);
+            if (!u.loadDocumentBytes(image))
+                s.SkipWithError("refused");
+            load.push_back(t.nsecsElapsed() / 1e6);
+            benchmark::DoNotOptimize(u.pageCount());
+            count.push_back(t.nsecsElapsed() / 1e6 - load.back());
+            benchmark::DoNotOptimize(PageRenderer(u.parts()).renderPage(0).constBits());
+            draw.push_back(t.nsecsElapsed() / 1e6 - load.back() - count.back());
+        }
+        const double ours = load.back() + count.back() + draw.back();
+        peak = std::max(peak, peakResidentKiB() * 1024);
+        if (!floorFirst)
+            theirs = decodeFloorMs(pictures);
+        floorFirst = !floorFirst;
+        floor.add(ours, theirs);
+        s.SetIterationTime(ours / 1000);
+    }
+    floor.report(s, "floor_ms");
+    s.counters["load_ms"] = median(load);
+    s.counters["pages_ms"] = median(count);
+    s.counters["first_page_ms"] = median(draw);
+    s.counters["peak_MB"] = double(peak) / (1024.0 * 1024.0);
+    s.counters["image_MB"] = double(image.size()) / (1024.0 * 1024.0);
+    s.SetLabel(shape.name);
+}
+BENCHMARK(BM_HeavyPictures)
+    ->ArgName("shape")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// One step past each: refused, and its bytes read back.
+void BM_HeavyPicturesRefused(benchmark::State& s)
+{
+    const PictureShape& shape = kPictureShapes[s.range(0)];
+    const QByteArray image = picturesImage(shape.pictures(1));
+    std::vector<double> times;
+    qint64 peak = 0;
+    for (auto _ : s) {
+        restartPeakCount();
+        OfficeUnit u(true);
+        const double ms = timeMs([&] {
+            if (u.loadDocumentBytes(image))
+                s.SkipWithError("accepted");
+        });
+        if (u.documentBytes() != image)
+            s.SkipWithError("bytes not read back");
+        times.push_back(ms);
+        peak = std::max(peak, peakResidentKiB() * 1024);
+        s.SetIterationTime(ms / 1000);
+    }
+    s.counters["refused_ms"] = median(times);
+    s.counters["peak_MB"] = double(peak) / (1024.0 * 1024.0);
+    s.SetLabel(shape.name);
+}
+BENCHMARK(BM_HeavyPicturesRefused)
+    ->ArgName("shape")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace
 
